@@ -1,0 +1,17 @@
+// demo.h - the engine demo: a small application that shows the engine's
+// parts working (window and input, Japanese labels with outline and shadow,
+// sprites, actions, transitions, the store and sound). `brassfern --demo`.
+#pragma once
+
+#include "engine/application.h"
+
+namespace bf {
+
+class DemoApplication : public Application {
+public:
+    bool applicationDidFinishLaunching() override;
+    void applicationDidEnterBackground() override;
+    void applicationWillEnterForeground() override;
+};
+
+}  // namespace bf

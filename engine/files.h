@@ -1,0 +1,43 @@
+// files.h - where the game finds its resources and keeps its data.
+//
+// Resources (pictures, sounds, fonts, shaders) are looked up by a relative
+// name such as "sound/se/button.mp3" in an ordered list of folders: the
+// committed resources first, then the ones generated into the build tree.
+// The data folder holds what the game writes (the save store, logs).
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace bf {
+namespace files {
+
+// Replaces the resource folders, searched in the given order. Without a call
+// the list is BRASSFERN_RESOURCES (colon-separated) when that variable is set,
+// else the source resources folder followed by the generated folder.
+void setSearchPaths(std::vector<std::string> paths);
+// Appends one folder to the end of the search list.
+void addSearchPath(const std::string& path);
+// The folders currently searched, in order.
+const std::vector<std::string>& searchPaths();
+
+// Full path of the first existing regular file called `name` in the search
+// folders, or "" when there is none. Absolute names and names with a ".."
+// component are refused and give "".
+std::string fullPath(const std::string& name);
+// Reads the whole resource `name` into *bytes; false (and *bytes empty) when
+// it is missing or cannot be read.
+bool readFile(const std::string& name, std::string* bytes);
+
+// Sets the folder the game writes to and creates it with its parents.
+void setDataDir(std::string path);
+// The data folder; defaultDataDir() (created) until setDataDir is called.
+const std::string& dataDir();
+// $XDG_DATA_HOME/brassfern, or ~/.local/share/brassfern.
+std::string defaultDataDir();
+
+// Creates `path` and its missing parents; true when it exists as a folder.
+bool makeDirs(const std::string& path);
+
+}  // namespace files
+}  // namespace bf

@@ -1,0 +1,43 @@
+# Music and sound effects: rendered at build time by our own synthesiser
+# (tools/sounds/*.py, plain Debian python3) and encoded to MP3 with lame.
+# Output: ${BF_GENERATED_DIR}/sound/bgm/*.mp3 and ${BF_GENERATED_DIR}/sound/se/*.mp3.
+# Re-rendered only when one of the synthesiser sources changes.
+
+find_program(BF_SOUNDS_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
+find_program(BF_LAME NAMES lame)
+if(NOT BF_SOUNDS_PYTHON)
+  message(FATAL_ERROR "sounds: /usr/bin/python3 not found (Debian package python3)")
+endif()
+if(NOT BF_LAME)
+  message(FATAL_ERROR "sounds: the lame MP3 encoder was not found (Debian package lame)")
+endif()
+
+set(BF_SOUND_TOOL_DIR ${CMAKE_SOURCE_DIR}/tools/sounds)
+set(BF_SOUND_OUT ${BF_GENERATED_DIR}/sound)
+file(GLOB BF_SOUND_SOURCES CONFIGURE_DEPENDS ${BF_SOUND_TOOL_DIR}/*.py)
+
+# --- the file names the game asks for ------------------------------------------
+set(BF_BGM_NAMES office_000 office_001 story_op story story_ed threat town_000 town_001 town_002)
+set(BF_SE_NAMES button keyboard door_open knock_000 knock_001 knock_002 knock_003 money page
+  threat_apper threat_success threat_escape text button_threat gang_come_001)
+
+set(BF_SOUND_OUTPUTS)
+foreach(name ${BF_BGM_NAMES})
+  list(APPEND BF_SOUND_OUTPUTS ${BF_SOUND_OUT}/bgm/${name}.mp3)
+endforeach()
+foreach(name ${BF_SE_NAMES})
+  list(APPEND BF_SOUND_OUTPUTS ${BF_SOUND_OUT}/se/${name}.mp3)
+endforeach()
+
+# --- rendering -------------------------------------------------------------------
+set(BF_SOUND_STAMP ${CMAKE_BINARY_DIR}/sounds.stamp)
+add_custom_command(
+  OUTPUT ${BF_SOUND_STAMP} ${BF_SOUND_OUTPUTS}
+  COMMAND ${BF_SOUNDS_PYTHON} ${BF_SOUND_TOOL_DIR}/build_sounds.py
+          --out ${BF_SOUND_OUT} --lame ${BF_LAME} --stamp ${BF_SOUND_STAMP}
+  DEPENDS ${BF_SOUND_SOURCES}
+  COMMENT "Rendering music and sound effects"
+  VERBATIM)
+
+add_custom_target(sounds DEPENDS ${BF_SOUND_STAMP} ${BF_SOUND_OUTPUTS})
+add_dependencies(resources sounds)
