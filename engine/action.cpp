@@ -404,7 +404,7 @@ void Spawn::startWithTarget(Node* target) {
 
 void Spawn::stop() {
     for (size_t i = 0; i < members_.size(); ++i) {
-        if (states_[i] == State::Running) {
+        if (states_[i] != State::Idle) {
             states_[i] = State::Idle;
             members_[i]->stop();
         }
@@ -412,27 +412,33 @@ void Spawn::stop() {
     ActionInterval::stop();
 }
 
-// Each member runs on its own duration: a shorter one ends early and waits.
+// Each member runs on its own duration: a shorter one ends early (one
+// update(1)) and waits. Members that span the whole spawn get t itself, so an
+// overshooting ease (back, elastic) reaches them unchanged. Members stay
+// started until the spawn stops.
 void Spawn::update(float t) {
     if (!target_) return;
     Node* target = target_;
-    const double now = t >= 1.0f ? duration_ : static_cast<double>(t) * duration_;
+    const double now = static_cast<double>(t) * duration_;
     for (size_t i = 0; i < members_.size(); ++i) {
         FiniteTimeAction* m = members_[i].get();
         const double d = m->getDuration();
-        const bool ended = t >= 1.0f || now >= d;
-        if (ended && states_[i] == State::Finished) continue;
-        if (states_[i] == State::Finished) states_[i] = State::Idle;  // time went back into it
         if (states_[i] == State::Idle) {
             m->startWithTarget(target);
             states_[i] = State::Running;
         }
-        m->update(ended ? 1.0f : Clampf(static_cast<float>(now / d), 0.0f, 1.0f));
-        if (!target_) return;
-        if (ended) {
-            states_[i] = State::Finished;
-            m->stop();
+        if (d > 0 && d + kTimeEpsilon >= duration_) {
+            m->update(t);
+        } else if (d <= 0 || t >= 1.0f || now >= d) {
+            if (states_[i] == State::AtEnd) continue;
+            states_[i] = State::AtEnd;
+            m->update(1.0f);
+        } else {
+            states_[i] = State::Running;
+            m->update(Clampf(static_cast<float>(now / d), 0.0f, 1.0f));
         }
+        // A member may stop the whole spawn (a call-back removing the node).
+        if (!target_) return;
     }
 }
 
@@ -900,10 +906,14 @@ void ActionManager::update(float dt) {
     updating_ = true;
     // Entries are never erased during the pass and live on the heap, so the
     // pointer stays valid while actions add new targets.
+    // Counts are taken before the pass so that actions added by other
+    // actions wait for the next frame.
     const size_t targetCount = targets_.size();
+    std::vector<size_t> actionCounts(targetCount);
+    for (size_t t = 0; t < targetCount; ++t) actionCounts[t] = targets_[t]->actions.size();
     for (size_t t = 0; t < targetCount; ++t) {
         TargetEntry* e = targets_[t].get();
-        const size_t actionCount = e->actions.size();
+        const size_t actionCount = actionCounts[t];
         for (size_t i = 0; i < actionCount; ++i) {
             if (e->paused) break;  // paused from inside an action
             RefPtr<Action> a = e->actions[i];

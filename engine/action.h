@@ -337,7 +337,7 @@ public:
 
 protected:
     explicit Spawn(std::vector<RefPtr<FiniteTimeAction>> members);
-    enum class State : uint8_t { Idle, Running, Finished };
+    enum class State : uint8_t { Idle, Running, AtEnd };  // AtEnd: given update(1), still started
     std::vector<RefPtr<FiniteTimeAction>> members_;
     std::vector<State> states_;
 };

@@ -189,6 +189,7 @@ bool SdlBackend::pollEvent(BackendEvent* event) {
     if (!initialised_) return false;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+        fprintf(stderr, "DBG ev %x\n", e.type);
         BackendEvent out;
         if (translate(e, &out)) {
             *event = out;

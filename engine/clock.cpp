@@ -31,13 +31,17 @@ double nowPrecise() {
 }
 
 int64_t now() {
-    return static_cast<int64_t>(std::floor(nowPrecise()));
+    // Frames advance the manual clock by 1/60 s, which no binary fraction
+    // holds exactly: sixty of them must make a whole second, not 0.9999999.
+    constexpr double kTolerance = 1e-4;
+    return static_cast<int64_t>(std::floor(nowPrecise() + kTolerance));
 }
 
 void set(int64_t epoch) {
     std::lock_guard<std::mutex> lock(g_mutex);
     g_manual = true;
     g_manualTime = static_cast<double>(epoch);
+    g_offset = 0;
 }
 
 void advance(double seconds) {

@@ -160,9 +160,13 @@ TEST(Label, AlignmentPlacesLinesInTheBox) {
         EXPECT_EQ(l->getContentSize(), box);
         EXPECT_NEAR(l->getLetterPenPosition(0).x, c.penX, 0.01f);
         const Rect r = l->getLetterRect(1);
-        if (c.v == TextVAlignment::Top) EXPECT_GT(r.maxY(), 300 - 40);
-        if (c.v == TextVAlignment::Bottom) EXPECT_LT(r.minY(), 40);
-        if (c.v == TextVAlignment::Center) EXPECT_NEAR(r.midY(), 150, 12);
+        if (c.v == TextVAlignment::Top) {
+            EXPECT_GT(r.maxY(), 300 - 40);
+        } else if (c.v == TextVAlignment::Bottom) {
+            EXPECT_LT(r.minY(), 40);
+        } else {
+            EXPECT_NEAR(r.midY(), 150, 12);
+        }
     }
     // Lines of different widths centre on each other.
     Held two = make("あ\nあいう", 30, Size(0, 0), TextHAlignment::Center);
@@ -295,10 +299,19 @@ struct Frame {
     const uint8_t* at(int x, int yFromBottom) const { return &rgba[(size_t(h - 1 - yFromBottom) * size_t(w) + size_t(x)) * 4]; }
 };
 
-// Draws one label centred in a grey frame and reads the frame back.
+// Background of the drawing tests: a colour no mix of white and black gives.
+const uint8_t kBackground[3] = {51, 153, 230};
+
+bool isBackground(const uint8_t* p) {
+    for (int c = 0; c < 3; ++c)
+        if (std::abs(int(p[c]) - int(kBackground[c])) > 6) return false;
+    return true;
+}
+
+// Draws one label centred in a frame and reads the frame back.
 Frame render(Label* label, int w, int h) {
     Renderer& r = Renderer::shared();
-    r.beginFrame(w, h, Rect(0, 0, float(w), float(h)), Size(float(w), float(h)), Color4F(0.5f, 0.5f, 0.5f, 1));
+    r.beginFrame(w, h, Rect(0, 0, float(w), float(h)), Size(float(w), float(h)), Color4F(kBackground[0] / 255.0f, kBackground[1] / 255.0f, kBackground[2] / 255.0f, 1));
     label->setPosition(Vec2(w / 2.0f, h / 2.0f));
     label->visit(r, Affine::identity());
     r.endFrame();
@@ -323,11 +336,11 @@ TEST(LabelDrawing, OutlineIsDarkAroundWhiteFillInOneDrawCall) {
     ASSERT_EQ(f.w, w);
     EXPECT_EQ(Renderer::shared().lastFrameStats().drawCalls, 1);
 
-    // Scan the glyph area: white fill pixels must exist, and three pixels
+    // Scan the glyph area: white fill pixels must exist, and two pixels
     // away from any of them (well inside a 3 px outline) the background never
     // shows.
-    int white = 0, dark = 0, whiteNextToGrey = 0;
-    const int reach = 3;
+    int white = 0, dark = 0, whiteNextToBackground = 0;
+    const int reach = 2;
     for (int y = reach; y < h - reach; ++y)
         for (int x = reach; x < w - reach; ++x) {
             const uint8_t* p = f.at(x, y);
@@ -338,13 +351,12 @@ TEST(LabelDrawing, OutlineIsDarkAroundWhiteFillInOneDrawCall) {
                 for (int d = 0; d < 4; ++d) {
                     const int dx = d == 0 ? reach : d == 1 ? -reach : 0, dy = d == 2 ? reach : d == 3 ? -reach : 0;
                     const uint8_t* q = f.at(x + dx, y + dy);
-                    if (std::abs(int(q[0]) - 128) < 6 && std::abs(int(q[1]) - 128) < 6 && std::abs(int(q[2]) - 128) < 6)
-                        ++whiteNextToGrey;
+                    if (isBackground(q)) ++whiteNextToBackground;
                 }
         }
     EXPECT_GT(white, 300);
     EXPECT_GT(dark, 300);
-    EXPECT_EQ(whiteNextToGrey, 0) << "fill touches the background: no outline around it";
+    EXPECT_EQ(whiteNextToBackground, 0) << "fill touches the background: no outline around it";
 
     // A letter coloured blue changes its fill, not the outline.
     l->getLetter(0)->setColor(Color3B(0, 0, 255));
@@ -357,7 +369,7 @@ TEST(LabelDrawing, OutlineIsDarkAroundWhiteFillInOneDrawCall) {
         }
     EXPECT_GT(blue, 100);
 
-    // Fading the letter out removes its outline too: no dark pixel left on the left half.
+    // Fading the letter out removes its outline too: only background is left where it was.
     l->getLetter(0)->setOpacity(0);
     Frame k = render(l.get(), w, h);
     int darkLeft = 0;
@@ -365,7 +377,7 @@ TEST(LabelDrawing, OutlineIsDarkAroundWhiteFillInOneDrawCall) {
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < int(splitX); ++x) {
             const uint8_t* p = k.at(x, y);
-            if (p[0] < 60) ++darkLeft;
+            if (!isBackground(p)) ++darkLeft;
         }
     EXPECT_EQ(darkLeft, 0);
 }

@@ -209,3 +209,40 @@ TEST(Scheduler, PausedArgumentAppliesToFreshTargetsOnly) {
     s.unscheduleAllForTarget(&targetA);
     EXPECT_FALSE(s.isTargetPaused(&targetA));
 }
+
+// ---------------------------------------------------------------------------
+// Through nodes
+// ---------------------------------------------------------------------------
+
+TEST(Scheduler, NodeDestroyedInsideItsOwnCallback) {
+    bf::Node* n = bf::Node::create();
+    n->retain();
+    bf::DrainAutoreleasePool();
+    n->onEnter();  // running, so its schedules are not paused
+    int calls = 0;
+    n->schedule([&calls, n](float) {
+        ++calls;
+        n->release();  // the last reference: the node dies inside its callback
+    }, 0.1f, "k");
+    bf::SharedScheduler().update(1.0f);
+    EXPECT_EQ(calls, 1);
+    bf::SharedScheduler().update(1.0f);
+    EXPECT_EQ(calls, 1);
+}
+
+TEST(Scheduler, NodeSchedulesWaitUntilTheNodeRuns) {
+    bf::Node* n = bf::Node::create();
+    n->retain();
+    int calls = 0;
+    n->scheduleOnce([&](float) { ++calls; }, 0.2f, "once");
+    bf::SharedScheduler().update(1.0f);
+    EXPECT_EQ(calls, 0);
+    n->onEnter();
+    bf::SharedScheduler().update(0.1f);
+    bf::SharedScheduler().update(0.1f);
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(n->isScheduled("once"));
+    n->onExit();
+    n->release();
+    bf::DrainAutoreleasePool();
+}

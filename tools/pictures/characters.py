@@ -10,9 +10,9 @@ Writes into --out DIR (flat file names, as the game loads them):
 
 The people are described as `Look`s (tools/pictures/charpaint.py paints them).
 The list of files with sizes is kept in tools/pictures/characters.manifest;
---check compares the written files with it.
+every run checks the written files against it (--write-manifest rewrites it).
 
-Usage: /usr/bin/python3 tools/pictures/characters.py --out DIR [--only KEY ...] [--check]
+Usage: /usr/bin/python3 tools/pictures/characters.py --out DIR [--only KEY ...] [--write-manifest]
 """
 
 import argparse
@@ -57,7 +57,8 @@ CUSTOMERS = [
     # 2 otaku: chubby, bowl cut, round glasses, plaid shirt, bandana
     (0, Look('geek', face='chubby', skin=SKIN['light'], hair='bowl', hair_col='#2a2624', eyes='round',
              mouth='smile', clothes='open_shirt', cloth='#4f7fcf', cloth2='#ffffff', acc=('glasses_round',),
-             hat='bandana', hat_col='#d8384a', prop='', extra={'pattern': 'plaid'}, age=27)),
+             hat='bandana', hat_col='#d8384a', prop='shopping_bag',
+             extra={'pattern': 'plaid', 'bag_col': '#ffb6d8', 'bag_text': 'AKIBA', 'bag_ink': '#c8206a'}, age=27)),
     # 3 self-styled reader model: ash bob, sunglasses on head, pastel top, phone for selfies
     (2, Look('model', fem=True, face='slim', skin=SKIN['fair'], hair='bob', hair_col='#e2c9a0',
              eyes='f', iris='#8a6a4a', mouth='pout', lips='#f07a90', clothes='tank', cloth='#b9e6f0',
@@ -247,7 +248,8 @@ def job_customer(index, out):
     pw, ph = PHOTO_SIZE
     photo = cp.photo_frame(pw, ph, rgb(top), rgb(bottom), normal)
     photo.write_to_png(os.path.join(out, 'list_%s.png' % look.key))
-    dark = cp.photo_frame(pw, ph, rgb('#6a6670'), rgb('#3a3640'), cp.silhouette(normal), dark=True)
+    dark = cp.photo_frame(pw, ph, rgb('#6a6670'), rgb('#3a3640'), cp.silhouette(normal), dark=True,
+                          mark='?')
     dark.write_to_png(os.path.join(out, 'list_%s_shadow.png' % look.key))
     written += ['list_%s.png' % look.key, 'list_%s_shadow.png' % look.key]
     return written
@@ -391,7 +393,6 @@ def main():
     ap.add_argument('--out', required=True, help='output directory')
     ap.add_argument('--only', nargs='*', help='customer keys to draw (for quick previews; no sheet)')
     ap.add_argument('--jobs', type=int, default=max(1, min(4, os.cpu_count() or 1)))
-    ap.add_argument('--check', action='store_true', help='verify the output against the manifest')
     ap.add_argument('--write-manifest', action='store_true', help='rewrite characters.manifest')
     args = ap.parse_args()
     out = args.out
@@ -422,13 +423,14 @@ def main():
     if args.write_manifest:
         with open(manifest_path, 'w', encoding='utf-8') as f:
             f.write('\n'.join(lines) + '\n')
-    if args.check or True:
-        problems = check(out, manifest_path) if os.path.exists(manifest_path) else ['manifest missing']
-        if problems:
-            for p in problems:
-                print('characters.py: ' + p, file=sys.stderr)
-            return 1
-    return 0
+    # every run verifies what it wrote against the committed manifest
+    if not os.path.exists(manifest_path):
+        print('characters.py: manifest %s is missing' % manifest_path, file=sys.stderr)
+        return 1
+    problems = check(out, manifest_path)
+    for p in problems:
+        print('characters.py: ' + p, file=sys.stderr)
+    return 1 if problems else 0
 
 
 if __name__ == '__main__':

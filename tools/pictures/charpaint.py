@@ -584,11 +584,11 @@ def fringe_path(ctx, w, vol, tips, root, side_len, side_w, spikes=0, rng=None):
     else:
         ctx.line_to(w - 12, side_len)
         ctx.curve_to(w - 8, side_len * 0.4, w - 10, -20, w - 16, -30)
-    px, py = w - 16, -30
+    px = w - 16
     for tx, ty in tips:
         mx = (px + tx) / 2
         ctx.curve_to(mx + (px - tx) * 0.15, root, mx, root + (ty - root) * 0.3, tx, ty)
-        px, py = tx, ty
+        px = tx
     if side_len > 40:
         ctx.curve_to(-w + 6, -40, -w + 10, -20, -w + 14, -10)
         ctx.curve_to(-w + 12, 10, -w + 6, side_len * 0.5, -w + 8, side_len - 24)
@@ -624,6 +624,13 @@ def draw_hair_back(ctx, look, lw, chibi=False):
         ctx.new_path()
         ctx.move_to(-w - 14, -40)
         ctx.curve_to(-w - 26, 40, -w - 24, n - 30, -w - 22, n)
+        if st == 'messy_long':
+            # ragged ends
+            k = 7
+            for i in range(1, k + 1):
+                x = -w - 22 + (2 * w + 44) * i / k
+                ctx.line_to(x - (w + 22) / k, n - 34 + (i % 2) * 6)
+                ctx.line_to(x, n + (8 if i % 2 else -4))
         ctx.line_to(w + 22, n)
         ctx.curve_to(w + 24, n - 30, w + 26, 40, w + 14, -40)
         ctx.curve_to(w, -130, -w, -130, -w - 14, -40)
@@ -978,7 +985,6 @@ def draw_hat_front(ctx, look, lw):
         ctx.curve_to(-w * 0.4, -74, w * 0.6, -78, w + 30, -30)
         ctx.curve_to(w * 0.5, -38, -w * 0.3, -34, -w + 10, -48)
         ctx.close_path()
-        g = cairo.LinearGradient(0, -80, 0, -30)
         ctx.set_source_rgba(*lighter(col, 0.3), 0.85)
         ctx.fill_preserve()
         stroke(ctx, outline_of(col), lw)
@@ -1328,7 +1334,6 @@ def draw_body(ctx, look, lw, cx, ny, bottom, chibi=False):
     c1 = look.c('cloth')
     c2 = look.c('cloth2')
     kind = look.clothes
-    bare = kind in ('dress', 'kimono_mourning') and False
     # neck
     ctx.rectangle(cx - 30, ny - 70, 60, 80)
     paint(ctx, skin, lw, line=outline_of(skin), shade=False)
@@ -1481,7 +1486,7 @@ def draw_body(ctx, look, lw, cx, ny, bottom, chibi=False):
         ctx.curve_to(cx - 30, ny + 44, cx + 30, ny + 44, cx + 50, ny - 6)
         stroke(ctx, c2, lw * 2.6)
         if kind == 'jersey':
-            ctx.select_font_face('DejaVu Sans', cairo.FONT_SLANT_NORMAL, cairo.FONT_WEIGHT_BOLD)
+            ctx.select_font_face('Noto Sans CJK JP', cairo.FONT_SLANT_NORMAL, cairo.FONT_WEIGHT_BOLD)
             ctx.set_font_size(84)
             txt = look.extra.get('number', '23')
             ext = ctx.text_extents(txt)
@@ -1491,7 +1496,7 @@ def draw_body(ctx, look, lw, cx, ny, bottom, chibi=False):
         if kind == 'band_tee':
             star(ctx, cx, ny + 120, 52, 22)
             paint(ctx, rgb(look.extra.get('print', '#d8344a')), lw)
-            ctx.select_font_face('DejaVu Sans', cairo.FONT_SLANT_NORMAL, cairo.FONT_WEIGHT_BOLD)
+            ctx.select_font_face('Noto Sans CJK JP', cairo.FONT_SLANT_NORMAL, cairo.FONT_WEIGHT_BOLD)
             ctx.set_font_size(26)
             txt = look.extra.get('print_text', 'ROCK')
             ext = ctx.text_extents(txt)
@@ -1801,6 +1806,7 @@ def draw_body(ctx, look, lw, cx, ny, bottom, chibi=False):
 
 def hand(ctx, look, lw, x, y, r=22, angle=0.0):
     """A simple rounded hand."""
+    r *= 1.3
     ellipse(ctx, x, y, r, r * 0.85, angle)
     paint(ctx, look.c('skin'), lw)
     for k in range(3):
@@ -1829,18 +1835,22 @@ def draw_prop(ctx, look, lw, cx, ny, bottom, W):
     if p == 'guitar':
         # guitar neck over the shoulder
         ctx.save()
-        ctx.translate(cx + 120, ny + 40)
-        ctx.rotate(-0.9)
-        ctx.rectangle(-14, -220, 28, 260)
+        ctx.translate(cx + 110, ny + 70)
+        ctx.rotate(0.5)
+        ctx.rectangle(-14, -190, 28, 230)
         paint(ctx, rgb('#6b4426'), lw)
-        ctx.rectangle(-20, -262, 40, 46)
+        for k in range(6):
+            ctx.move_to(-14, -170 + k * 34)
+            ctx.line_to(14, -170 + k * 34)
+        stroke(ctx, rgb('#d8d0c0'), lw * 0.5)
+        ctx.rectangle(-20, -232, 40, 46)
         paint(ctx, rgb('#2a2a2a'), lw)
         for k in range(3):
             for s in (-1, 1):
-                ellipse(ctx, s * 26, -252 + k * 14, 5, 4)
+                ellipse(ctx, s * 26, -222 + k * 14, 5, 4)
                 paint(ctx, rgb('#cfd6dd'), lw * 0.5)
         for k in range(4):
-            ctx.move_to(-9 + k * 6, -216)
+            ctx.move_to(-9 + k * 6, -186)
             ctx.line_to(-9 + k * 6, 40)
         stroke(ctx, rgb('#e8e8e8'), lw * 0.35)
         ctx.restore()
@@ -2022,11 +2032,13 @@ def draw_prop(ctx, look, lw, cx, ny, bottom, W):
         paint(ctx, rgb(look.extra.get('bag_col', '#f3e0c0')), lw)
         ctx.arc(cx - 140, bottom - 120, 26, math.pi, 0)
         stroke(ctx, rgb('#6a4a3a'), lw * 1.2)
-        ctx.select_font_face('DejaVu Serif', cairo.FONT_SLANT_ITALIC, cairo.FONT_WEIGHT_BOLD)
+        ctx.select_font_face('Noto Sans CJK JP', cairo.FONT_SLANT_ITALIC, cairo.FONT_WEIGHT_BOLD)
         ctx.set_font_size(22)
-        ctx.move_to(cx - 176, bottom - 56)
-        ctx.set_source_rgb(*rgb('#6a4a3a'))
-        ctx.show_text('Ginza')
+        txt = look.extra.get('bag_text', 'Ginza')
+        ext = ctx.text_extents(txt)
+        ctx.move_to(cx - 140 - ext.width / 2 - ext.x_bearing, bottom - 56)
+        ctx.set_source_rgb(*rgb(look.extra.get('bag_ink', '#6a4a3a')))
+        ctx.show_text(txt)
     elif p in ('clipboard', 'tablet', 'glass'):
         sleeve = look.c('cloth') if look.clothes != 'dress' else look.c('skin')
         for s in (-1, 1):
@@ -2101,7 +2113,7 @@ def draw_prop(ctx, look, lw, cx, ny, bottom, W):
         ctx.rotate(-0.15)
         ctx.rectangle(-50, -64, 100, 120)
         paint(ctx, rgb('#2e5aa8'), lw)
-        ctx.select_font_face('DejaVu Sans', cairo.FONT_SLANT_NORMAL, cairo.FONT_WEIGHT_BOLD)
+        ctx.select_font_face('Noto Sans CJK JP', cairo.FONT_SLANT_NORMAL, cairo.FONT_WEIGHT_BOLD)
         ctx.set_font_size(16)
         ctx.move_to(-40, -30)
         ctx.set_source_rgb(1, 1, 1)
@@ -2336,7 +2348,7 @@ def chibi(look, facing, step, width, height):
 
 # --- album photo --------------------------------------------------------------------------
 
-def photo_frame(width, height, bg_top, bg_bottom, content, dark=False, tilt=0.0):
+def photo_frame(width, height, bg_top, bg_bottom, content, dark=False, tilt=0.0, mark=''):
     """A white-bordered photo with tape; content is a surface laid into the picture window."""
     surf = cairo.ImageSurface(cairo.FORMAT_ARGB32, width, height)
     ctx = cairo.Context(surf)
@@ -2376,13 +2388,25 @@ def photo_frame(width, height, bg_top, bg_bottom, content, dark=False, tilt=0.0)
         ctx.close_path()
     ctx.set_source_rgba(1, 1, 1, 0.10 if not dark else 0.04)
     ctx.fill()
-    cw, ch = content.get_width(), content.get_height()
+    cw = content.get_width()
     sc = ww / cw * 1.0
     ctx.translate(wx + (ww - cw * sc) / 2, wy + 8)
     ctx.scale(sc, sc)
     ctx.set_source_surface(content, 0, 0)
     ctx.paint()
     ctx.restore()
+    if mark:
+        # a question mark over the unknown sitter
+        ctx.select_font_face('Noto Sans CJK JP', cairo.FONT_SLANT_NORMAL, cairo.FONT_WEIGHT_BOLD)
+        ctx.set_font_size(wh * 0.42)
+        ext = ctx.text_extents(mark)
+        ctx.move_to(wx + ww / 2 - ext.width / 2 - ext.x_bearing, wy + wh * 0.52 - ext.height / 2 - ext.y_bearing)
+        ctx.text_path(mark)
+        ctx.set_source_rgba(0.85, 0.83, 0.90, 0.9)
+        ctx.fill_preserve()
+        ctx.set_source_rgb(0.10, 0.09, 0.12)
+        ctx.set_line_width(2.5)
+        ctx.stroke()
     ctx.rectangle(wx, wy, ww, wh)
     ctx.set_source_rgb(*rgb('#9a907e'))
     ctx.set_line_width(1.2)

@@ -1,0 +1,155 @@
+// SaveData.cpp - the store keys behind the player's money, counters and flags.
+#include "state/SaveData.h"
+
+#include "engine/store.h"
+
+// ---------------------------------------------------------------------------
+// Keys
+// ---------------------------------------------------------------------------
+namespace {
+
+constexpr const char* kMoneyAbove = "KEY_MONEY_ABOVE";
+constexpr const char* kMoneyBelow = "KEY_MONEY_BELOW";
+constexpr const char* kLoanAbove = "KEY_LOAN_ABOVE";
+constexpr const char* kLoanBelow = "KEY_LOAN_BELOW";
+constexpr const char* kBackground = "KEY_BACKGROUND";
+constexpr const char* kTutorialState = "KEY_TUTORIAL_STATE";
+constexpr const char* kAllCleard = "KEY_ALL_CLEARD";
+constexpr const char* kSnsPublicity = "KEY_SNS_PUBLICITY";
+constexpr const char* kTownShareTime = "KEY_TOWN_SHARE_TIME";
+constexpr const char* kTotalReturnMoneyAbove = "KEY_TOTAL_RETURN_MONEY_ABOVE";
+constexpr const char* kTotalReturnMoneyBelow = "KEY_TOTAL_RETURN_MONEY_BELOW";
+// The blank in the BELOW key is part of the saved format: existing saves use it.
+constexpr const char* kTotalLoanMoneyAbove = "KEY_TOTAL_LOAN_MONEY_ABOVE";
+constexpr const char* kTotalLoanMoneyBelow = "KEY_TOTAL_ LOAN_MONEY_BELOW";
+constexpr const char* kTotalReturnNum = "KEY_TOTAL_RETURN_NUM";
+constexpr const char* kTotalLoanNum = "KEY_TOTAL_LOAN_NUM";
+constexpr const char* kTotalMail = "KEY_TOTAL_MAIL";
+constexpr const char* kAppBack = "KEY_APP_BACK";
+constexpr const char* kPush = "Push";
+constexpr const char* kReviewPopup = "ReviewPopup";
+constexpr const char* kReviewPopupFinished = "ReviewPopupFinished";
+
+bf::Store& store() { return bf::Store::shared(); }
+
+// Sets a bool and flushes at once (settings flags).
+void setBoolFlushed(const char* key, bool value) {
+    store().setBool(key, value);
+    store().flush();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// 64-bit pairs
+// ---------------------------------------------------------------------------
+void SaveData::Make_LongLong_10_to_Integer(long long value, int* above, int* below) {
+    if (above) *above = static_cast<int>(value / kSplitFactor);
+    if (below) *below = static_cast<int>(value % kSplitFactor);
+}
+
+void SaveData::Make_Integer_to_LongLong_10(int above, int below, long long* value) {
+    if (value) *value = static_cast<long long>(above) * kSplitFactor + static_cast<long long>(below);
+}
+
+void SaveData::setPair(const char* aboveKey, const char* belowKey, long long value) {
+    int above = 0, below = 0;
+    Make_LongLong_10_to_Integer(value, &above, &below);
+    store().setInt(aboveKey, above);
+    store().setInt(belowKey, below);
+    store().flush();
+}
+
+long long SaveData::getPair(const char* aboveKey, const char* belowKey) {
+    long long value = 0;
+    Make_Integer_to_LongLong_10(store().getInt(aboveKey, 0), store().getInt(belowKey, 0), &value);
+    return value;
+}
+
+// ---------------------------------------------------------------------------
+// Money and outstanding loans
+// ---------------------------------------------------------------------------
+void SaveData::SetMoney(long long money) { setPair(kMoneyAbove, kMoneyBelow, money); }
+long long SaveData::GetMoney() { return getPair(kMoneyAbove, kMoneyBelow); }
+void SaveData::SetLoan(long long loan) { setPair(kLoanAbove, kLoanBelow, loan); }
+long long SaveData::GetLoan() { return getPair(kLoanAbove, kLoanBelow); }
+
+// ---------------------------------------------------------------------------
+// Timestamps
+// ---------------------------------------------------------------------------
+void SaveData::SetBackground(int time) { store().setInt(kBackground, time); }
+int SaveData::GetBackground() { return store().getInt(kBackground, 0); }
+void SaveData::SetSNSPulicityTime(int time) { store().setInt(kSnsPublicity, time); }
+int SaveData::GetSNSPulicityTime() { return store().getInt(kSnsPublicity, 0); }
+void SaveData::SetTownShareTime(int time) { store().setInt(kTownShareTime, time); }
+
+// ---------------------------------------------------------------------------
+// Tutorial state
+// ---------------------------------------------------------------------------
+TUTORIAL_TYPE SaveData::GetTutorialType() {
+    if (tutorialState_ == -1) tutorialState_ = store().getInt(kTutorialState, TUTORIAL_NEW_GAME);
+    return static_cast<TUTORIAL_TYPE>(tutorialState_);
+}
+
+void SaveData::SetTutorialType(TUTORIAL_TYPE type) {
+    tutorialState_ = static_cast<int>(type);
+    store().setInt(kTutorialState, tutorialState_);
+}
+
+void SaveData::SetNextTutorial() {
+    // Read the stored state first if nobody has yet, so "+ 1" starts from it.
+    int next = static_cast<int>(GetTutorialType()) + 1;
+    SetTutorialType(static_cast<TUTORIAL_TYPE>(next));
+}
+
+// ---------------------------------------------------------------------------
+// Flags
+// ---------------------------------------------------------------------------
+void SaveData::SetCleard(bool cleared) { store().setBool(kAllCleard, cleared); }
+bool SaveData::GetCleard() { return store().getBool(kAllCleard, false); }
+void SaveData::SetAppBack(bool back) { store().setBool(kAppBack, back); }
+bool SaveData::GetAppBack() { return store().getBool(kAppBack, false); }
+
+// ---------------------------------------------------------------------------
+// Totals
+// ---------------------------------------------------------------------------
+void SaveData::SetTotalReturnMoney(long long money) {
+    setPair(kTotalReturnMoneyAbove, kTotalReturnMoneyBelow, money);
+}
+long long SaveData::GetTotalReturnMoney() { return getPair(kTotalReturnMoneyAbove, kTotalReturnMoneyBelow); }
+void SaveData::AddTotalReturnMoney(long long money) {
+    long long sum = GetTotalReturnMoney() + money;
+    if (sum > kTotalMoneyCap) sum = kTotalMoneyCap;
+    SetTotalReturnMoney(sum);
+}
+
+void SaveData::SetTotalLoanMoney(long long money) { setPair(kTotalLoanMoneyAbove, kTotalLoanMoneyBelow, money); }
+long long SaveData::GetTotalLoanMoney() { return getPair(kTotalLoanMoneyAbove, kTotalLoanMoneyBelow); }
+void SaveData::AddTotalLoanMoney(long long money) {
+    long long sum = GetTotalLoanMoney() + money;
+    if (sum > kTotalMoneyCap) sum = kTotalMoneyCap;
+    SetTotalLoanMoney(sum);
+}
+
+// ---------------------------------------------------------------------------
+// Counters
+// ---------------------------------------------------------------------------
+void SaveData::SetTotalReturnNum(int num) { store().setInt(kTotalReturnNum, num); }
+int SaveData::GetTotalReturnNum() { return store().getInt(kTotalReturnNum, 0); }
+void SaveData::AddTotalReturnNum(int num) { SetTotalReturnNum(GetTotalReturnNum() + num); }
+void SaveData::SetTotalLoanNum(int num) { store().setInt(kTotalLoanNum, num); }
+int SaveData::GetTotalLoanNum() { return store().getInt(kTotalLoanNum, 0); }
+void SaveData::AddTotalLoanNum(int num) { SetTotalLoanNum(GetTotalLoanNum() + num); }
+void SaveData::SetMailNum(int num) { store().setInt(kTotalMail, num); }
+int SaveData::GetMailNum() { return store().getInt(kTotalMail, 0); }
+void SaveData::AddMailNum(int num) { SetMailNum(GetMailNum() + num); }
+
+// ---------------------------------------------------------------------------
+// Settings flags
+// ---------------------------------------------------------------------------
+void SaveData::setPushStateEnable(bool enable) { setBoolFlushed(kPush, enable); }
+bool SaveData::getPusuStateEnable() { return store().getBool(kPush, true); }
+void SaveData::setReviewPopupMake(bool make) { setBoolFlushed(kReviewPopup, make); }
+bool SaveData::getReviewPopupMake() { return store().getBool(kReviewPopup, false); }
+void SaveData::setReviewFinished(bool finished) { setBoolFlushed(kReviewPopupFinished, finished); }
+bool SaveData::getReviewFinished() { return store().getBool(kReviewPopupFinished, false); }

@@ -1,0 +1,651 @@
+// test_render.cpp - the renderer, textures, the texture cache, images and
+// sprites: batching counts without GL, and real pixels drawn on the headless
+// GL context (skipped where no offscreen GL exists).
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/backend.h"
+#include "engine/files.h"
+#include "engine/image.h"
+#include "engine/renderer.h"
+#include "engine/sprite.h"
+#include "engine/texture_cache.h"
+
+using namespace bf;
+
+namespace {
+
+constexpr int kScreenW = 640;
+constexpr int kScreenH = 1136;
+
+struct Rgba {
+    uint8_t r, g, b, a;
+};
+
+// A folder of test pictures, added to the resource search path once.
+const std::string& PictureDir() {
+    static std::string dir = [] {
+        char tmpl[] = "/tmp/bf_render_XXXXXX";
+        const char* d = mkdtemp(tmpl);
+        std::string path = d ? d : "/tmp";
+        files::addSearchPath(path);
+        return path;
+    }();
+    return dir;
+}
+
+// Writes a PNG of the given pixels (rows top to bottom) under `name`.
+void WritePicture(const std::string& name, int w, int h, const std::vector<Rgba>& px) {
+    std::vector<uint8_t> bytes;
+    for (const Rgba& p : px) bytes.insert(bytes.end(), {p.r, p.g, p.b, p.a});
+    ASSERT_TRUE(WritePng(PictureDir() + "/" + name, bytes.data(), w, h));
+}
+
+constexpr Rgba kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255}, kWhite{255, 255, 255, 255};
+
+// quad.png: 2 x 2, red top-left, green top-right, blue bottom-left, white bottom-right.
+const std::string& QuadPicture() {
+    static std::string name = [] {
+        WritePicture("quad.png", 2, 2, {kRed, kGreen, kBlue, kWhite});
+        return std::string("quad.png");
+    }();
+    return name;
+}
+
+// A sprite of `file`, nearest-filtered, scaled to `size` points, centred at (cx, cy).
+RefPtr<Sprite> MakeSprite(const std::string& file, float size, float cx, float cy) {
+    RefPtr<Sprite> s(Sprite::create(file));
+    if (s->getTexture()) s->getTexture()->setLinearFilter(false);
+    s->setScale(size / std::max(1.0f, s->getContentSize().width));
+    s->setPosition(cx, cy);
+    return s;
+}
+
+// Records nodes between beginFrame/endFrame on the full 640 x 1136 view.
+void DrawFrame(const std::vector<Node*>& nodes, Color4F clear = Color4F(0, 0, 0, 1)) {
+    Renderer& r = Renderer::shared();
+    r.beginFrame(kScreenW, kScreenH, Rect(0, 0, kScreenW, kScreenH), Size(kScreenW, kScreenH), clear);
+    for (Node* n : nodes) n->visit(r, Affine::identity());
+    r.endFrame();
+}
+
+// ---------------------------------------------------------------------------
+// Without GL: recording and counting
+// ---------------------------------------------------------------------------
+
+// Puts the renderer in no-GL mode for one test and back afterwards.
+class RenderNoGL : public ::testing::Test {
+protected:
+    void SetUp() override {
+        wasGL_ = Renderer::shared().hasGL();
+        Renderer::shared().setGLAvailable(false);
+    }
+    void TearDown() override {
+        if (wasGL_) Renderer::shared().setGLAvailable(true);
+    }
+    bool wasGL_ = false;
+};
+
+}  // namespace
+
+TEST(Image, PngRoundTripAndGarbageRefused) {
+    const std::vector<uint8_t> px = {1, 2, 3, 4, 250, 251, 252, 0, 9, 8, 7, 128};
+    const std::string path = PictureDir() + "/round.png";
+    ASSERT_TRUE(WritePng(path, px.data(), 3, 1));
+    std::vector<uint8_t> back;
+    int w = 0, h = 0;
+    ASSERT_TRUE(ReadPng(path, &back, &w, &h));
+    EXPECT_EQ(w, 3);
+    EXPECT_EQ(h, 1);
+    EXPECT_EQ(back, px);
+
+    std::string error;
+    EXPECT_FALSE(DecodeImage("definitely not a png", &back, &w, &h, &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(ReadPng(PictureDir() + "/missing.png", &back, &w, &h));
+    EXPECT_FALSE(WritePng("/nonexistent-dir/x.png", px.data(), 3, 1));
+}
+
+TEST_F(RenderNoGL, TextureKeepsStraightPixelsAndKnowsOpacity) {
+    const uint8_t half[] = {200, 100, 50, 128, 10, 20, 30, 255};
+    RefPtr<Texture2D> t(Texture2D::createWithPixels(half, 2, 1));
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->pixels(), std::vector<uint8_t>(half, half + 8));  // not premultiplied
+    EXPECT_FALSE(t->isOpaque());
+    EXPECT_EQ(t->glName(), 0u);
+    const uint8_t solid[] = {1, 2, 3, 255};
+    EXPECT_TRUE(RefPtr<Texture2D>(Texture2D::createWithPixels(solid, 1, 1))->isOpaque());
+    EXPECT_EQ(Texture2D::createWithPixels(nullptr, 1, 1), nullptr);
+    EXPECT_EQ(Texture2D::createWithPixels(solid, 0, 1), nullptr);
+}
+
+TEST_F(RenderNoGL, MissingOrBrokenPicturesGiveEmptySprites) {
+    PictureDir();
+    std::ofstream(PictureDir() + "/broken.png") << "this is no picture";
+    for (const char* name : {"no_such_picture.png", "broken.png", "../escape.png"}) {
+        EXPECT_EQ(TextureCache::shared().addImage(name), nullptr) << name;
+        EXPECT_EQ(TextureCache::shared().addImage(name), nullptr) << name;  // remembered, logged once
+        EXPECT_FALSE(TextureCache::shared().isLoaded(name));
+        RefPtr<Sprite> s(Sprite::create(name));
+        ASSERT_TRUE(s) << name;
+        EXPECT_EQ(s->getTexture(), nullptr);
+        EXPECT_EQ(s->getContentSize(), Size(0, 0));
+        EXPECT_EQ(s->getImageName(), name);
+        EXPECT_STREQ(s->typeName(), "Sprite");
+        EXPECT_FALSE(RefPtr<Sprite>(Sprite::create())->initWithFile(name));
+        DrawFrame({s.get()});
+        EXPECT_EQ(Renderer::shared().lastFrameStats().quads, 0);
+    }
+}
+
+TEST_F(RenderNoGL, SpriteTakesTheWholePictureCentredOnItsAnchor) {
+    RefPtr<Sprite> s(Sprite::create(QuadPicture()));
+    ASSERT_TRUE(s->getTexture());
+    EXPECT_EQ(s->getContentSize(), Size(2, 2));
+    EXPECT_EQ(s->getAnchorPoint(), Vec2(0.5f, 0.5f));
+    EXPECT_EQ(s->getTexture(), TextureCache::shared().get(QuadPicture()));
+    EXPECT_EQ(s->getImageName(), QuadPicture());
+    s->setPosition(100, 200);
+    s->setScale(10);
+    Quad q;
+    ASSERT_TRUE(s->buildQuad(s->nodeToWorldTransform(), &q));
+    EXPECT_FLOAT_EQ(q.bl.x, 90);
+    EXPECT_FLOAT_EQ(q.bl.y, 190);
+    EXPECT_FLOAT_EQ(q.tr.x, 110);
+    EXPECT_FLOAT_EQ(q.tr.y, 210);
+    // Top-left corner shows texture row 0 (the picture's top).
+    EXPECT_FLOAT_EQ(q.tl.u, 0);
+    EXPECT_FLOAT_EQ(q.tl.v, 0);
+    EXPECT_FLOAT_EQ(q.br.u, 1);
+    EXPECT_FLOAT_EQ(q.br.v, 1);
+
+    s->setOpacity(128);
+    s->setColor(Color3B(255, 0, 100));
+    ASSERT_TRUE(s->buildQuad(Affine::identity(), &q));
+    EXPECT_EQ(q.bl.a, 128);
+    EXPECT_EQ(q.bl.r, 128);  // premultiplied
+    EXPECT_EQ(q.bl.g, 0);
+    EXPECT_EQ(q.bl.b, 50);
+}
+
+TEST_F(RenderNoGL, BatchesBreakOnlyWhenTextureBlendOrProgramChange) {
+    const uint8_t px[] = {255, 255, 255, 255};
+    RefPtr<Texture2D> a(Texture2D::createWithPixels(px, 1, 1));
+    RefPtr<Texture2D> b(Texture2D::createWithPixels(px, 1, 1));
+    std::string log;
+    RefPtr<ShaderProgram> other(ShaderProgram::createFromSource("void main(){}", "void main(){}", &log));
+    ASSERT_TRUE(other);  // without GL, programs are built later
+
+    struct Case {
+        const char* what;
+        std::function<void(Sprite*, int)> vary;
+        int drawCalls;
+    };
+    const Case cases[] = {
+        {"one texture", [](Sprite*, int) {}, 1},
+        {"alternating textures", [&](Sprite* s, int i) { s->setTexture(i % 2 ? a.get() : b.get()); }, 100},
+        {"two runs of textures", [&](Sprite* s, int i) { s->setTexture(i < 50 ? a.get() : b.get()); }, 2},
+        {"alternating blend",
+         [](Sprite* s, int i) { if (i % 2) s->setBlendFunc(BlendFunc::additive()); }, 100},
+        {"program in the middle", [&](Sprite* s, int i) { if (i == 50) s->setShaderProgram(other.get()); }, 3},
+    };
+    for (const Case& c : cases) {
+        RefPtr<Node> root(Node::create());
+        for (int i = 0; i < 100; ++i) {
+            Sprite* s = Sprite::createWithTexture(a.get());
+            s->setScale(20);
+            s->setPosition(20.0f + float(i % 10) * 60, 20.0f + float(i / 10) * 60);
+            c.vary(s, i);
+            root->addChild(s);
+        }
+        DrawFrame({root.get()});
+        EXPECT_EQ(Renderer::shared().lastFrameStats().drawCalls, c.drawCalls) << c.what;
+        EXPECT_EQ(Renderer::shared().lastFrameStats().quads, 100) << c.what;
+    }
+}
+
+TEST_F(RenderNoGL, InvisibleAndOffScreenSpritesAreSkipped) {
+    struct Case {
+        const char* what;
+        Vec2 position;
+        uint8_t opacity;
+        int quads;
+    };
+    const Case cases[] = {
+        {"on screen", {320, 568}, 255, 1},
+        {"half off the left edge", {0, 568}, 255, 1},
+        {"transparent", {320, 568}, 0, 0},
+        {"left of the screen", {-100, 568}, 255, 0},
+        {"above the screen", {320, 1300}, 255, 0},
+        {"right of the screen", {700, 100}, 255, 0},
+    };
+    for (const Case& c : cases) {
+        RefPtr<Sprite> s(Sprite::create());
+        s->setTextureRect(Rect(0, 0, 100, 100));  // a plain quad
+        s->setPosition(c.position);
+        s->setOpacity(c.opacity);
+        DrawFrame({s.get()});
+        EXPECT_EQ(Renderer::shared().lastFrameStats().quads, c.quads) << c.what;
+    }
+}
+
+TEST_F(RenderNoGL, AsyncLoadCompletesOnTheRequestedPollOnTheMainThread) {
+    WritePicture("sheet.png", 2, 2, {kRed, kGreen, kBlue, kWhite});
+    TextureCache& cache = TextureCache::shared();
+    cache.removeTexture("sheet.png");
+    cache.setAsyncCompletionPolls(3);
+    int calls = 0;
+    Texture2D* got = nullptr;
+    cache.addImageAsync("sheet.png", [&](Texture2D* t) { ++calls, got = t; });
+    cache.addImageAsync("sheet.png", [&](Texture2D*) { ++calls; });  // shares the load
+    int missing = 0;
+    cache.addImageAsync("not_there.png", [&](Texture2D* t) { missing += t == nullptr; });
+    for (int poll = 1; poll <= 2; ++poll) {
+        cache.pollAsync();
+        EXPECT_EQ(calls, 0) << "poll " << poll;
+        EXPECT_FALSE(cache.isLoaded("sheet.png"));
+    }
+    cache.pollAsync();
+    cache.setAsyncCompletionPolls(0);
+    EXPECT_EQ(calls, 2);
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(got, cache.get("sheet.png"));
+    EXPECT_EQ(got->pixelWidth(), 2);
+    EXPECT_EQ(missing, 1);
+    EXPECT_EQ(cache.pendingAsyncCount(), 0);
+
+    // Already loaded: delivered at the next poll, not inside the call.
+    bool again = false;
+    cache.addImageAsync("sheet.png", [&](Texture2D* t) { again = t == got; });
+    EXPECT_FALSE(again);
+    cache.pollAsync();
+    EXPECT_TRUE(again);
+}
+
+TEST(RenderNullBackend, HasNoGLButKeepsItsSize) {
+    auto backend = CreateNullBackend();
+    BackendConfig config;
+    config.width = 320;
+    config.height = 480;
+    std::string error;
+    ASSERT_TRUE(backend->open(config, &error));
+    EXPECT_FALSE(backend->hasGL());
+    EXPECT_FALSE(Renderer::shared().hasGL());
+    int w = 0, h = 0;
+    backend->drawableSize(&w, &h);
+    EXPECT_EQ(w, 320);
+    EXPECT_EQ(h, 480);
+    EXPECT_FALSE(backend->audio().available());
+    BackendEvent e;
+    EXPECT_FALSE(backend->pollEvent(&e));
+    const double t0 = backend->monotonicSeconds();
+    EXPECT_GE(backend->monotonicSeconds(), t0);
+    backend->close();
+}
+
+// ---------------------------------------------------------------------------
+// With GL: real pixels
+// ---------------------------------------------------------------------------
+
+namespace {
+
+class RenderGL : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        backend_ = CreateSdlBackend().release();
+        BackendConfig config;
+        config.headless = true;
+        config.width = kScreenW;
+        config.height = kScreenH;
+        std::string error;
+        if (!backend_->open(config, &error) || !backend_->hasGL()) {
+            delete backend_;
+            backend_ = nullptr;
+        }
+    }
+    static void TearDownTestSuite() {
+        delete backend_;
+        backend_ = nullptr;
+    }
+    void SetUp() override {
+        if (!backend_) GTEST_SKIP() << "no offscreen GL context here";
+        if (!Renderer::shared().hasGL()) Renderer::shared().setGLAvailable(true);
+    }
+
+    // Draws the nodes and reads the frame back.
+    void render(const std::vector<Node*>& nodes, Color4F clear = Color4F(0, 0, 0, 1)) {
+        DrawFrame(nodes, clear);
+        ASSERT_TRUE(Renderer::shared().readPixels(&frame_, &w_, &h_));
+        ASSERT_EQ(w_, kScreenW);
+        ASSERT_EQ(h_, kScreenH);
+    }
+    // The pixel at design point (x, y), y up from the bottom.
+    Rgba at(int x, int y) const {
+        const uint8_t* p = &frame_[(size_t(h_ - 1 - y) * size_t(w_) + size_t(x)) * 4];
+        return {p[0], p[1], p[2], p[3]};
+    }
+    static void expectNear(Rgba got, Rgba want, int tolerance, const std::string& where) {
+        EXPECT_NEAR(got.r, want.r, tolerance) << where;
+        EXPECT_NEAR(got.g, want.g, tolerance) << where;
+        EXPECT_NEAR(got.b, want.b, tolerance) << where;
+    }
+
+    static Backend* backend_;
+    std::vector<uint8_t> frame_;
+    int w_ = 0, h_ = 0;
+};
+
+Backend* RenderGL::backend_ = nullptr;
+
+}  // namespace
+
+TEST_F(RenderGL, PlainQuadOverClearColourAndDarkSideBars) {
+    Renderer& r = Renderer::shared();
+    // A viewport narrower than the framebuffer: the rest is side bar.
+    r.beginFrame(kScreenW, kScreenH, Rect(40, 0, 560, kScreenH), Size(kScreenW, kScreenH), Color4F(0, 0, 1, 1));
+    Vertex v;
+    v.r = 255, v.g = 0, v.b = 0, v.a = 255;
+    Quad q{v, v, v, v};
+    q.bl.x = 0, q.bl.y = 0;
+    q.br.x = 320, q.br.y = 0;
+    q.tl.x = 0, q.tl.y = 568;
+    q.tr.x = 320, q.tr.y = 568;
+    r.drawQuads(nullptr, &q, 1, BlendFunc::premultiplied());
+    r.endFrame();
+    ASSERT_TRUE(r.readPixels(&frame_, &w_, &h_));
+    EXPECT_EQ(r.lastFrameStats().drawCalls, 1);
+    expectNear(at(10, 500), {13, 13, 15, 255}, 2, "left bar");
+    expectNear(at(630, 500), {13, 13, 15, 255}, 2, "right bar");
+    expectNear(at(100, 100), kRed, 1, "quad");           // design (0..320) maps to pixels 40..320
+    expectNear(at(500, 1000), kBlue, 1, "clear colour");
+}
+
+TEST_F(RenderGL, SpriteQuadrantsFollowTheFlips) {
+    struct Case {
+        bool flipX, flipY;
+        Rgba topLeft, topRight, bottomLeft, bottomRight;
+    };
+    const Case cases[] = {
+        {false, false, kRed, kGreen, kBlue, kWhite},
+        {true, false, kGreen, kRed, kWhite, kBlue},
+        {false, true, kBlue, kWhite, kRed, kGreen},
+        {true, true, kWhite, kBlue, kGreen, kRed},
+    };
+    for (const Case& c : cases) {
+        RefPtr<Sprite> s = MakeSprite(QuadPicture(), 200, 320, 568);  // covers 220..420 x 468..668
+        s->setFlippedX(c.flipX);
+        s->setFlippedY(c.flipY);
+        render({s.get()});
+        const std::string what = std::string("flipX ") + (c.flipX ? "on" : "off") + ", flipY " + (c.flipY ? "on" : "off");
+        expectNear(at(270, 618), c.topLeft, 1, what + ": top left");
+        expectNear(at(370, 618), c.topRight, 1, what + ": top right");
+        expectNear(at(270, 518), c.bottomLeft, 1, what + ": bottom left");
+        expectNear(at(370, 518), c.bottomRight, 1, what + ": bottom right");
+        expectNear(at(200, 568), {0, 0, 0, 255}, 1, what + ": outside");
+    }
+}
+
+TEST_F(RenderGL, NearestKeepsTexelsSharpLinearBlendsThem) {
+    RefPtr<Sprite> s = MakeSprite(QuadPicture(), 200, 320, 568);
+    // Just left of the vertical middle of the top row: red next to green.
+    render({s.get()});
+    Rgba sharp = at(318, 660);
+    EXPECT_GT(sharp.r, 250);
+    EXPECT_LT(sharp.g, 5);
+    s->getTexture()->setLinearFilter(true);
+    render({s.get()});
+    Rgba soft = at(318, 660);
+    EXPECT_GT(soft.r, 100);
+    EXPECT_GT(soft.g, 100);
+    s->getTexture()->setLinearFilter(false);
+}
+
+TEST_F(RenderGL, OpacityTintAndAdditiveBlending) {
+    struct Case {
+        const char* what;
+        uint8_t opacity;
+        Color3B color;
+        BlendFunc blend;
+        Color4F clear;
+        Rgba expected;
+    };
+    const Case cases[] = {
+        {"opaque white", 255, Color3B::white(), BlendFunc::premultiplied(), {0, 0, 0, 1}, {255, 255, 255, 255}},
+        {"half opacity", 128, Color3B::white(), BlendFunc::premultiplied(), {0, 0, 0, 1}, {128, 128, 128, 255}},
+        {"tinted red", 255, Color3B(255, 0, 0), BlendFunc::premultiplied(), {0, 0, 0, 1}, {255, 0, 0, 255}},
+        {"normal over blue", 255, Color3B(200, 0, 0), BlendFunc::premultiplied(), {0, 0, 0.5f, 1}, {200, 0, 0, 255}},
+        {"additive over blue", 255, Color3B(200, 0, 0), BlendFunc::additive(), {0, 0, 0.5f, 1}, {200, 0, 128, 255}},
+        {"no blending", 128, Color3B::white(), BlendFunc::disabled(), {0, 0, 1, 1}, {128, 128, 128, 255}},
+    };
+    for (const Case& c : cases) {
+        RefPtr<Sprite> s(Sprite::create());
+        s->setTextureRect(Rect(0, 0, 100, 100));
+        s->setPosition(320, 568);
+        s->setOpacity(c.opacity);
+        s->setColor(c.color);
+        s->setBlendFunc(c.blend);
+        render({s.get()}, c.clear);
+        expectNear(at(320, 568), c.expected, 2, c.what);
+    }
+
+    // The same through a texture: a white picture at half opacity.
+    WritePicture("white.png", 1, 1, {kWhite});
+    RefPtr<Sprite> t = MakeSprite("white.png", 100, 320, 568);
+    t->setOpacity(128);
+    render({t.get()});
+    expectNear(at(320, 568), {128, 128, 128, 255}, 2, "textured, half opacity");
+}
+
+TEST_F(RenderGL, TranslucentPicturesArePremultipliedOnUpload) {
+    WritePicture("glass.png", 1, 1, {{255, 0, 0, 128}});
+    RefPtr<Sprite> s = MakeSprite("glass.png", 100, 320, 568);
+    render({s.get()}, Color4F(0, 0, 1, 1));
+    // Half red over blue: (128, 0, 127).
+    expectNear(at(320, 568), {128, 0, 127, 255}, 2, "half-transparent red over blue");
+    EXPECT_EQ(s->getTexture()->pixels()[3], 128);
+    EXPECT_EQ(s->getTexture()->pixels()[0], 255);  // straight alpha kept for hit tests
+}
+
+TEST_F(RenderGL, HundredSpritesOfOneTextureAreOneDrawCall) {
+    WritePicture("other.png", 1, 1, {kGreen});
+    TextureCache::shared().addImage(QuadPicture())->setLinearFilter(false);
+    for (bool alternate : {false, true}) {
+        RefPtr<Node> root(Node::create());
+        for (int i = 0; i < 100; ++i) {
+            Sprite* s = Sprite::create(alternate && i % 2 ? "other.png" : QuadPicture());
+            s->setScale(10);
+            s->setPosition(30.0f + float(i % 10) * 60, 30.0f + float(i / 10) * 60);
+            root->addChild(s);
+        }
+        render({root.get()});
+        EXPECT_EQ(Renderer::shared().lastFrameStats().drawCalls, alternate ? 100 : 1);
+        EXPECT_EQ(Renderer::shared().lastFrameStats().quads, 100);
+        expectNear(at(35, 25), kWhite, 1, "first sprite, bottom-right texel");
+    }
+}
+
+TEST_F(RenderGL, RotatedFrameShowsUpright) {
+    // A 1 x 2 picture (red over green) stored turned clockwise: 2 x 1 with its
+    // top (red) on the right.
+    WritePicture("rotated.png", 2, 1, {kGreen, kRed});
+    RefPtr<Sprite> s(Sprite::create("rotated.png"));
+    s->getTexture()->setLinearFilter(false);
+    s->setTextureRect(Rect(0, 0, 1, 2), true, Size(1, 2));
+    EXPECT_EQ(s->getContentSize(), Size(1, 2));
+    s->setScale(100);
+    s->setPosition(320, 568);  // covers 270..370 x 468..668
+    render({s.get()});
+    expectNear(at(320, 618), kRed, 1, "top");
+    expectNear(at(320, 518), kGreen, 1, "bottom");
+}
+
+TEST_F(RenderGL, RenderTargetHoldsThePictureBottomRowFirst) {
+    Renderer& r = Renderer::shared();
+    RefPtr<Texture2D> target(Texture2D::createRenderTarget(64, 32));
+    ASSERT_TRUE(target);
+    ASSERT_NE(target->glName(), 0u);
+    RefPtr<Sprite> s(Sprite::create());
+    s->setTextureRect(Rect(0, 0, 32, 16));  // bottom-left quarter, red
+    s->setAnchorPoint(Vec2(0, 0));
+    s->setColor(Color3B(255, 0, 0));
+
+    r.beginFrame(kScreenW, kScreenH, Rect(0, 0, kScreenW, kScreenH), Size(kScreenW, kScreenH), Color4F(0, 0, 0, 1));
+    r.beginRenderTarget(target.get(), Color4F(0, 1, 0, 1));
+    s->visit(r, Affine::identity());
+    r.endRenderTarget();
+    // The target as a sprite, flipped to stand upright, 10x, centred.
+    RefPtr<Sprite> shown(Sprite::createWithTexture(target.get()));
+    shown->setFlippedY(true);
+    shown->setScale(5);
+    shown->setPosition(320, 568);  // covers 160..480 x 488..648
+    shown->visit(r, Affine::identity());
+    r.endFrame();
+    ASSERT_TRUE(r.readPixels(&frame_, &w_, &h_));
+    expectNear(at(200, 500), kRed, 1, "bottom-left quarter");
+    expectNear(at(440, 630), kGreen, 1, "top-right");
+    expectNear(at(100, 100), {0, 0, 0, 255}, 1, "screen outside the target");
+
+    ASSERT_TRUE(target->readBack());
+    ASSERT_EQ(target->pixels().size(), size_t(64 * 32 * 4));
+    const uint8_t* first = &target->pixels()[0];  // texture row 0 = bottom of the picture
+    EXPECT_EQ(first[0], 255);
+    EXPECT_EQ(first[1], 0);
+    const uint8_t* lastRowEnd = &target->pixels()[(31 * 64 + 63) * 4];
+    EXPECT_EQ(lastRowEnd[0], 0);
+    EXPECT_EQ(lastRowEnd[1], 255);
+}
+
+TEST_F(RenderGL, ShaderProgramsReportErrorsAndTakeUniforms) {
+    std::string log;
+    EXPECT_EQ(ShaderProgram::createFromSource("void main() { this is wrong }", "void main(){}", &log), nullptr);
+    EXPECT_FALSE(log.empty());
+    log.clear();
+    EXPECT_EQ(ShaderProgram::createFromFiles("no_such.vsh", "no_such.fsh", &log), nullptr);
+    EXPECT_FALSE(log.empty());
+
+    const std::string vs =
+        "attribute vec4 a_position; uniform mat4 u_mvp;"
+        "void main() { gl_Position = u_mvp * a_position; }";
+    const std::string fs =
+        "precision mediump float; uniform vec4 u_tint; uniform vec2 u_pair[2];"
+        "void main() { gl_FragColor = u_tint + vec4(0.0, u_pair[1].y, 0.0, 0.0); }";
+    RefPtr<ShaderProgram> p(ShaderProgram::createFromSource(vs, fs, &log));
+    ASSERT_TRUE(p) << log;
+    p->setUniformVec4("u_tint", Color4F(1, 0, 0, 1));
+    p->setUniformVec2Array("u_pair", {Vec2(0, 0), Vec2(0, 0.5f)});
+    RefPtr<Sprite> s(Sprite::create());
+    s->setTextureRect(Rect(0, 0, 100, 100));
+    s->setPosition(320, 568);
+    s->setShaderProgram(p.get());
+    render({s.get()});
+    expectNear(at(320, 568), {255, 128, 0, 255}, 2, "custom program");
+}
+
+TEST_F(RenderGL, TexturesSurviveANewContext) {
+    RefPtr<Sprite> s = MakeSprite(QuadPicture(), 200, 320, 568);
+    render({s.get()});
+    expectNear(at(270, 618), kRed, 1, "before");
+    // Close and reopen: a new GL context; the texture uploads again from its pixels.
+    backend_->close();
+    EXPECT_FALSE(Renderer::shared().hasGL());
+    EXPECT_EQ(s->getTexture()->glName(), 0u);
+    BackendConfig config;
+    config.headless = true;
+    config.width = kScreenW;
+    config.height = kScreenH;
+    std::string error;
+    ASSERT_TRUE(backend_->open(config, &error)) << error;
+    render({s.get()});
+    expectNear(at(270, 618), kRed, 1, "after");
+    expectNear(at(370, 518), kWhite, 1, "after");
+}
+
+TEST_F(RenderGL, SdlEventsMapToBackendEvents) {
+    BackendEvent e;
+    while (backend_->pollEvent(&e)) {}  // whatever the window produced on opening
+
+    auto key = [](SDL_Keycode k, Uint16 mod) {
+        SDL_Event ev{};
+        ev.type = SDL_KEYDOWN;
+        ev.key.keysym.sym = k;
+        ev.key.keysym.mod = mod;
+        return ev;
+    };
+    auto button = [](Uint32 type, Uint32 which, int x, int y) {
+        SDL_Event ev{};
+        ev.type = type;
+        ev.button.which = which;
+        ev.button.button = SDL_BUTTON_LEFT;
+        ev.button.x = x;
+        ev.button.y = y;
+        return ev;
+    };
+    auto finger = [](Uint32 type, SDL_FingerID id, float x, float y) {
+        SDL_Event ev{};
+        ev.type = type;
+        ev.tfinger.fingerId = id;
+        ev.tfinger.x = x;
+        ev.tfinger.y = y;
+        return ev;
+    };
+    auto window = [](Uint8 what) {
+        SDL_Event ev{};
+        ev.type = SDL_WINDOWEVENT;
+        ev.window.event = what;
+        return ev;
+    };
+    struct Case {
+        const char* what;
+        SDL_Event event;
+        BackendEventType expected;  // None: must be dropped
+        float x, y;
+    };
+    const Case cases[] = {
+        {"escape", key(SDLK_ESCAPE, 0), BackendEventType::KeyBack, 0, 0},
+        {"backspace", key(SDLK_BACKSPACE, 0), BackendEventType::KeyBack, 0, 0},
+        {"android back", key(SDLK_AC_BACK, 0), BackendEventType::KeyBack, 0, 0},
+        {"F11", key(SDLK_F11, 0), BackendEventType::ToggleFullscreen, 0, 0},
+        {"alt+enter", key(SDLK_RETURN, KMOD_LALT), BackendEventType::ToggleFullscreen, 0, 0},
+        {"plain enter", key(SDLK_RETURN, 0), BackendEventType::None, 0, 0},
+        {"mouse down", button(SDL_MOUSEBUTTONDOWN, 0, 10, 20), BackendEventType::PointerDown, 10, 20},
+        {"mouse up", button(SDL_MOUSEBUTTONUP, 0, 11, 21), BackendEventType::PointerUp, 11, 21},
+        {"mouse made from touch", button(SDL_MOUSEBUTTONDOWN, SDL_TOUCH_MOUSEID, 5, 5), BackendEventType::None, 0, 0},
+        {"first finger down", finger(SDL_FINGERDOWN, 7, 0.5f, 0.25f), BackendEventType::PointerDown, 320, 284},
+        {"second finger ignored", finger(SDL_FINGERDOWN, 8, 0.1f, 0.1f), BackendEventType::None, 0, 0},
+        {"second finger moves ignored", finger(SDL_FINGERMOTION, 8, 0.2f, 0.2f), BackendEventType::None, 0, 0},
+        {"first finger moves", finger(SDL_FINGERMOTION, 7, 0.75f, 0.5f), BackendEventType::PointerMove, 480, 568},
+        {"first finger up", finger(SDL_FINGERUP, 7, 1.0f, 1.0f), BackendEventType::PointerUp, 640, 1136},
+        {"minimized", window(SDL_WINDOWEVENT_MINIMIZED), BackendEventType::Minimized, 0, 0},
+        {"hidden while minimized", window(SDL_WINDOWEVENT_HIDDEN), BackendEventType::None, 0, 0},
+        {"restored", window(SDL_WINDOWEVENT_RESTORED), BackendEventType::Restored, 0, 0},
+        {"shown while up", window(SDL_WINDOWEVENT_SHOWN), BackendEventType::None, 0, 0},
+        {"close button", window(SDL_WINDOWEVENT_CLOSE), BackendEventType::CloseRequested, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SDL_Event ev = c.event;
+        ASSERT_EQ(SDL_PushEvent(&ev), 1) << c.what;
+        fprintf(stderr, "DBG peep %d type %x sym %d\n", SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT), ev.type, ev.key.keysym.sym);
+        BackendEvent got;
+        const bool any = backend_->pollEvent(&got);
+        if (c.expected == BackendEventType::None) {
+            EXPECT_FALSE(any) << c.what;
+            continue;
+        }
+        ASSERT_TRUE(any) << c.what;
+        EXPECT_EQ(int(got.type), int(c.expected)) << c.what;
+        EXPECT_FLOAT_EQ(got.x, c.x) << c.what;
+        EXPECT_FLOAT_EQ(got.y, c.y) << c.what;
+    }
+    EXPECT_FALSE(backend_->openUrl("file:///etc/passwd"));
+    EXPECT_FALSE(backend_->openUrl("--help"));
+    EXPECT_FALSE(backend_->openUrl("https://example.com/a b"));
+}

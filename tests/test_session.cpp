@@ -1,0 +1,179 @@
+// The automation interface: command-line flags, script lines and their
+// errors, dumps, the store across restarts, and the wall clock.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+
+#include "engine/application.h"
+#include "engine/clock.h"
+#include "engine/director.h"
+#include "engine/label.h"
+#include "engine/menu.h"
+#include "engine/session.h"
+#include "engine/store.h"
+
+using namespace bf;
+
+namespace {
+
+// A tiny program: one scene with a captioned button that counts taps.
+class CounterApp : public Application {
+public:
+    int launches = 0, backgrounds = 0, foregrounds = 0, relaunches = 0;
+    bool applicationDidFinishLaunching() override {
+        ++launches;
+        Scene* s = Scene::create();
+        Label* caption = Label::createWithTTF("押す", "/usr/share/fonts/opentype/mplus/Mplus2-Bold.otf", 30);
+        auto* item = MenuItemLabel::create(caption, [](Ref*) {
+            Store::shared().setInt("TAPS", Store::shared().getInt("TAPS") + 1);
+        });
+        Menu* m = Menu::create({item});
+        s->addChild(m);
+        Director::shared().runWithScene(s);
+        return true;
+    }
+    void applicationDidEnterBackground() override { ++backgrounds; }
+    void applicationWillEnterForeground() override { ++foregrounds; }
+    void applicationWillRelaunch() override { ++relaunches; }
+};
+
+class SessionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() / ("bf-session-" + std::to_string(::getpid()) + "-" +
+                                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir);
+        SessionOptions o;
+        o.headless = true;
+        o.dataDir = dir.string();
+        o.haveClock = true;
+        o.clock = 1800000000;
+        session = std::make_unique<Session>(app, o, CreateNullBackend());
+        std::string error;
+        ASSERT_TRUE(session->start(&error)) << error;
+        session->setDumpSink([this](const std::string& s) { dumped = s; });
+    }
+    void TearDown() override {
+        session->shutdown();
+        session.reset();
+        std::filesystem::remove_all(dir);
+    }
+    bool run(const std::string& line, std::string* error = nullptr) {
+        std::string e;
+        const bool ok = session->execute(line, &e);
+        if (error) *error = e;
+        return ok;
+    }
+    CounterApp app;
+    std::filesystem::path dir;
+    std::unique_ptr<Session> session;
+    std::string dumped;
+};
+
+TEST(SessionArgs, FlagsAreParsedAndBadOnesRefused) {
+    struct Case {
+        std::vector<const char*> args;
+        bool ok;
+        const char* errorPart;
+    };
+    const Case cases[] = {
+        {{"bf", "--headless", "--data-dir", "/tmp/x", "--size", "320x568", "--seed", "7", "--clock", "100", "--script", "-"}, true, ""},
+        {{"bf", "--frobnicate"}, false, "unknown option"},
+        {{"bf", "--size", "wide"}, false, "--size"},
+        {{"bf", "--size", "10x10"}, false, "--size"},
+        {{"bf", "--seed", "-3"}, false, "--seed"},
+        {{"bf", "--clock"}, false, "needs a value"},
+        {{"bf", "--headless"}, false, "--script"},
+    };
+    for (const Case& c : cases) {
+        SessionOptions o;
+        std::string error;
+        std::vector<char*> argv;
+        for (const char* a : c.args) argv.push_back(const_cast<char*>(a));
+        EXPECT_EQ(ParseSessionArgs(int(argv.size()), argv.data(), &o, &error), c.ok) << c.args[1];
+        EXPECT_NE(error.find(c.errorPart), std::string::npos) << error;
+    }
+    SessionOptions o;
+    std::vector<const char*> good = {"bf", "--headless", "--size", "320x568", "--seed", "7", "--script", "s"};
+    std::string error;
+    ASSERT_TRUE(ParseSessionArgs(int(good.size()), const_cast<char**>(good.data()), &o, &error));
+    EXPECT_EQ(o.width, 320);
+    EXPECT_EQ(o.height, 568);
+    EXPECT_TRUE(o.haveSeed);
+    EXPECT_EQ(o.seed, 7u);
+}
+
+TEST_F(SessionTest, MalformedLinesAreErrorsWithAMessage) {
+    const char* bad[] = {"frames", "frames many", "tap 1", "wait -1", "clock +x", "key home", "set K int 1.5",
+                         "set K bool maybe", "set K colour 1", "dump everything", "restart soft", "teleport 1 2",
+                         "tap-node", "tap-node Sprite x", "load no/such/file.png"};
+    for (const char* line : bad) {
+        std::string error;
+        EXPECT_FALSE(run(line, &error)) << line;
+        EXPECT_FALSE(error.empty()) << line;
+    }
+    EXPECT_TRUE(run("# a comment"));
+    EXPECT_TRUE(run("   "));
+    EXPECT_TRUE(run("frames 2 # trailing comment"));
+
+    std::istringstream script("frames 1\nbogus\nframes 1\n");
+    testing::internal::CaptureStderr();
+    EXPECT_NE(session->runScript(script, "s.txt"), 0);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("s.txt:2:"), std::string::npos);
+}
+
+TEST_F(SessionTest, TapTextReachesTheButtonAndNamesCandidatesWhenItCannot) {
+    ASSERT_TRUE(run("frames 2"));
+    std::string error;
+    ASSERT_TRUE(run("tap-text 押す", &error)) << error;
+    ASSERT_TRUE(run("tap-text 押す", &error)) << error;
+    EXPECT_EQ(Store::shared().getInt("TAPS"), 2);
+    EXPECT_FALSE(run("tap-text 引く", &error));
+    EXPECT_NE(error.find("no visible label"), std::string::npos);
+}
+
+TEST_F(SessionTest, StoreSurvivesRestartButHardRestartLosesUnflushedWrites) {
+    ASSERT_TRUE(run("set KEEP int 5"));  // set flushes
+    Store::shared().setInt("LOOSE", 9);  // written, not flushed
+    ASSERT_TRUE(run("restart hard"));
+    EXPECT_EQ(Store::shared().getInt("KEEP"), 5);
+    EXPECT_FALSE(Store::shared().has("LOOSE"));
+    EXPECT_EQ(app.backgrounds, 0);
+
+    Store::shared().setInt("LOOSE", 9);
+    ASSERT_TRUE(run("restart"));  // through the background hook and a flush
+    EXPECT_EQ(app.backgrounds, 1);
+    EXPECT_EQ(app.launches, 3);
+    EXPECT_EQ(app.relaunches, 2);
+    EXPECT_EQ(Store::shared().getInt("LOOSE"), 9);
+
+    ASSERT_TRUE(run("dump store"));
+    EXPECT_NE(dumped.find("\"KEEP\":5"), std::string::npos) << dumped;
+}
+
+TEST_F(SessionTest, FramesMoveTheManualClockAndClockCommandsJumpIt) {
+    const int64_t start = clock::now();
+    ASSERT_TRUE(run("wait 2"));
+    EXPECT_EQ(clock::now(), start + 2);
+    ASSERT_TRUE(run("clock +3600"));
+    EXPECT_EQ(clock::now(), start + 3602);
+    ASSERT_TRUE(run("clock 1900000000"));
+    EXPECT_EQ(clock::now(), 1900000000);
+}
+
+TEST_F(SessionTest, LifecycleCommandsCallTheHooksOnce) {
+    ASSERT_TRUE(run("frames 1"));
+    ASSERT_TRUE(run("background"));
+    ASSERT_TRUE(run("background"));
+    ASSERT_TRUE(run("foreground"));
+    EXPECT_EQ(app.backgrounds, 1);
+    EXPECT_EQ(app.foregrounds, 1);
+    ASSERT_TRUE(run("dump tree"));
+    EXPECT_NE(dumped.find("\"type\":\"MenuItemLabel\""), std::string::npos);
+    EXPECT_NE(dumped.find("\"text\":\"押す\""), std::string::npos);
+    EXPECT_NE(dumped.find("\"enabled\":true"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,29 @@
+# Scene pictures (backgrounds, buttons, HUD, pop-ups, story art, territory and
+# album pictures) drawn at build time by tools/pictures/scenes.py into
+# ${BF_GENERATED_DIR}.  The stamp file stands for the whole set: any change to
+# the generator, its drawing kit or the manifest redraws every picture.
+
+set(BF_SCENES_DIR ${CMAKE_SOURCE_DIR}/tools/pictures)
+set(BF_SCENES_STAMP ${CMAKE_BINARY_DIR}/scene_pictures.stamp)
+
+add_custom_command(
+  OUTPUT ${BF_SCENES_STAMP}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${BF_GENERATED_DIR}
+  COMMAND /usr/bin/python3 ${BF_SCENES_DIR}/scenes.py --out ${BF_GENERATED_DIR}
+  COMMAND ${CMAKE_COMMAND} -E touch ${BF_SCENES_STAMP}
+  DEPENDS ${BF_SCENES_DIR}/scenes.py ${BF_SCENES_DIR}/scenepaint.py ${BF_SCENES_DIR}/scenes.manifest
+  COMMENT "Drawing the scene pictures"
+  VERBATIM)
+
+add_custom_target(scene_pictures DEPENDS ${BF_SCENES_STAMP})
+add_dependencies(resources scene_pictures)
+
+# Contact sheets for reviewing the artwork: cmake --build <dir> --target scene_contact_sheets
+add_custom_target(scene_contact_sheets
+  COMMAND /usr/bin/python3 ${BF_SCENES_DIR}/contact_sheet.py --in ${BF_GENERATED_DIR}
+          --out ${CMAKE_BINARY_DIR}/contact_sheets
+          --manifest ${BF_SCENES_DIR}/scenes.manifest
+          --manifest ${BF_SCENES_DIR}/characters.manifest
+  DEPENDS scene_pictures
+  COMMENT "Writing contact sheets to ${CMAKE_BINARY_DIR}/contact_sheets"
+  VERBATIM)
