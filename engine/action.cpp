@@ -654,17 +654,23 @@ static ActionInterval* reverseEase(const RefPtr<ActionInterval>& inner, Args... 
     return r ? E::create(r, args...) : nullptr;
 }
 
-EaseIn* EaseIn::create(ActionInterval* a, float rate) { return hasInner(a, "EaseIn") ? autoreleased(new EaseIn(a, rate)) : nullptr; }
+EaseIn* EaseIn::create(ActionInterval* a, float rate) {
+    return hasInner(a, "EaseIn") ? autoreleased(new EaseIn(a, rate)) : nullptr;
+}
 EaseIn* EaseIn::clone() const { return create(inner_->clone(), rate_); }
 ActionInterval* EaseIn::reverse() const { return reverseEase<EaseOut>(inner_, rate_); }
 float EaseIn::ease(float t) const { return std::pow(t, rate_); }
 
-EaseOut* EaseOut::create(ActionInterval* a, float rate) { return hasInner(a, "EaseOut") ? autoreleased(new EaseOut(a, rate)) : nullptr; }
+EaseOut* EaseOut::create(ActionInterval* a, float rate) {
+    return hasInner(a, "EaseOut") ? autoreleased(new EaseOut(a, rate)) : nullptr;
+}
 EaseOut* EaseOut::clone() const { return create(inner_->clone(), rate_); }
 ActionInterval* EaseOut::reverse() const { return reverseEase<EaseIn>(inner_, rate_); }
 float EaseOut::ease(float t) const { return std::pow(t, 1.0f / rate_); }
 
-EaseInOut* EaseInOut::create(ActionInterval* a, float rate) { return hasInner(a, "EaseInOut") ? autoreleased(new EaseInOut(a, rate)) : nullptr; }
+EaseInOut* EaseInOut::create(ActionInterval* a, float rate) {
+    return hasInner(a, "EaseInOut") ? autoreleased(new EaseInOut(a, rate)) : nullptr;
+}
 EaseInOut* EaseInOut::clone() const { return create(inner_->clone(), rate_); }
 ActionInterval* EaseInOut::reverse() const { return reverseEase<EaseInOut>(inner_, rate_); }
 float EaseInOut::ease(float t) const {
@@ -705,22 +711,30 @@ float EaseExponentialInOut::ease(float t) const {
     return 0.5f * (2.0f - std::pow(2.0f, -10.0f * (2.0f * t - 1.0f)));
 }
 
-EaseSineIn* EaseSineIn::create(ActionInterval* a) { return hasInner(a, "EaseSineIn") ? autoreleased(new EaseSineIn(a)) : nullptr; }
+EaseSineIn* EaseSineIn::create(ActionInterval* a) {
+    return hasInner(a, "EaseSineIn") ? autoreleased(new EaseSineIn(a)) : nullptr;
+}
 EaseSineIn* EaseSineIn::clone() const { return create(inner_->clone()); }
 ActionInterval* EaseSineIn::reverse() const { return reverseEase<EaseSineOut>(inner_); }
 float EaseSineIn::ease(float t) const { return 1.0f - std::cos(t * kPi * 0.5f); }
 
-EaseSineOut* EaseSineOut::create(ActionInterval* a) { return hasInner(a, "EaseSineOut") ? autoreleased(new EaseSineOut(a)) : nullptr; }
+EaseSineOut* EaseSineOut::create(ActionInterval* a) {
+    return hasInner(a, "EaseSineOut") ? autoreleased(new EaseSineOut(a)) : nullptr;
+}
 EaseSineOut* EaseSineOut::clone() const { return create(inner_->clone()); }
 ActionInterval* EaseSineOut::reverse() const { return reverseEase<EaseSineIn>(inner_); }
 float EaseSineOut::ease(float t) const { return std::sin(t * kPi * 0.5f); }
 
-EaseSineInOut* EaseSineInOut::create(ActionInterval* a) { return hasInner(a, "EaseSineInOut") ? autoreleased(new EaseSineInOut(a)) : nullptr; }
+EaseSineInOut* EaseSineInOut::create(ActionInterval* a) {
+    return hasInner(a, "EaseSineInOut") ? autoreleased(new EaseSineInOut(a)) : nullptr;
+}
 EaseSineInOut* EaseSineInOut::clone() const { return create(inner_->clone()); }
 ActionInterval* EaseSineInOut::reverse() const { return reverseEase<EaseSineInOut>(inner_); }
 float EaseSineInOut::ease(float t) const { return 0.5f * (1.0f - std::cos(t * kPi)); }
 
-EaseBackIn* EaseBackIn::create(ActionInterval* a) { return hasInner(a, "EaseBackIn") ? autoreleased(new EaseBackIn(a)) : nullptr; }
+EaseBackIn* EaseBackIn::create(ActionInterval* a) {
+    return hasInner(a, "EaseBackIn") ? autoreleased(new EaseBackIn(a)) : nullptr;
+}
 EaseBackIn* EaseBackIn::clone() const { return create(inner_->clone()); }
 ActionInterval* EaseBackIn::reverse() const { return reverseEase<EaseBackOut>(inner_); }
 float EaseBackIn::ease(float t) const {
@@ -728,7 +742,9 @@ float EaseBackIn::ease(float t) const {
     return t * t * ((s + 1.0f) * t - s);
 }
 
-EaseBackOut* EaseBackOut::create(ActionInterval* a) { return hasInner(a, "EaseBackOut") ? autoreleased(new EaseBackOut(a)) : nullptr; }
+EaseBackOut* EaseBackOut::create(ActionInterval* a) {
+    return hasInner(a, "EaseBackOut") ? autoreleased(new EaseBackOut(a)) : nullptr;
+}
 EaseBackOut* EaseBackOut::clone() const { return create(inner_->clone()); }
 ActionInterval* EaseBackOut::reverse() const { return reverseEase<EaseBackIn>(inner_); }
 float EaseBackOut::ease(float t) const {
@@ -774,12 +790,16 @@ static float bounceOut(float t) {
     return k * t * t + 0.984375f;
 }
 
-EaseBounceIn* EaseBounceIn::create(ActionInterval* a) { return hasInner(a, "EaseBounceIn") ? autoreleased(new EaseBounceIn(a)) : nullptr; }
+EaseBounceIn* EaseBounceIn::create(ActionInterval* a) {
+    return hasInner(a, "EaseBounceIn") ? autoreleased(new EaseBounceIn(a)) : nullptr;
+}
 EaseBounceIn* EaseBounceIn::clone() const { return create(inner_->clone()); }
 ActionInterval* EaseBounceIn::reverse() const { return reverseEase<EaseBounceOut>(inner_); }
 float EaseBounceIn::ease(float t) const { return 1.0f - bounceOut(1.0f - t); }
 
-EaseBounceOut* EaseBounceOut::create(ActionInterval* a) { return hasInner(a, "EaseBounceOut") ? autoreleased(new EaseBounceOut(a)) : nullptr; }
+EaseBounceOut* EaseBounceOut::create(ActionInterval* a) {
+    return hasInner(a, "EaseBounceOut") ? autoreleased(new EaseBounceOut(a)) : nullptr;
+}
 EaseBounceOut* EaseBounceOut::clone() const { return create(inner_->clone()); }
 ActionInterval* EaseBounceOut::reverse() const { return reverseEase<EaseBounceIn>(inner_); }
 float EaseBounceOut::ease(float t) const { return bounceOut(t); }
@@ -806,7 +826,7 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
         auto entry = std::make_unique<TargetEntry>();
         entry->target = target;
         entry->paused = paused;
-        target->retain();  // released when its last action goes (compact)
+        target->retain();  // handed back when its last action goes (compact)
         e = entry.get();
         index_[target] = e;
         targets_.push_back(std::move(entry));
@@ -942,8 +962,10 @@ void ActionManager::compact() {
     targets_.erase(std::remove_if(targets_.begin(), targets_.end(),
                                   [](const std::unique_ptr<TargetEntry>& e) { return e->actions.empty(); }),
                    targets_.end());
-    // Released last: a node freed here may run code that calls back in.
-    for (Node* n : released) n->release();
+    // The manager's reference goes to the autorelease pool rather than being
+    // dropped here: a node whose last action ends (or is stopped by its own
+    // cleanup) stays valid until the end of the frame.
+    for (Node* n : released) n->autorelease();
 }
 
 ActionManager& SharedActionManager() {

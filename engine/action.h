@@ -666,8 +666,10 @@ protected:
 // ===========================================================================
 
 // Runs the actions of every node. A node with actions is retained until its
-// last action ends or is removed, so an action never outlives its node even
-// when a call-back removes the node. Actions may be added or removed from
+// last action ends or is removed (then until the end of the frame, through
+// the autorelease pool), so an action never outlives its node even when a
+// call-back removes the node. A node that runs an action but never joins the
+// scene therefore lives until its actions are stopped. Actions may be added or removed from
 // inside any action: removal during a pass stops the action and marks its
 // slot empty; the lists are compacted after the pass. Actions added during a
 // pass take their first step in the next frame.

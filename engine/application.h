@@ -32,6 +32,10 @@ public:
     virtual bool automationCommand(const std::vector<std::string>& words, std::string* error) { return false; }
     // JSON array of every call made to the platform layer, in order.
     virtual std::string automationCallLog() { return "[]"; }
+
+    // True when the session draws offscreen (set before the launch hook):
+    // nothing may open outside the game window then (no browser).
+    bool headless = false;
 };
 
 }  // namespace bf

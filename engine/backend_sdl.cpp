@@ -184,12 +184,13 @@ void SdlBackend::displaySize(int* w, int* h) const {
 // Events
 // ---------------------------------------------------------------------------
 
+// SDL marks the end of one polling round, so a caller looping until false
+// gets the events queued so far and the rest on its next loop (next frame).
 bool SdlBackend::pollEvent(BackendEvent* event) {
     reapChildren();
     if (!initialised_) return false;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
-        fprintf(stderr, "DBG ev %x\n", e.type);
         BackendEvent out;
         if (translate(e, &out)) {
             *event = out;

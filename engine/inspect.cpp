@@ -9,6 +9,7 @@
 #include "engine/menu.h"
 #include "engine/renderer.h"
 #include "engine/texture_cache.h"
+#include "engine/widgets.h"
 
 namespace bf {
 
@@ -17,10 +18,21 @@ bool ReportsEnabled(Node* node, bool* enabled) {
         *enabled = item->isEnabled();
         return true;
     }
+    // Buttons and sliders (any widget with an enabled state).
+    if (auto* button = dynamic_cast<Button*>(node)) {
+        *enabled = button->isEnabled() && button->isTouchEnabled();
+        return true;
+    }
+    if (auto* slider = dynamic_cast<Slider*>(node)) {
+        *enabled = slider->isEnabled() && slider->isTouchEnabled();
+        return true;
+    }
     return false;
 }
 
 bool IsTouchTarget(Node* node) {
+    // A button or slider holds its own listener: a tap on its title reaches it.
+    if (dynamic_cast<Button*>(node) || dynamic_cast<Slider*>(node)) return true;
     auto* item = dynamic_cast<MenuItem*>(node);
     if (!item) return false;
     auto* menu = dynamic_cast<Menu*>(item->getParent());

@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstdio>
 #include <cstring>
 #include <unordered_set>
 
@@ -191,6 +190,9 @@ struct Renderer::Impl {
         if (!stateKnown || on != blendEnabled) {
             if (on) glEnable(GL_BLEND);
             else glDisable(GL_BLEND);
+            // Switching blending on or off says nothing about the function
+            // GL holds: make the next enabled draw set it.
+            if (!stateKnown || !on) boundBlend = {BlendFactor::Zero, BlendFactor::Zero};
             blendEnabled = on;
         }
         if (on && (!stateKnown || b != boundBlend)) {

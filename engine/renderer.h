@@ -201,6 +201,8 @@ public:
                        BlendFunc blend, ShaderProgram* program = nullptr);
     // Runs arbitrary GL work in order (after flushing the batch); for stencil,
     // depth and render-target changes by clipping nodes, grids and render textures.
+    // Without GL the function is not run. The renderer assumes nothing about
+    // the GL bindings afterwards (it rebinds program, texture and blend).
     void custom(const std::function<void()>& gl);
     // Draws whatever is batched now.
     void flush();

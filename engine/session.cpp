@@ -27,8 +27,6 @@
 
 namespace bf {
 
-// Name of the store file inside the data directory.
-static const char* kStoreFile = "save.sqlite";
 // Where the window's size and place are remembered.
 static const char* kWindowFile = "window.txt";
 // Longest frame the interactive loop passes on (a stall must not make every
@@ -48,6 +46,7 @@ std::string SessionUsage() {
            "  --seed N             seed every random source of the game\n"
            "  --clock EPOCH        set the wall clock (epoch seconds) at start\n"
            "  --script FILE|-      run automation commands from FILE or standard input\n"
+           "  --demo               show the engine demo scene instead of the game\n"
            "  --help               show this text\n";
 }
 
@@ -256,8 +255,9 @@ bool Session::start(std::string* error) {
 // Opens the store and runs the application's launch hook.
 void Session::launch() {
     setLogFile(files::dataDir() + "/brassfern.log");
-    Store::shared().open(files::dataDir() + "/" + kStoreFile);
+    Store::shared().open(files::dataDir() + "/" + kStoreFileName);
     Director::shared().startAnimation();
+    app_.headless = options_.headless;
     app_.applicationDidFinishLaunching();
     inBackground_ = false;
 }

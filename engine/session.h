@@ -28,6 +28,9 @@ namespace bf {
 class Application;
 class Node;
 
+// Name of the store file inside the data directory.
+constexpr const char* kStoreFileName = "save.sqlite";
+
 struct SessionOptions {
     bool headless = false;
     bool fullscreen = false;

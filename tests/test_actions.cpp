@@ -448,13 +448,37 @@ TEST_F(Actions, TagsAndPausing) {
     EXPECT_EQ(running(), 1u);
 }
 
+namespace {
+
+// A node that reports its destruction.
+class TrackedNode : public Node {
+public:
+    static TrackedNode* create(bool* destroyed) {
+        TrackedNode* n = new TrackedNode();
+        n->destroyed_ = destroyed;
+        n->autorelease();
+        return n;
+    }
+    ~TrackedNode() override { *destroyed_ = true; }
+
+private:
+    bool* destroyed_ = nullptr;
+};
+
+}  // namespace
+
 TEST_F(Actions, ManagerKeepsTheNodeAliveWhileItHasActions) {
-    Node* n = Node::create();
+    bool destroyed = false;
+    TrackedNode* n = TrackedNode::create(&destroyed);
     run(DelayTime::create(0.5f), n);
     DrainAutoreleasePool();  // only the manager holds it now
-    EXPECT_EQ(n->referenceCount(), 1);
+    EXPECT_FALSE(destroyed);
     frames(1, 0.1f);
     EXPECT_EQ(running(n), 1u);
+    frames(1, 0.5f);  // done: the node lives to the end of the frame
+    EXPECT_FALSE(destroyed);
+    DrainAutoreleasePool();
+    EXPECT_TRUE(destroyed);
 }
 
 TEST_F(Actions, CallbackRemovingItsNodeIsSafe) {

@@ -90,6 +90,7 @@ protected:
         Renderer::shared().setGLAvailable(false);
     }
     void TearDown() override {
+        DrainAutoreleasePool();
         if (wasGL_) Renderer::shared().setGLAvailable(true);
     }
     bool wasGL_ = false;
@@ -320,6 +321,7 @@ protected:
         if (!backend_) GTEST_SKIP() << "no offscreen GL context here";
         if (!Renderer::shared().hasGL()) Renderer::shared().setGLAvailable(true);
     }
+    void TearDown() override { DrainAutoreleasePool(); }
 
     // Draws the nodes and reads the frame back.
     void render(const std::vector<Node*>& nodes, Color4F clear = Color4F(0, 0, 0, 1)) {
@@ -571,7 +573,8 @@ TEST_F(RenderGL, TexturesSurviveANewContext) {
 
 TEST_F(RenderGL, SdlEventsMapToBackendEvents) {
     BackendEvent e;
-    while (backend_->pollEvent(&e)) {}  // whatever the window produced on opening
+    for (int round = 0; round < 2; ++round)
+        while (backend_->pollEvent(&e)) {}  // whatever the window produced on opening
 
     auto key = [](SDL_Keycode k, Uint16 mod) {
         SDL_Event ev{};
@@ -633,14 +636,17 @@ TEST_F(RenderGL, SdlEventsMapToBackendEvents) {
     for (const Case& c : cases) {
         SDL_Event ev = c.event;
         ASSERT_EQ(SDL_PushEvent(&ev), 1) << c.what;
-        fprintf(stderr, "DBG peep %d type %x sym %d\n", SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT), ev.type, ev.key.keysym.sym);
-        BackendEvent got;
-        const bool any = backend_->pollEvent(&got);
+        // SDL ends one polling round at a marker of its own, so a round that
+        // stopped early leaves the rest for the next one: poll two rounds.
+        std::vector<BackendEvent> all;
+        for (int round = 0; round < 2; ++round)
+            for (BackendEvent got; backend_->pollEvent(&got);) all.push_back(got);
         if (c.expected == BackendEventType::None) {
-            EXPECT_FALSE(any) << c.what;
+            EXPECT_TRUE(all.empty()) << c.what;
             continue;
         }
-        ASSERT_TRUE(any) << c.what;
+        ASSERT_EQ(all.size(), 1u) << c.what;
+        const BackendEvent& got = all[0];
         EXPECT_EQ(int(got.type), int(c.expected)) << c.what;
         EXPECT_FLOAT_EQ(got.x, c.x) << c.what;
         EXPECT_FLOAT_EQ(got.y, c.y) << c.what;

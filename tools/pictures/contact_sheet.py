@@ -8,10 +8,15 @@ over the artwork at a glance.
 Each manifest line is name<TAB>WxH<TAB>group<TAB>what.  Every picture of a
 group is drawn scaled down on a checkerboard (so transparency shows) with its
 name and size beside it; a picture missing from DIR is marked in red.
+Frames of a sprite sheet (group "sheet") are cut out of the sheet texture
+named by the *.plist files in DIR.
 """
 
 import argparse
+import glob
 import os
+import plistlib
+import re
 import sys
 
 from PIL import Image, ImageDraw, ImageFont
@@ -38,6 +43,33 @@ def read_manifest(path):
     return rows
 
 
+def sheet_frames(in_dir):
+    """{frame name: (texture path, (x, y, w, h), rotated)} from every sprite
+    sheet (*.plist) in in_dir; unreadable sheets are reported and skipped."""
+    frames = {}
+    for plist in sorted(glob.glob(os.path.join(in_dir, "*.plist"))):
+        try:
+            with open(plist, "rb") as f:
+                data = plistlib.load(f)
+            texture = os.path.join(os.path.dirname(plist), data["metadata"]["textureFileName"])
+            for name, info in data["frames"].items():
+                x, y, w, h = (int(v) for v in re.findall(r"-?\d+", info["frame"]))
+                frames[name] = (texture, (x, y, w, h), bool(info.get("rotated", False)))
+        except (OSError, KeyError, ValueError, plistlib.InvalidFileException) as e:
+            print("contact_sheet.py: sheet %s skipped: %s" % (plist, e), file=sys.stderr)
+    return frames
+
+
+def open_picture(path, name, frames):
+    """The picture as RGBA: the file itself, else the frame cut from its sheet."""
+    if os.path.exists(path) or name not in frames:
+        return Image.open(path).convert("RGBA")
+    texture, (x, y, w, h), rotated = frames[name]
+    sheet_w, sheet_h = (h, w) if rotated else (w, h)
+    pic = Image.open(texture).convert("RGBA").crop((x, y, x + sheet_w, y + sheet_h))
+    return pic.rotate(90, expand=True) if rotated else pic
+
+
 def checker(w, h, s=12):
     img = Image.new("RGB", (w, h), (200, 200, 200))
     d = ImageDraw.Draw(img)
@@ -48,7 +80,7 @@ def checker(w, h, s=12):
     return img
 
 
-def sheet(group, rows, in_dir):
+def sheet(group, rows, in_dir, frames):
     cols = max(1, (SHEET_W - MARGIN) // (CELL_W + MARGIN))
     nrows = (len(rows) + cols - 1) // cols
     H = 60 + nrows * (CELL_H + MARGIN) + MARGIN
@@ -64,7 +96,7 @@ def sheet(group, rows, in_dir):
         path = os.path.join(in_dir, name)
         label_colour = (235, 235, 235)
         try:
-            pic = Image.open(path).convert("RGBA")
+            pic = open_picture(path, name, frames)
             real = "%dx%d" % pic.size
             if real != size:
                 label_colour = (255, 120, 80)
@@ -94,9 +126,10 @@ def main(argv=None):
         for row in read_manifest(m):
             groups.setdefault(row[2], []).append(row)
     os.makedirs(args.out, exist_ok=True)
+    frames = sheet_frames(args.in_dir)
     for group, rows in sorted(groups.items()):
         out = os.path.join(args.out, "sheet_%s.png" % group)
-        sheet(group, rows, args.in_dir).save(out)
+        sheet(group, rows, args.in_dir, frames).save(out)
         print(out)
     return 0
 

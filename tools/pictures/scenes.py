@@ -395,16 +395,12 @@ def paint_footer_bg(ctx, w, h, name):
     ctx.set_line_width(4)
     rounded_rect(ctx, -20, 12, w + 40, h + 20, 28)
     ctx.stroke()
-    # recessed wells under the buttons (footer top edge = y -248)
-    for (bx, by) in ((-170, -320), (-170, -406), (170, -320), (170, -406)):
-        px, py = CX + bx, -by - 248
-        rounded_rect(ctx, px - 72, py - 43, 144, 90, 16)
-        ctx.set_source_rgba(0, 0, 0, 0.35)
-        ctx.fill()
-    # a brass plate under the big go-town button
-    ctx.arc(CX, 370 - 248, 104, 0, 2 * math.pi)
-    ctx.set_source(rgrad(CX, 370 - 248, 60, 104, [(0, (0, 0, 0, 0.4)), (1, (0, 0, 0, 0))]))
-    ctx.fill()
+    # The office and the town put different buttons on it, so the panel stays
+    # plain apart from a brass inner line and corner stars.
+    ctx.set_source_rgba(*alpha(GOLD_LIGHT, 0.25))
+    ctx.set_line_width(1)
+    rounded_rect(ctx, -10, 24, w + 20, h, 22)
+    ctx.stroke()
     for x in (40, w - 40):
         sp.star_path(ctx, x, 40, 8, 3.5, n=4)
         ctx.set_source_rgba(*alpha(GOLD, 0.8))
@@ -2202,8 +2198,8 @@ def paint_story_03(ctx, w, h, name):
     ctx.fill()
     for (x, s) in ((90, 40), (180, 44), (460, 44), (550, 40)):
         man_silhouette(ctx, x, 900, s, colour=(0.0, 0.0, 0.0, 0.9), coat=False)
+    sp.glow(ctx, w, h, lambda m: man_silhouette(m, 320, 1030, 62), alpha(rgb("ffd27a"), 0.5), 16)
     man_silhouette(ctx, 320, 1030, 62, colour=(0.01, 0.01, 0.02, 1))
-    sp.glow(ctx, w, h, lambda m: man_silhouette(m, 320, 1030, 62), alpha(rgb("ffd27a"), 0.35), 16)
     rain(ctx, w, h, 13, 400, 0.45)
     sp.grit(ctx, w, h, 14, 0.12)
     sp.vignette(ctx, w, h, 0.6)
@@ -2317,8 +2313,8 @@ def paint_story_ed_01(ctx, w, h, name):
     ctx.set_source_rgba(*rgb("4a4a58"))
     ctx.fill()
     man_silhouette(ctx, 180, 1010, 56)
+    sp.glow(ctx, w, h, lambda m: man_silhouette(m, 470, 1010, 60), alpha(rgb("ff3030"), 0.5), 14)
     man_silhouette(ctx, 470, 1010, 60, colour=(0.04, 0.0, 0.0, 1))
-    sp.glow(ctx, w, h, lambda m: man_silhouette(m, 470, 1010, 60), alpha(rgb("ff3030"), 0.35), 14)
     # a flash between them
     sp.glow(ctx, w, h, lambda m: (sp.star_path(m, 325, 740, 60, 10, n=6), m.fill()), alpha(WHITE, 0.9), 8)
     sp.grit(ctx, w, h, 20, 0.12)
@@ -2776,11 +2772,22 @@ def read_manifest(path=MANIFEST):
     return entries
 
 
+STORY_GAMMA = 0.6  # mid-tone lift of the full-screen story pictures
+
+
 def render(entry, out_dir):
     name, w, h = entry[0], entry[1], entry[2]
     surf, ctx = sp.new_surface(w, h)
     PAINTERS[name](ctx, w, h, name)
     surf.flush()
+    if name.startswith("story_"):
+        # The story scene shows its picture at colour (100, 100, 100), about 40 %
+        # brightness: lift the mid-tones so the dimmed picture still reads.
+        img = sp.surface_to_pil(surf)
+        lut = [int(round(255 * (v / 255.0) ** STORY_GAMMA)) for v in range(256)]
+        r, g, b, a = img.split()
+        img = sp.Image.merge("RGBA", (r.point(lut), g.point(lut), b.point(lut), a))
+        surf = sp.pil_to_surface(img)
     path = os.path.join(out_dir, name)
     if name.endswith(".jpg"):
         sp.save_jpg(surf, path)

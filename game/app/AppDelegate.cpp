@@ -1,0 +1,139 @@
+// AppDelegate.cpp - the game's lifecycle.
+#include "app/AppDelegate.h"
+
+#include <algorithm>
+
+#include "app/SplashScene.h"
+#include "engine/audio.h"
+#include "engine/clock.h"
+#include "engine/director.h"
+#include "engine/label.h"
+#include "engine/store.h"
+#include "platform/AdUtils.h"
+#include "platform/DesktopActivity.h"
+#include "platform/ShareUtils.h"
+#include "state/Common.h"
+#include "state/DebtorData.h"
+#include "state/MapData.h"
+#include "state/SaveData.h"
+#include "state/SoundManager.h"
+
+using namespace bf;
+
+namespace {
+const char* kDailyReminder = "秘書「シマからお金を回収しましょう」";
+const char* kYakuzaReminder = "秘書「ヤクザが事務所にきてます！」";
+const char* kCollectReminder = "秘書「そろそろ顧客から回収できる時刻ですね。」";
+constexpr int kDailyReminderDays = 30;
+constexpr int kYakuzaReminderDays = 3;
+constexpr int kCollectReminderMinLoans = 5;
+constexpr int kCollectReminderMinDelay = 30;
+constexpr int kReviewMinSeconds = 4;  // strictly more than this must have passed
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Lifecycle hooks
+// ---------------------------------------------------------------------------
+
+bool AppDelegate::applicationDidFinishLaunching() {
+    // The view (640 x 1136, fixed width, 60 frames a second) is the engine's.
+    Director::shared().setAnimationInterval(1.0f / 60.0f);
+    Director::shared().setDisplayStats(false);
+    // The game's fonts lack a few signs it writes (the full-width yen sign).
+    Label::addFallbackFont("fonts/tetsubinGothic.ttf");
+    DesktopActivity::Install();
+    DesktopActivity::shared().setHeadless(headless);
+
+    ShareUtils::CancelNotification();
+    CheckReviewUnlock();
+    Singleton<SaveData>::GetInstance()->SetAppBack(true);
+    AdUtils::registerAdUtils();
+    Singleton<DebtorData>::GetInstance()->LoadBorrowdList();
+    Director::shared().runWithScene(SplashScene::createScene());
+    return true;
+}
+
+void AppDelegate::applicationDidEnterBackground() {
+    Director::shared().stopAnimation();
+    Audio::shared().pauseMusic();
+    Audio::shared().pauseAllEffects();
+    Singleton<DebtorData>::GetInstance()->SaveBorrowdList();
+    SaveData* save = Singleton<SaveData>::GetInstance();
+    if (save->GetTutorialType() == 10) {
+        SetNotifications();
+        save->SetBackground(int(clock::now()));
+    }
+    Store::shared().flush();
+}
+
+void AppDelegate::applicationWillEnterForeground() {
+    Director::shared().startAnimation();
+    ShareUtils::CancelNotification();
+    Audio::shared().resumeMusic();
+    Audio::shared().resumeAllEffects();
+    Singleton<SaveData>::GetInstance()->SetAppBack(true);
+    // A LINE post reports nothing of its own: it is paid on the way back.
+    auto pending = ShareUtils::_lineCallback;
+    ShareUtils::_lineCallback = nullptr;
+    if (pending) pending(4);
+}
+
+void AppDelegate::applicationWillRelaunch() {
+    DesktopActivity::Reset();
+    Singleton<SoundManager>::DestroyInstance();
+    Singleton<DebtorData>::DestroyInstance();
+    Singleton<MapData>::DestroyInstance();
+    Singleton<SaveData>::DestroyInstance();
+}
+
+void AppDelegate::seedRandom(uint32_t seed) { Singleton<Common>::GetInstance()->seed(seed); }
+
+bool AppDelegate::automationCommand(const std::vector<std::string>& words, std::string* error) {
+    return PlatformAutomationCommand(words, error);
+}
+
+std::string AppDelegate::automationCallLog() { return CallLogJson(); }
+
+// ---------------------------------------------------------------------------
+// Reminders and the review reward
+// ---------------------------------------------------------------------------
+
+void AppDelegate::SetNotifications() {
+    if (!Singleton<SaveData>::GetInstance()->getPusuStateEnable()) return;
+    const int64_t now = clock::now();
+    const std::tm t = clock::local(now);
+    const int year = t.tm_year + 1900, month = t.tm_mon + 1, day = t.tm_mday;
+
+    for (int i = 0; i < kDailyReminderDays; ++i)
+        ShareUtils::CreateNotification(kDailyReminder, year, month, day + i, 17, 0, 0);
+    for (int i = 1; i <= kYakuzaReminderDays; ++i)
+        ShareUtils::CreateNotification(kYakuzaReminder, year, month, day + i, t.tm_hour, t.tm_min, t.tm_sec);
+
+    DebtorData* debtors = Singleton<DebtorData>::GetInstance();
+    int64_t latest = 0;
+    int pending = 0;
+    for (int i = 0; i < DebtorData::kBorrowdSlotCount; ++i) {
+        const auto& slot = debtors->borrowdPersons[i];
+        if (slot.type == DebtorData::kEmptySlotType) continue;
+        const int64_t remaining = int64_t(slot.time) + debtors->personalData[slot.type].returnTime - now;
+        latest = std::max(latest, remaining);
+        if (remaining > 0) ++pending;
+    }
+    if (latest == 0 || pending < kCollectReminderMinLoans) return;
+    const std::tm f = clock::local(now + std::max<int64_t>(latest, kCollectReminderMinDelay));
+    ShareUtils::CreateNotification(kCollectReminder, f.tm_year + 1900, f.tm_mon + 1, f.tm_mday, f.tm_hour, f.tm_min,
+                                   f.tm_sec);
+}
+
+void AppDelegate::CheckReviewUnlock() {
+    DebtorData* debtors = Singleton<DebtorData>::GetInstance();
+    const int start = debtors->GetReviewStart();
+    if (start > 0 && clock::now() - start > kReviewMinSeconds) {
+        debtors->SetReviewUnlock(true);
+        debtors->personalData[0].appearCount += 1;
+        debtors->UpdateDebtorPersonalData(0);
+        debtors->DataSet();
+        ShareUtils::ShowAlert("レビューありがとうございます！", "『弱気なおっさん』が解放されました！");
+    }
+    debtors->SetReviewStart(0);
+}

@@ -1,0 +1,23 @@
+// AppDelegate.h - the application object: launch, background and foreground
+// hooks, the reminder notifications, the review reward, and the game's part
+// of the automation interface.
+#pragma once
+
+#include "engine/application.h"
+
+class AppDelegate : public bf::Application {
+public:
+    bool applicationDidFinishLaunching() override;
+    void applicationDidEnterBackground() override;
+    void applicationWillEnterForeground() override;
+    // Drops every model so that the next launch reads the store afresh.
+    void applicationWillRelaunch() override;
+    void seedRandom(uint32_t seed) override;
+    bool automationCommand(const std::vector<std::string>& words, std::string* error) override;
+    std::string automationCallLog() override;
+
+    // Schedules the reminders; called only from the background hook.
+    static void SetNotifications();
+    // Grants the review reward when due; called only from the launch hook.
+    static void CheckReviewUnlock();
+};

@@ -1,0 +1,60 @@
+// SplashScene.cpp - logo, sheet preload and the routing after it.
+#include "app/SplashScene.h"
+
+#include "engine/action.h"
+#include "engine/director.h"
+#include "engine/sprite.h"
+#include "engine/store.h"
+#include "engine/texture_cache.h"
+#include "app/GameScenes.h"
+#include "state/DebtorData.h"
+#include "state/SaveData.h"
+
+using namespace bf;
+
+bf::Scene* SplashScene::createScene() {
+    Scene* scene = Scene::create();
+    if (SplashScene* layer = SplashScene::create()) scene->addChild(layer);
+    return scene;
+}
+
+SplashScene* SplashScene::create() {
+    auto* s = new SplashScene();
+    if (!s->init()) {
+        delete s;
+        return nullptr;
+    }
+    s->autorelease();
+    return s;
+}
+
+bool SplashScene::init() {
+    if (!CustomLayer::init()) return false;
+    sheetLoaded = false;
+    logoDone = false;
+    addChild(Sprite::create("splash.png"));
+    runAction(Sequence::create(DelayTime::create(2.0f), CallFunc::create([this] { logoDone = true; })));
+    // The town builds its walkers from this sheet; load it while the logo shows.
+    retain();
+    TextureCache::shared().addImageAsync("deformed_character.png", [this](Texture2D* t) {
+        didLoadResource(t);
+        release();
+    });
+    scheduleUpdate();
+    return true;
+}
+
+void SplashScene::didLoadResource(Texture2D*) { sheetLoaded = true; }
+
+void SplashScene::update(float) {
+    if (!sheetLoaded || !logoDone) return;
+    sheetLoaded = false;
+    logoDone = false;
+    if (Singleton<SaveData>::GetInstance()->GetTutorialType() != 0) {
+        Director::shared().replaceScene(TransitionCrossFade::create(0.5f, CreateOfficeScene()));
+    } else {
+        Singleton<DebtorData>::GetInstance()->SaveBorrowdList();
+        Store::shared().flush();
+        Director::shared().replaceScene(TransitionCrossFade::create(0.5f, CreateStoryScene(false, nullptr, 0)));
+    }
+}

@@ -1,0 +1,170 @@
+// UILayer.h - the head-up display shown over the office and the town: the
+// funds counter ("軍資金") with its count-up for incoming repayments, the
+// target amount, the current territory, the navigation buttons, the switch
+// between office and town, and the free SNS advertising burst.
+//
+// While a scene is shown its HUD holds the live money and outstanding-loan
+// values: every change of money goes through MakeMoneyLabel, which stores it
+// at once. The player's funds, as every other screen sees them, are
+// money + the part of a repayment still counting up (GetFunds()).
+#pragma once
+
+#include <string>
+
+#include "engine/node.h"
+
+namespace bf {
+class Label;
+class Menu;
+class MenuItemImage;
+class Sprite;
+}  // namespace bf
+
+// Which HUD a scene gets.
+enum UI_TYPE : int {
+    UI_TYPE_NONE = -1,    // not set up yet
+    UI_TYPE_OFFICE = 0,   // office: header and footer with the office buttons
+    UI_TYPE_TOWN = 1,     // town: header and footer with the town buttons
+    UI_TYPE_HEADER = 2,   // header only; nothing happens per frame
+};
+
+class UILayer : public bf::Layer {
+public:
+    // Money and the outstanding-loan count are kept within [0, kMoneyMax].
+    static constexpr long long kMoneyMax = 9999999999LL;
+    // Ledger size: no visitor is announced with this many loans outstanding.
+    static constexpr int kMaxLoans = 50;
+    // Seconds between two free SNS advertising posts.
+    static constexpr int kPublicityInterval = 3600;
+    // Visitors of one advertising burst.
+    static constexpr int kPublicityVisitors = 5;
+    // Every this many office/town switches shows the full-screen ad.
+    static constexpr int kSceneSwitchAdInterval = 7;
+    // Funds at which the review pop-up is armed.
+    static constexpr long long kReviewMoney = 1500000;
+
+    // Builds the HUD of `type` for `sceneNode` (the owning scene layer; not owned).
+    static UILayer* create(UI_TYPE type, bf::Node* sceneNode);
+    ~UILayer() override;
+    const char* typeName() const override { return "UILayer"; }
+
+    // The most recently built HUD that is alive (the one on screen).
+    static UILayer* _mine;
+
+    // Target amount ("目標金額") for a current territory 0..5.
+    static long long GetTargetMoney(int area);
+
+    // --- money ---
+    // Sets money (clamped), refreshes the label, stores it, updates the
+    // territory-list badge and arms the review pop-up.
+    void MakeMoneyLabel(long long money);
+    // Sets the outstanding-loan count (clamped), refreshes the target label, stores it.
+    void MakeLoanLabel(long long loan);
+    // Starts a count-up that adds `money` over one second.
+    void SetReturnMoney(int money);
+    // One step of the count-up (scheduled every frame while it runs).
+    void UpdateReturnMoneyAnime(float dt);
+    // Ends a running count-up at once: all of it lands in money. Run before a
+    // scene switch and before anything sets money from the funds.
+    void FinishReturnMoneyAnime();
+    // Reloads money and loans from the store (every 0.1 s).
+    void UpdateMoney(float dt);
+
+    long long GetMoney() const { return m_Money; }
+    long long GetLoan() const { return m_Loan; }
+    int GetReturnMoney() const { return m_ReturnMoney; }
+    // Money + the pending part of a repayment.
+    long long GetFunds() const { return m_Money + m_ReturnMoney; }
+    int GetCurrentArea() const { return m_CurrentArea; }
+    UI_TYPE GetUIType() const { return m_UIType; }
+
+    // --- flags other screens use ---
+    // The HUD's buttons and the office's visitor logic work only while set.
+    bool m_IsButtonEnable = false;
+    // Holds the count-up where it is.
+    bool m_IsReturnMoneyStop = false;
+
+    // --- office extras ---
+    // Shows the pulsing reward-video button (office); once.
+    void setMovieAdButton();
+    bool isMovieAdButtonShown() const { return m_MovieAdMenu != nullptr; }
+    bf::Sprite* GetTownListBadge() const { return m_TownListBadge; }
+    bf::Sprite* GetPublicityBadge() const { return m_PublicityBadge; }
+
+    // --- the parts other screens point at (tutorial spotlights) ---
+    bf::Layer* GetTopLayer() const { return m_TopLayer; }
+    bf::Layer* GetBottomLayer() const { return m_BottomLayer; }
+    bf::Label* GetMoneyLabel() const { return m_MoneyLabel; }
+
+    // --- button handlers ---
+    void GoTownPushCallback(bf::Ref* sender);
+    void BackOfficePushCallback(bf::Ref* sender);
+    void GoTownListPushCallback(bf::Ref* sender);
+    void GoCustomerListPushCallback(bf::Ref* sender);
+    void SettingPushCallback(bf::Ref* sender);
+    void BoostTimePushCallback(bf::Ref* sender);
+    void GoPublicityListPushCallback(bf::Ref* sender);
+    void MovieAdPushCallback(bf::Ref* sender);
+
+    // --- SNS advertising (answers of the platform's share dialogs) ---
+    static void SelectShareServiceTypeAdvertise(const int& service);
+    static void SuccessPostAdvertise(const int& service);
+
+    // Office/town switches since the app started (one counter for both ways).
+    static int GetSceneChangeCount() { return ms_SceneChangeCount; }
+
+    void update(float dt) override;
+    void onEnter() override;
+
+protected:
+    UILayer() = default;
+    bool initWithType(UI_TYPE type, bf::Node* sceneNode);
+
+private:
+    void buildHeader();
+    void buildOfficeFooter();
+    void buildTownFooter();
+    // Menu with one image button placed at `pos` on the bottom layer.
+    bf::MenuItemImage* addFooterButton(const std::string& normal, const std::string& pressed, bf::Vec2 pos, int z,
+                                       void (UILayer::*handler)(bf::Ref*), bf::Menu** menuOut = nullptr);
+    // Shifts header and footer for the screen's aspect.
+    void adjustForAspect();
+    void refreshTownListBadge();
+    // Counts a scene switch and shows the full-screen ad on every 7th.
+    static void countSceneChange();
+    // True when a button of the "other buttons" group may act.
+    bool canUseMenuButton() const;
+
+    // --- screens not built yet ---
+    // Opens the territory list (MapListLayer) over this HUD once it exists.
+    void openTerritoryList();
+    // Opens the customer album (CustomerListLayer) once it exists.
+    void openCustomerList();
+    // Opens the settings screen (SettingLayer) once it exists.
+    void openSettings();
+    // Opens the reward-video offer (MovieAdEventLayer) of `kind` (0 money,
+    // 1 collect from everyone) at z 10 once it exists; returns it or null.
+    bf::Node* openMovieAdOffer(int kind);
+    // Pays out and removes a finished reward-video offer once the offer exists.
+    void pollMovieAdOffer();
+
+    UI_TYPE m_UIType = UI_TYPE_NONE;
+    bf::Node* m_SceneNode = nullptr;  // not owned
+    bf::Layer* m_TopLayer = nullptr;
+    bf::Layer* m_BottomLayer = nullptr;
+    bf::Label* m_AreaLabel = nullptr;
+    bf::Menu* m_BoostMenu = nullptr;
+    bf::Label* m_MoneyLabel = nullptr;
+    bf::Label* m_TargetLabel = nullptr;
+    long long m_Money = 0;
+    long long m_Loan = 0;
+    int m_CurrentArea = 0;
+    int m_ReturnRate = 0;
+    int m_ReturnMoney = 0;
+    bf::Node* m_MovieAdLayer = nullptr;  // the open reward-video offer
+    bf::Menu* m_MovieAdMenu = nullptr;
+    bf::Sprite* m_TownListBadge = nullptr;
+    bf::Sprite* m_PublicityBadge = nullptr;
+
+    static int ms_SceneChangeCount;
+};

@@ -1,0 +1,581 @@
+// OfficeScene.cpp - the office: PC taps, visitor announcements, the visits'
+// outcomes, the advertising burst, the back key, and the hooks of the
+// tutorial overlay and the secretary events.
+#include "office/OfficeScene.h"
+
+#include <cmath>
+
+#include "engine/action.h"
+#include "engine/clock.h"
+#include "engine/director.h"
+#include "engine/label.h"
+#include "engine/menu.h"
+#include "engine/sprite.h"
+#include "lending/Gang.h"
+#include "lending/UILayer.h"
+#include "office/Secretary.h"
+#include "platform/AdUtils.h"
+#include "platform/Analytics.h"
+#include "platform/ShareUtils.h"
+#include "state/Common.h"
+#include "state/DebtorData.h"
+#include "state/MapData.h"
+#include "state/SaveData.h"
+#include "state/SoundManager.h"
+
+// The loan offer is written alongside the office; until it lands a customer
+// visit ends at once.
+#if __has_include("lending/LoanSelect.h")
+#include "lending/LoanSelect.h"
+#define BF_HAVE_LOAN_SELECT 1
+#endif
+
+using namespace bf;
+
+namespace {
+
+const char* kFontTetsubin = "fonts/tetsubinGothic.ttf";
+const char* kFontBold = "fonts/mplus-2p-bold.ttf";
+const Color4B kBlack(0, 0, 0, 255);
+const Color4B kWhite(255, 255, 255, 255);
+
+// The PC: an invisible button over the monitor and the tiny text on it.
+const Vec2 kPcMenuPos(0, 35);
+const Size kPcButtonSize(353, 200);
+const Vec2 kPcLabelPos(-125, 65);
+const Size kPcLabelSize(270, 180);
+constexpr float kPcFontSize = 4;
+
+// Z-orders in the office.
+constexpr int kZBackground = 0;
+constexpr int kZHud = 1;
+constexpr int kZVisitor = 5;
+constexpr int kZOverlay = 10;
+
+// Door the knocks come from: the left door below territory 4, else the middle.
+constexpr int kUpperOfficeArea = 4;
+constexpr float kDoorLeftX = -225;
+constexpr float kDoorMiddleX = 0;
+constexpr float kKnockGap = 0.9f;
+constexpr float kBurstKnockGap = 0.8f;
+
+SaveData* Save() { return Singleton<SaveData>::GetInstance(); }
+Common* Random() { return Singleton<Common>::GetInstance(); }
+void PlaySE(SE_ID id) { Singleton<SoundManager>::GetInstance()->PlaySE(id); }
+float Radians(float degrees) { return degrees * 3.14159265f / 180.0f; }
+
+// --- the loan offer as the office sees it ---
+#ifdef BF_HAVE_LOAN_SELECT
+LoanSelect* NewLoanSelect(UILayer* hud) { return LoanSelect::create(hud); }
+bool LoanClosed(const LoanSelect* loan) { return loan->closed; }
+long long LoanAmount(const LoanSelect* loan) { return loan->requestMoney; }
+int LoanType(const LoanSelect* loan) { return loan->customerType; }
+Node* AsNode(LoanSelect* loan) { return loan; }
+#else
+LoanSelect* NewLoanSelect(UILayer*) { return nullptr; }
+bool LoanClosed(const LoanSelect*) { return true; }
+long long LoanAmount(const LoanSelect*) { return 0; }
+int LoanType(const LoanSelect*) { return DebtorData::kEmptySlotType; }
+Node* AsNode(LoanSelect*) { return nullptr; }
+#endif
+
+}  // namespace
+
+bool OfficeScene::_continue = false;
+int OfficeScene::_continueCnt = 0;
+int OfficeScene::_cntPcTapTotal = 0;
+int OfficeScene::_pcTapCountInterstitial = 0;
+
+// ---------------------------------------------------------------------------
+// Building
+// ---------------------------------------------------------------------------
+
+Scene* OfficeScene::createScene() {
+    // A rebuilt office stops a running burst; the visitors still owed stay counted.
+    _continue = false;
+    Scene* scene = Scene::create();
+    OfficeScene* layer = OfficeScene::create();
+    if (layer) scene->addChild(layer);
+    return scene;
+}
+
+OfficeScene* OfficeScene::create() {
+    auto* layer = new OfficeScene();
+    if (!layer->init()) {
+        delete layer;
+        return nullptr;
+    }
+    layer->autorelease();
+    return layer;
+}
+
+OfficeScene::~OfficeScene() = default;
+
+const char* OfficeScene::BackgroundFor(int area) {
+    if (area >= 4) return "bg_office_2.png";
+    if (area >= 2) return "bg_office_1.png";
+    return "bg_office_0.png";
+}
+
+bool OfficeScene::init() {
+    if (!CustomLayer::init()) return false;
+    m_Mode = MODE_IDLE;
+    m_LoanSelect = nullptr;
+    m_Gang = nullptr;
+    m_Secretary = nullptr;
+    m_SharePopup = m_ReviewPopup = nullptr;
+    m_MailSprite = nullptr;
+    m_BurstPending = false;
+    m_EventIndex = -1;
+    m_EventLine = -1;
+
+    AdUtils::ShowFooterAd(0);
+
+    m_Hud = UILayer::create(UI_TYPE_OFFICE, this);
+    if (!m_Hud) return false;
+    const int area = m_Hud->GetCurrentArea();
+    auto* background = Sprite::create(BackgroundFor(area));
+    background->setPosition(Vec2(0, 0));
+    addChild(background, kZBackground);
+    addChild(m_Hud, kZHud);
+
+    if (area < 5 && m_Hud->GetFunds() >= UILayer::GetTargetMoney(area) && m_Hud->GetTownListBadge())
+        m_Hud->GetTownListBadge()->setVisible(true);
+
+    // The PC: a plain white rectangle as both images, fully transparent.
+    auto* normal = Sprite::create();
+    normal->setTextureRect(Rect(0, 0, kPcButtonSize.width, kPcButtonSize.height));
+    auto* pressed = Sprite::create();
+    pressed->setTextureRect(Rect(0, 0, kPcButtonSize.width, kPcButtonSize.height));
+    m_PcButton = MenuItemSprite::create(normal, pressed, [this](Ref* s) { pcPushCallback(s); });
+    m_PcButton->setOpacity(0);
+    normal->setOpacity(0);
+    pressed->setOpacity(0);
+    m_PcMenu = Menu::create({m_PcButton});
+    m_PcMenu->setPosition(kPcMenuPos);
+    m_PcMenu->setOpacity(0);
+    addChild(m_PcMenu);
+
+    m_PcLabel = Label::createWithTTF("", kFontBold, kPcFontSize, kPcLabelSize, TextHAlignment::Left,
+                                     TextVAlignment::Top);
+    m_PcLabel->setTextColor(kBlack);
+    m_PcLabel->setAnchorPoint(Vec2(0, 1));
+    m_PcLabel->setPosition(kPcLabelPos);
+    addChild(m_PcLabel);
+    m_PcLines.clear();
+
+    Singleton<SoundManager>::GetInstance()->PlayBGM(area >= 4 ? BGM_OFFICE_001 : BGM_OFFICE_000, true);
+
+    m_TapCount = 0;
+    m_TapTarget = Random()->getRandom(kMinTapTarget, kMaxTapTarget);
+
+    // Progress by tutorial state: an unfinished lesson starts over.
+    const int tutorial = Save()->GetTutorialType();
+    if (tutorial <= TUTORIAL_COLLECTED) {
+        Singleton<DebtorData>::GetInstance()->ClearBorrowdPersons();
+        m_Hud->MakeMoneyLabel(kTutorialMoney);
+        m_Hud->MakeLoanLabel(0);
+        Save()->SetTutorialType(TUTORIAL_PC);
+        openTutorialLayer(TUTORIAL_PC);
+    } else if (tutorial == TUTORIAL_GANG_1 || tutorial == TUTORIAL_GANG_2) {
+        Save()->SetTutorialType(TUTORIAL_GANG_1);
+    } else if (tutorial == TUTORIAL_FINISHED) {
+        checkFirstEntryEvent();
+    }
+
+    CheckBackgroundGang();
+    if (m_Mode == MODE_IDLE && Save()->getReviewPopupMake()) m_Mode = MODE_REVIEW;
+
+    Analytics::SendEvent("Office", "Enter", "Office", 1);
+    scheduleUpdate();
+    auto* keys = EventListenerKeyboard::create();
+    keys->onKeyReleased = [this](KeyCode key, Event* e) { onKeyReleased(key, e); };
+    EventDispatcher::shared().addEventListenerWithSceneGraphPriority(keys, this);
+    return true;
+}
+
+Vec2 OfficeScene::GetPcPosition() const { return kPcMenuPos; }
+
+// ---------------------------------------------------------------------------
+// The PC
+// ---------------------------------------------------------------------------
+
+void OfficeScene::pcPushCallback(Ref*) {
+    const int tutorial = Save()->GetTutorialType();
+    if (m_Mode != MODE_IDLE || tutorial == TUTORIAL_TOWN || tutorial == TUTORIAL_THREATEN_1) return;
+    if (m_Hud->GetLoan() >= kMaxLoans) {
+        ShareUtils::ShowAlert("もう貸せません！", "貸出人数が最大です！街へ回収に行きましょう。");
+        return;
+    }
+
+    showTapFeedback();
+
+    if (!m_Hud->isMovieAdButtonShown()) {
+        ++_cntPcTapTotal;
+        if (_cntPcTapTotal > kPcTapMovieAd && AdUtils::isMovieAdReady()) {
+            m_Hud->setMovieAdButton();
+            _cntPcTapTotal = 0;
+        }
+    }
+    ++_pcTapCountInterstitial;
+    if (_pcTapCountInterstitial % kPcTapAdInterval == 0) AdUtils::ShowFullScreenAd(2);
+
+    typePcLine();
+    Save()->AddMailNum(1);
+
+    // Visitor logic, first matching branch.
+    if (tutorial == TUTORIAL_PC) {
+        if (++m_TapCount >= kTutorialTaps) {
+            m_TapCount = 0;
+            setTutorialLayerType(TUTORIAL_LOAN);
+            Save()->SetNextTutorial();
+            PlaySE(SE_DOOR_OPEN);
+        }
+    } else if (tutorial == TUTORIAL_GANG_2) {
+        if (++m_TapCount >= kTutorialTaps) {
+            m_TapCount = 0;
+            m_Gang = Gang::create(m_Hud);
+            if (m_Gang) {
+                addChild(m_Gang, kZVisitor);
+                m_Mode = MODE_GANG;
+            }
+            PlaySE(SE_DOOR_OPEN);
+            removeTutorialLayer();
+            removeMailSprite();
+        }
+    } else if (m_Hud->m_IsButtonEnable) {
+        if (++m_TapCount >= m_TapTarget) {
+            m_TapCount = 0;
+            m_TapTarget = Random()->getRandom(kMinTapTarget, kMaxTapTarget);
+            if (m_Mode == MODE_IDLE && m_Hud->GetLoan() < kMaxLoans) announceVisitor();
+        }
+    }
+}
+
+void OfficeScene::showTapFeedback() {
+    auto* label = Label::createWithTTF("カタッ", kFontTetsubin, 28);
+    label->setTextColor(kBlack);
+    label->enableOutline(kWhite, 2);
+    const float a = Random()->getRandom(0.0f, 40.0f) - 20.0f;
+    label->setPosition(Vec2(a / 20.0f * 100.0f, Random()->getRandom(0.0f, 30.0f) + m_PcMenu->getPositionY() + 100.0f));
+    label->setRotation(a);
+    label->setScale(1.0f);
+    label->runAction(Sequence::create(DelayTime::create(0.6f), RemoveSelf::create()));
+    label->runAction(MoveBy::create(1.0f, Vec2(std::sin(Radians(a)) * 70.0f, std::cos(Radians(a)) * 70.0f)));
+    addChild(label, kZHud);
+}
+
+void OfficeScene::typePcLine() {
+    DebtorData* debtors = Singleton<DebtorData>::GetInstance();
+    const int area = m_Hud->GetCurrentArea();
+    std::vector<int> eligible;
+    for (int i = 0; i < DebtorData::kDebtorTypeCount; ++i) {
+        const int a = debtors->personalData[i].area;
+        if (a < 0) continue;
+        if (a == area || a == area - 1 || a == DebtorData::kAreaEverywhere) eligible.push_back(i);
+    }
+    if (eligible.empty()) return;
+    const auto& person = debtors->personalData[eligible[Random()->getRandom(0, int(eligible.size()))]];
+    m_PcLines.push_back(Random()->EraseNewLineCharacter(person.name + " " + person.profile));
+
+    auto showLines = [this] {
+        std::string text;
+        for (const std::string& line : m_PcLines) text += line + "\n";
+        m_PcLabel->setString(text);
+    };
+    showLines();
+    PlaySE(SE_KEYBOARD);
+    while (m_PcLabel->getStringNumLines() >= kMaxPcLines && !m_PcLines.empty()) {
+        m_PcLines.erase(m_PcLines.begin());
+        showLines();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Visitors
+// ---------------------------------------------------------------------------
+
+void OfficeScene::runKnock(bool gang, float gap) {
+    const int area = m_Hud->GetCurrentArea();
+    const bool upper = area >= kUpperOfficeArea;
+    const char* text = gang ? (upper ? "ドンドンッ！" : "ガンガンッ！") : "コンッ";
+    const float doorX = upper ? kDoorMiddleX : kDoorLeftX;
+    const bool topOffices = area >= 4;
+    const SE_ID sound = gang ? (topOffices ? SE_KNOCK_003 : SE_KNOCK_002) : (topOffices ? SE_KNOCK_001 : SE_KNOCK_000);
+
+    auto* label = Label::createWithTTF(text, kFontTetsubin, 32);
+    label->setTextColor(kBlack);
+    label->enableOutline(kWhite, 2);
+    label->setPosition(Vec2(-400, 0));
+    label->setRotation(Random()->getRandom(0.0f, 40.0f) - 20.0f);
+    addChild(label, kZHud);
+
+    RefPtr<Label> held(label);
+    auto knock = [held, doorX, sound] {
+        Common* r = Random();
+        held->stopAllActions();
+        held->setPosition(Vec2(r->getRandom(doorX - 25.0f, doorX + 25.0f), r->getRandom(250.0f, 320.0f)));
+        held->setRotation(held->getRotation() + r->getRandom(-20.0f, 20.0f));
+        held->setOpacity(255);
+        held->runAction(FadeOut::create(0.7f));
+        PlaySE(sound);
+    };
+    // The label goes once the second knock has faded.
+    runAction(Sequence::create(CallFunc::create(knock), DelayTime::create(gap), CallFunc::create(knock),
+                               CallFunc::create([held] {
+                                   held->runAction(Sequence::create(DelayTime::create(0.7f), RemoveSelf::create()));
+                               })));
+}
+
+void OfficeScene::announceVisitor() {
+    const bool gang = Random()->getRandom(0, kGangChance) == 0;
+    runKnock(gang, kKnockGap);
+    runAction(Sequence::create(DelayTime::create(kVisitorDelay), CallFunc::create([this, gang] {
+                                   if (gang)
+                                       openGang();
+                                   else
+                                       openLoanSelect();
+                                   PlaySE(SE_DOOR_OPEN);
+                                   removeMailSprite();
+                               })));
+
+    setPcEnabled(false);
+    m_Hud->m_IsButtonEnable = false;
+    clearPcScreen();
+    removeMailSprite();
+    m_MailSprite = Sprite::create("mail_send.png");
+    m_MailSprite->setPosition(Vec2(0, 30));
+    m_MailSprite->setScale(0);
+    m_MailSprite->setOpacity(0);
+    m_MailSprite->runAction(Spawn::create(EaseOut::create(ScaleTo::create(0.3f, 1.0f), 3.0f), FadeIn::create(0.3f)));
+    addChild(m_MailSprite, kZHud);
+}
+
+void OfficeScene::announceBurstVisitor() {
+    m_Hud->m_IsButtonEnable = false;
+    runAction(Sequence::create(DelayTime::create(kVisitorDelay), CallFunc::create([this] {
+                                   openLoanSelect();
+                                   PlaySE(SE_DOOR_OPEN);
+                               })));
+    runKnock(false, kBurstKnockGap);
+    setPcEnabled(false);
+
+    --_continueCnt;
+    if (_continueCnt <= 0 || m_Hud->GetLoan() > kBurstLoanLimit) {
+        _continueCnt = 0;
+        _continue = false;
+        m_Hud->m_IsButtonEnable = true;
+        AdUtils::ShowHeaderAd(0);
+    }
+    m_BurstPending = true;
+}
+
+void OfficeScene::openLoanSelect() {
+    m_LoanSelect = NewLoanSelect(m_Hud);
+    if (!m_LoanSelect) {
+        m_BurstPending = false;
+        reenableAfterVisit();
+        return;
+    }
+    addChild(AsNode(m_LoanSelect), kZVisitor);
+    m_Mode = MODE_CUSTOMER;
+}
+
+void OfficeScene::openGang() {
+    m_Gang = Gang::create(m_Hud);
+    if (!m_Gang) {
+        reenableAfterVisit();
+        return;
+    }
+    addChild(m_Gang, kZVisitor);
+    m_Mode = MODE_GANG;
+}
+
+void OfficeScene::setPcEnabled(bool on) {
+    if (m_PcButton) m_PcButton->setEnabled(on);
+}
+
+void OfficeScene::clearPcScreen() {
+    m_PcLines.clear();
+    m_PcLabel->setString("");
+}
+
+void OfficeScene::removeMailSprite() {
+    if (!m_MailSprite) return;
+    m_MailSprite->removeFromParent();
+    m_MailSprite = nullptr;
+}
+
+void OfficeScene::reenableAfterVisit() {
+    m_Mode = MODE_IDLE;
+    setPcEnabled(true);
+    m_Hud->m_IsButtonEnable = true;
+    AdUtils::ShowHeaderAd(0);
+}
+
+void OfficeScene::finishLoanSelect() {
+    const long long amount = LoanAmount(m_LoanSelect);
+    if (amount > 0 && m_Hud->GetFunds() >= amount) {
+        m_Hud->MakeLoanLabel(m_Hud->GetLoan() + 1);
+        m_Hud->FinishReturnMoneyAnime();
+        m_Hud->MakeMoneyLabel(m_Hud->GetFunds() - amount);
+        DebtorData::BORROWD_PERSON_DATA slot;
+        slot.time = int(clock::now());
+        slot.money = int(amount);
+        slot.type = LoanType(m_LoanSelect);
+        Singleton<DebtorData>::GetInstance()->AddBorrowdData(slot);
+    }
+    AsNode(m_LoanSelect)->removeFromParent();
+    m_LoanSelect = nullptr;
+    m_BurstPending = false;
+    reenableAfterVisit();
+}
+
+void OfficeScene::finishGang() {
+    m_Hud->FinishReturnMoneyAnime();
+    m_Hud->MakeMoneyLabel(m_Hud->GetFunds() - m_Gang->tribute);
+    m_Gang->removeFromParent();
+    m_Gang = nullptr;
+    reenableAfterVisit();
+    if (Save()->GetTutorialType() == TUTORIAL_GANG_2) {
+        removeTutorialLayer();
+        openTutorialLayer(TUTORIAL_GANG_2);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Per frame
+// ---------------------------------------------------------------------------
+
+void OfficeScene::update(float) {
+    switch (m_Mode) {
+    case MODE_IDLE:
+        if (CheckBackgroundGang()) break;
+        if (m_BurstPending)
+            CheckMoneyEvent();
+        else if (_continue && _continueCnt > 0)
+            announceBurstVisitor();
+        else
+            CheckMoneyEvent();
+        break;
+    case MODE_CUSTOMER:
+        if (m_LoanSelect && LoanClosed(m_LoanSelect)) finishLoanSelect();
+        break;
+    case MODE_GANG:
+        if (m_Gang && m_Gang->closed) finishGang();
+        break;
+    case MODE_ABSENCE:
+        updateAbsenceReport();
+        break;
+    case MODE_SECRETARY:
+        UpdateSecretaryEvent();
+        break;
+    case MODE_REVIEW:
+        if (m_ReviewPopup) {
+            if (isReviewPopupClosed()) {
+                removeReviewPopup();
+                AdUtils::ShowHeaderAd(0);
+                m_Mode = MODE_IDLE;
+                Save()->setReviewFinished(true);
+            }
+        } else if (m_EnterFinished) {
+            // No pop-up could be shown: carry on with the office.
+            m_Mode = MODE_IDLE;
+        }
+        break;
+    default:
+        break;
+    }
+
+    if (m_TutorialLayer && isTutorialLayerFinished()) {
+        removeTutorialLayer();
+        if (Save()->GetTutorialType() == TUTORIAL_FINISHED) AdUtils::ShowHeaderAd(0);
+    }
+}
+
+void OfficeScene::onEnterTransitionDidFinish() {
+    CustomLayer::onEnterTransitionDidFinish();
+    m_EnterFinished = true;
+    const int tutorial = Save()->GetTutorialType();
+    if (tutorial == TUTORIAL_GANG_1) openTutorialLayer(TUTORIAL_GANG_1);
+    if (m_Mode == MODE_IDLE && Save()->getReviewPopupMake()) m_Mode = MODE_REVIEW;
+    if (m_Mode == MODE_REVIEW && tutorial == TUTORIAL_FINISHED) {
+        if (openReviewPopup()) {
+            AdUtils::HideHeaderAd();
+            Save()->setReviewPopupMake(false);
+        }
+    }
+    if (m_Mode == MODE_IDLE && tutorial == TUTORIAL_FINISHED) AdUtils::ShowHeaderAd(0);
+}
+
+void OfficeScene::onExitTransitionDidStart() {
+    CustomLayer::onExitTransitionDidStart();
+    removeTutorialLayer();
+    AdUtils::HideHeaderAd();
+}
+
+void OfficeScene::onKeyReleased(KeyCode key, Event*) {
+    if (key != KeyCode::Back || m_Mode != MODE_IDLE) return;
+    ShareUtils::CheckFinishApplication("ブラスファーン", "ゲームを終了しますか？");
+}
+
+// ---------------------------------------------------------------------------
+// Office events (the secretary's scenes), not built yet
+// ---------------------------------------------------------------------------
+
+// Absence report: once built, starts mode 3 with a Secretary after a day or
+// more away (tutorial over, "KEY_APP_BACK", "KEY_BACKGROUND") and returns true.
+bool OfficeScene::CheckBackgroundGang() { return false; }
+
+// Money milestones: once built, adds a Secretary for the highest milestone
+// reached and not shown yet (mode 4).
+void OfficeScene::CheckMoneyEvent() {}
+
+// Secretary event (mode 4): once built, feeds the event's lines and returns to
+// idle when she has gone. Until then a stray mode 4 just ends.
+void OfficeScene::UpdateSecretaryEvent() {
+    if (!m_Secretary) {
+        m_Mode = MODE_IDLE;
+        m_EventIndex = -1;
+    }
+}
+
+// Absence report (mode 3): once built, shows the tribute taken while away.
+void OfficeScene::updateAbsenceReport() {
+    if (!m_Secretary) reenableAfterVisit();
+}
+
+// First entry after a territory was bought or the game was cleared: opens the
+// share pop-up or the secretary once the office events exist.
+void OfficeScene::checkFirstEntryEvent() {}
+
+// ---------------------------------------------------------------------------
+// Hooks for screens other issues build
+// ---------------------------------------------------------------------------
+
+// Adds the tutorial overlay (TutorialLayer of `type`, given the HUD) at z 10 once it exists.
+void OfficeScene::openTutorialLayer(int) {}
+
+// Switches the overlay to `type` (TutorialLayer::SetType) once it exists.
+void OfficeScene::setTutorialLayerType(int) {}
+
+void OfficeScene::removeTutorialLayer() {
+    if (!m_TutorialLayer) return;
+    m_TutorialLayer->removeFromParent();
+    m_TutorialLayer = nullptr;
+}
+
+// The overlay's phase 3, once it exists.
+bool OfficeScene::isTutorialLayerFinished() const { return false; }
+
+// Adds the review pop-up (Popup_Review) at z 10 once it exists.
+bool OfficeScene::openReviewPopup() { return false; }
+
+// The pop-up's closed flag, once it exists.
+bool OfficeScene::isReviewPopupClosed() const { return true; }
+
+void OfficeScene::removeReviewPopup() {
+    if (!m_ReviewPopup) return;
+    m_ReviewPopup->removeFromParent();
+    m_ReviewPopup = nullptr;
+}

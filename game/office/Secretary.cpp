@@ -1,0 +1,91 @@
+// Secretary.cpp - the secretary's entrance, her text window and her exit.
+#include "office/Secretary.h"
+
+#include <algorithm>
+
+#include "engine/action.h"
+#include "engine/director.h"
+#include "engine/events.h"
+#include "engine/sprite.h"
+#include "state/MapData.h"
+#include "ui/TextWindow.h"
+
+using namespace bf;
+
+namespace {
+const Vec2 kPortraitOut(500, 60);
+const Vec2 kPortraitIn(150, 60);
+const Vec2 kWindowPos(0, -220);
+constexpr uint8_t kVeilOpacity = 128;
+constexpr float kTypingSeconds = 0.05f;
+}  // namespace
+
+Secretary* Secretary::create() {
+    auto* layer = new Secretary();
+    if (!layer->init()) {
+        delete layer;
+        return nullptr;
+    }
+    layer->autorelease();
+    return layer;
+}
+
+const char* Secretary::PortraitFor(int area) {
+    if (area >= 4) return "secretary_03.png";
+    if (area >= 2) return "secretary_02.png";
+    return "secretary_01.png";
+}
+
+bool Secretary::init() {
+    if (!Layer::init()) return false;
+    state = STATE_COMING;
+
+    veil = Sprite::create("none.png");
+    veil->setColor(Color3B::black());
+    veil->setPosition(Vec2(0, 0));
+    // Cover the whole visible area on screens taller than the design.
+    const float h = veil->getContentSize().height;
+    if (h > 0) veil->setScale(std::max(1.0f, Director::shared().getVisibleSize().height / h));
+    veil->setOpacity(0);
+    veil->runAction(FadeTo::create(0.3f, kVeilOpacity));
+    addChild(veil);
+
+    portrait = Sprite::create(PortraitFor(MapData::GetCurrentArea()));
+    portrait->setPosition(kPortraitOut);
+    portrait->setOpacity(0);
+    portrait->runAction(Spawn::create(
+        MoveTo::create(0.5f, kPortraitIn),
+        Sequence::create(FadeIn::create(1.0f), CallFunc::create([this] { stateInFinishCallback(this); }))));
+    addChild(portrait);
+
+    window = TextWindow::create("", kTypingSeconds);
+    window->setPosition(kWindowPos);
+    window->setOpacity(0);
+    window->runAction(FadeIn::create(0.8f));
+    addChild(window);
+
+    // Nothing behind her may be touched; the text window still gets its taps
+    // (it is drawn above the veil and does not swallow).
+    auto* listener = EventListenerTouchOneByOne::create();
+    listener->setSwallowTouches(true);
+    listener->onTouchBegan = [](Touch*, Event*) { return true; };
+    listener->onTouchEnded = [](Touch*, Event*) {};
+    EventDispatcher::shared().addEventListenerWithSceneGraphPriority(listener, veil);
+    return true;
+}
+
+void Secretary::StartFinishAnimation() {
+    if (state != STATE_IN && state != STATE_GONE) return;
+    window->SetNextText("");
+    veil->runAction(FadeOut::create(0.3f));
+    window->runAction(FadeOut::create(0.5f));
+    portrait->stopAllActions();
+    portrait->runAction(Spawn::create(
+        MoveTo::create(0.5f, kPortraitOut),
+        Sequence::create(FadeOut::create(1.0f), CallFunc::create([this] { stateOutFinishCallback(this); }))));
+    state = STATE_LEAVING;
+}
+
+void Secretary::stateInFinishCallback(Ref*) { state = STATE_IN; }
+
+void Secretary::stateOutFinishCallback(Ref*) { state = STATE_GONE; }

@@ -1,0 +1,57 @@
+// Popup.cpp - the common frame of modal pop-ups.
+#include "ui/Popup.h"
+
+#include <algorithm>
+
+#include "engine/action.h"
+#include "engine/events.h"
+#include "engine/sprite.h"
+
+using namespace bf;
+
+bool Popup::init() {
+    finished = false;
+    accepted = false;
+    if (!Layer::init()) return false;
+
+    // Owners are centred layers, so this layer's origin, and the (0, 0) of
+    // the content and the veil, is the centre of the screen.
+    content = CustomLayer::create();
+    content->setPosition(Vec2(0, 0));
+    addChild(content, 1);
+
+    veil = Sprite::create("none.png");
+    veil->setOpacity(0);
+    veil->setColor(Color3B::black());
+    const Size s = getContentSize();
+    // Cover the whole visible area, whatever the aspect.
+    if (veil->getContentSize().height > 0)
+        veil->setScale(std::max(1.0f, s.height / veil->getContentSize().height));
+    veil->runAction(Sequence::create(DelayTime::create(0.2f), FadeTo::create(0.3f, 128)));
+    addChild(veil, 0);
+
+    content->addChild(Sprite::create("popup_bg.png"));
+    content->setScale(0);
+    content->setOpacity(0);
+    content->runAction(Spawn::create(EaseExponentialIn::create(ScaleTo::create(0.5f, 1.0f)), FadeTo::create(0.5f, 255)));
+
+    auto* barrier = EventListenerTouchOneByOne::create();
+    barrier->setSwallowTouches(true);
+    barrier->onTouchBegan = [](Touch*, Event*) { return true; };
+    barrier->onTouchEnded = [](Touch*, Event*) {};
+    EventDispatcher::shared().addEventListenerWithSceneGraphPriority(barrier, this);
+    return true;
+}
+
+void Popup::FinishClose(float) { finished = true; }
+
+void Popup::Close(bool positive, float delay) {
+    content->stopAllActions();
+    content->setScale(1);
+    content->setOpacity(255);
+    content->runAction(Spawn::create(EaseIn::create(ScaleTo::create(0.3f, 0.0f), 0.2f), FadeTo::create(0.3f, 0)));
+    veil->stopAllActions();
+    veil->runAction(FadeOut::create(0.3f));
+    accepted = positive;
+    scheduleOnce([this](float dt) { FinishClose(dt); }, delay, "FinishClose");
+}

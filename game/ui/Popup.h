@@ -1,0 +1,33 @@
+// Popup.h - base of the modal pop-ups: a darkening veil, a content layer with
+// the pop-up picture that zooms in, a barrier that swallows touches, and the
+// finished/accepted flags the owner polls before removing it.
+#pragma once
+
+#include "engine/node.h"
+#include "ui/CustomLayer.h"
+
+namespace bf {
+class Sprite;
+}
+
+class Popup : public bf::Layer {
+public:
+    ~Popup() override = default;
+    const char* typeName() const override { return "Popup"; }
+
+    // Builds the frame; subclasses call it first, then add to `content`.
+    bool init() override;
+    // Marks the closing animation as over; scheduled by the closing code.
+    void FinishClose(float dt);
+
+    bool finished = false;  // the owner may remove the pop-up now
+    bool accepted = false;  // the player chose the positive answer
+
+protected:
+    // The closing every subclass runs from its buttons: the content shrinks and
+    // fades in 0.3 s, the veil fades, and `finished` follows after `delay`.
+    void Close(bool positive, float delay = 0.3f);
+
+    bf::Sprite* veil = nullptr;
+    CustomLayer* content = nullptr;
+};

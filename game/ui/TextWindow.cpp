@@ -1,0 +1,162 @@
+// TextWindow.cpp - typewriter text, coloured span, the blinking next mark and
+// the two-stage tap.
+#include "ui/TextWindow.h"
+
+#include "engine/action.h"
+#include "engine/events.h"
+#include "engine/label.h"
+#include "engine/sprite.h"
+#include "state/SoundManager.h"
+
+using namespace bf;
+
+namespace {
+const char* kFrameImage = "loan_event_text_bg.png";
+const char* kNextImage = "message_next.png";
+const char* kNextTapImage = "message_next_tap.png";
+const char* kFont = "fonts/mplus-2p-bold.ttf";
+constexpr int kNextMarkBlinkTag = 1;
+}  // namespace
+
+TextWindow* TextWindow::create(const std::string& text, float speed) {
+    auto* w = new TextWindow();
+    if (!w->initWithText(text, speed)) {
+        delete w;
+        return nullptr;
+    }
+    w->autorelease();
+    return w;
+}
+
+bool TextWindow::initWithText(const std::string& t, float s) {
+    if (!CustomLayer::init()) return false;
+    text = t;
+    speed = s;
+    isShown = false;
+
+    background = Sprite::create(kFrameImage);
+    background->setPosition(Vec2(0, 40));
+    addChild(background, 0);
+
+    makeLabel(t);
+
+    nextMark = Sprite::create(kNextImage);
+    placeNextMark();
+    nextMark->setVisible(false);
+    addChild(nextMark, 1);
+    startNextMarkTimer();
+
+    auto* listener = EventListenerTouchOneByOne::create();
+    listener->setSwallowTouches(false);
+    listener->onTouchBegan = [this](Touch*, Event*) {
+        if (nextMark->isVisible()) nextMark->setTexture(kNextTapImage);
+        return true;
+    };
+    listener->onTouchEnded = [this](Touch*, Event*) { onTouchEnded(); };
+    EventDispatcher::shared().addEventListenerWithSceneGraphPriority(listener, this);
+    return true;
+}
+
+void TextWindow::placeNextMark() {
+    const Size bg = background->getContentSize();
+    nextMark->setPosition(Vec2(bg.width * 0.5f - 60, bg.height * -0.5f + 60));
+}
+
+// After the typewriter's time, the text counts as shown and the mark blinks.
+void TextWindow::startNextMarkTimer() {
+    const float duration = speed * float(label ? label->getStringLength() : 0);
+    nextMark->runAction(Sequence::create(DelayTime::create(duration), CallFunc::create([this] {
+        isShown = true;
+        showNextMarkBlinking();
+    })));
+}
+
+void TextWindow::showNextMarkBlinking() {
+    nextMark->stopActionByTag(kNextMarkBlinkTag);
+    nextMark->setVisible(true);
+    Action* blink = RepeatForever::create(Blink::create(1.0f, 1));
+    blink->setTag(kNextMarkBlinkTag);
+    nextMark->runAction(blink);
+}
+
+void TextWindow::makeLabel(const std::string& t) {
+    if (label) {
+        label->removeFromParent();
+        label = nullptr;
+    }
+    letters.clear();
+    text = t;
+    colorStart = colorEnd = -1;
+    changeColor = Color3B::black();
+
+    const Size bg = background->getContentSize();
+    label = Label::createWithTTF(t, kFont, 30, Size(bg.width - 70, bg.height), TextHAlignment::Left,
+                                 TextVAlignment::Top);
+    label->setTextColor(Color4B(0, 0, 0, 255));
+    label->setAnchorPoint(Vec2(0, 1));
+    label->setPosition(Vec2(bg.width * -0.5f + 35, bg.height * 0.5f + 36));
+    label->setLineHeight(31);
+    label->setOpacity(0);
+    addChild(label, 0);
+
+    // The typewriter starts on the next frame, so that a colour span set right
+    // after this call applies to the new text.
+    Label* forLabel = label;
+    runAction(CallFunc::create([this, forLabel] {
+        if (forLabel == label) startTypewriter();
+    }));
+}
+
+void TextWindow::startTypewriter() {
+    label->setLocalZOrder(1);
+    const int n = label->getStringLength();
+    int i = 0;
+    for (int j = 0; j < n; ++j) {
+        Sprite* letter = label->getLetter(j);
+        if (!letter) continue;  // line breaks and blanks have no letter, but still take their step
+        letters.push_back(letter);
+        letter->setOpacity(0);
+        letter->runAction(Sequence::create(DelayTime::create(float(j) * speed), FadeIn::create(speed)));
+        letter->setColor(colorStart <= i && i <= colorEnd ? changeColor : Color3B::black());
+        ++i;
+    }
+}
+
+void TextWindow::SetNextText(const std::string& t) {
+    makeLabel(t);
+    nextMark->stopAllActions();
+    nextMark->setTexture(kNextImage);
+    placeNextMark();
+    nextMark->setVisible(false);
+    startNextMarkTimer();
+    isShown = false;
+    isRead = false;
+}
+
+void TextWindow::SetChangeTextColor(int start, int end, Color3B color) {
+    colorStart = start;
+    colorEnd = end;
+    changeColor = color;
+}
+
+void TextWindow::onTouchEnded() {
+    const bool typing = !letters.empty() && letters.back()->getOpacity() < 255;
+    if (!text.empty() && typing && !isRead) {
+        for (Sprite* l : letters) {
+            l->stopAllActions();
+            l->setOpacity(255);
+        }
+        isShown = true;
+        nextMark->stopAllActions();
+        showNextMarkBlinking();
+        return;
+    }
+    if (!isRead) {
+        isRead = true;
+        for (Sprite* l : letters) {
+            l->stopAllActions();
+            l->setOpacity(255);
+        }
+        Singleton<SoundManager>::GetInstance()->PlaySE(SE_TEXT, false);
+    }
+}

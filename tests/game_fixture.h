@@ -1,0 +1,124 @@
+// game_fixture.h - runs the real game headlessly for tests: a fresh data
+// folder, a store prepared before launch, the automation commands, and
+// helpers to read what the player sees.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+#include "app/AppDelegate.h"
+#include "engine/backend.h"
+#include "engine/director.h"
+#include "engine/label.h"
+#include "engine/node.h"
+#include "engine/session.h"
+#include "engine/store.h"
+
+class GameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir_ = std::filesystem::temp_directory_path() /
+               ("bf-game-" + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" + info->name());
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+    }
+
+    void TearDown() override {
+        if (session_) session_->shutdown();
+        session_.reset();
+        std::filesystem::remove_all(dir_);
+    }
+
+    // Writes store entries before the game starts (prepare runs on an open store).
+    void prepareStore(const std::function<void(bf::Store&)>& prepare) {
+        bf::Store& s = bf::Store::shared();
+        s.open(storePath());
+        prepare(s);
+        s.flush();
+        s.close();
+    }
+
+    // A store in which the tutorial is over, the first territory is owned and
+    // the player holds the given funds.
+    void prepareFinishedTutorial(long long money = 1000000) {
+        prepareStore([money](bf::Store& s) {
+            s.setInt("KEY_TUTORIAL_STATE", 10);
+            s.setInt("KEY_MONEY_ABOVE", int(money / 100000));
+            s.setInt("KEY_MONEY_BELOW", int(money % 100000));
+            s.setInt("KEY_MAP_LEVEL0", 1);
+        });
+    }
+
+    // Starts the game. headless = real GL offscreen (screenshots work);
+    // set useGL = false for a faster run without drawing.
+    void launch(bool useGL = true, int64_t clockEpoch = 1800000000, uint32_t seed = 1) {
+        bf::SessionOptions o;
+        o.headless = true;
+        o.dataDir = dir_.string();
+        o.haveClock = true;
+        o.clock = clockEpoch;
+        o.haveSeed = true;
+        o.seed = seed;
+        o.width = 640;
+        o.height = 1136;
+        session_ = std::make_unique<bf::Session>(app_, o, useGL ? bf::CreateSdlBackend() : bf::CreateNullBackend());
+        std::string error;
+        ASSERT_TRUE(session_->start(&error)) << error;
+        session_->setDumpSink([this](const std::string& s) { lastDump_ = s; });
+    }
+
+    // Runs frames until the splash and the transition after it are over
+    // (at most 15 s of frames).
+    void passSplash() {
+        auto onSplash = [this] {
+            bf::Scene* s = scene();
+            if (!s || dynamic_cast<bf::TransitionScene*>(s)) return true;
+            for (bf::Node* c : s->getChildren())
+                if (std::string(c->typeName()) == "SplashScene") return true;
+            return false;
+        };
+        for (int i = 0; i < 900 && onSplash(); ++i) session_->frame();
+    }
+
+    // Runs one automation command; fails the test on an error.
+    void run(const std::string& line) {
+        std::string error;
+        ASSERT_TRUE(session_->execute(line, &error)) << line << ": " << error;
+    }
+    // Runs one command expecting an error; returns the message.
+    std::string runExpectingError(const std::string& line) {
+        std::string error;
+        EXPECT_FALSE(session_->execute(line, &error)) << line;
+        return error;
+    }
+    void frames(int n) { session_->frames(n); }
+    void wait(float seconds) { session_->frames(int(seconds * 60.0f + 0.5f)); }
+
+    bf::Scene* scene() { return bf::Director::shared().getRunningScene(); }
+    std::string tree() { return session_->dumpTree(); }
+    // True when a visible label shows exactly `text`.
+    bool showsText(const std::string& text) {
+        std::vector<std::string> all;
+        session_->findTappableText(text, &all);
+        return !all.empty();
+    }
+    std::vector<bf::Node*> nodesOfType(const std::string& type) { return session_->findNodesOfType(type); }
+    bf::Store& store() { return bf::Store::shared(); }
+    long long storedPair(const std::string& above, const std::string& below) {
+        return (long long)store().getInt(above) * 100000 + store().getInt(below);
+    }
+    std::string storePath() const { return (dir_ / bf::kStoreFileName).string(); }
+    const std::string& lastDump() const { return lastDump_; }
+    bf::Session& session() { return *session_; }
+
+    AppDelegate app_;
+    std::filesystem::path dir_;
+    std::unique_ptr<bf::Session> session_;
+    std::string lastDump_;
+};

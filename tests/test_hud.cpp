@@ -1,0 +1,156 @@
+// The HUD over the office: funds and target labels, the money limits, the
+// territory-list badge, the repayment count-up, the advertising button and
+// the office/town switch with its full-screen ad counter.
+#include <gtest/gtest.h>
+
+#include "engine/clock.h"
+#include "engine/director.h"
+#include "office_fixture.h"
+#include "state/SaveData.h"
+
+using namespace bf;
+
+namespace {
+// Occurrences of `key` in the call log.
+int CountCalls(const std::string& log, const std::string& key) {
+    int n = 0;
+    for (size_t at = log.find(key); at != std::string::npos; at = log.find(key, at + 1)) ++n;
+    return n;
+}
+}  // namespace
+
+class HudTest : public OfficeTest {
+protected:
+    std::string calls() {
+        run("dump calls");
+        return lastDump();
+    }
+};
+
+TEST_F(HudTest, HeaderShowsFundsTargetAndTerritory) {
+    enterOffice(1234567);
+    EXPECT_TRUE(showsText("1,234,567円"));
+    EXPECT_TRUE(showsText("1,500,000円"));
+    EXPECT_TRUE(showsText("軍資金"));
+    EXPECT_TRUE(showsText("目標金額"));
+    EXPECT_TRUE(showsText("現在のシマ"));
+    EXPECT_TRUE(showsText("秋葉原"));
+    EXPECT_TRUE(showsText("秋葉原へ"));
+    EXPECT_EQ(hud()->GetCurrentArea(), 0);
+}
+
+TEST_F(HudTest, MoneyAndLoansStayWithinTheLimits) {
+    enterOffice();
+    struct Case {
+        long long in, stored;
+        const char* shown;
+    } cases[] = {
+        {-5, 0, "0円"},
+        {10000000000LL, 9999999999LL, "9,999,999,999円"},
+        {9999999999LL, 9999999999LL, "9,999,999,999円"},
+        {42, 42, "42円"},
+    };
+    for (const Case& c : cases) {
+        hud()->MakeMoneyLabel(c.in);
+        EXPECT_EQ(hud()->GetMoney(), c.stored) << c.in;
+        EXPECT_EQ(money(), c.stored) << c.in;
+        EXPECT_TRUE(showsText(c.shown)) << c.shown;
+        hud()->MakeLoanLabel(c.in);
+        EXPECT_EQ(loans(), c.stored) << c.in;
+    }
+}
+
+TEST_F(HudTest, TerritoryListBadgeShowsAtTheTargetAndArmsTheReview) {
+    enterOffice(1499999);
+    ASSERT_NE(hud()->GetTownListBadge(), nullptr);
+    EXPECT_FALSE(hud()->GetTownListBadge()->isVisible());
+    EXPECT_FALSE(Singleton<SaveData>::GetInstance()->getReviewPopupMake());
+    hud()->MakeMoneyLabel(1500000);
+    EXPECT_TRUE(hud()->GetTownListBadge()->isVisible());
+    EXPECT_TRUE(Singleton<SaveData>::GetInstance()->getReviewPopupMake());
+}
+
+TEST_F(HudTest, RepaymentCountsUpOverOneSecondAndASecondOneAddsTheRestAtOnce) {
+    enterOffice(100000);
+    hud()->SetReturnMoney(300000);
+    EXPECT_EQ(hud()->GetFunds(), 400000);
+    frames(1);
+    EXPECT_EQ(hud()->GetMoney(), 105000);
+    EXPECT_EQ(hud()->GetFunds(), 400000);
+    frames(10);
+    EXPECT_EQ(hud()->GetMoney(), 155000);
+    // A second repayment lands the first one's remainder at once.
+    hud()->SetReturnMoney(60000);
+    EXPECT_EQ(hud()->GetMoney(), 400000);
+    EXPECT_EQ(hud()->GetReturnMoney(), 60000);
+    wait(1.2f);
+    EXPECT_EQ(hud()->GetMoney(), 460000);
+    EXPECT_EQ(hud()->GetReturnMoney(), 0);
+    EXPECT_EQ(money(), 460000);
+    // Completing at once puts everything in money.
+    hud()->SetReturnMoney(7000);
+    hud()->FinishReturnMoneyAnime();
+    EXPECT_EQ(hud()->GetMoney(), 467000);
+    EXPECT_EQ(hud()->GetReturnMoney(), 0);
+}
+
+TEST_F(HudTest, PublicityExplainsTheWaitAndAPostStartsABurst) {
+    enterOffice();
+    const int64_t now = clock::now();
+    struct Case {
+        int ago;
+        const char* text;
+    } cases[] = {
+        {3540, "「残り60秒でもう一度できます。」"},
+        {3000, "「残り10分0秒でもう一度できます。」"},
+        {1, "「残り59分59秒でもう一度できます。」"},
+    };
+    for (const Case& c : cases) {
+        Singleton<SaveData>::GetInstance()->SetSNSPulicityTime(int(now - c.ago));
+        hud()->GoPublicityListPushCallback(nullptr);
+        EXPECT_NE(calls().find(c.text), std::string::npos) << c.text;
+        run("answer ok");
+    }
+    // An hour later: the service chooser, then a post brings five visitors.
+    Singleton<SaveData>::GetInstance()->SetSNSPulicityTime(int(now - 3600));
+    OfficeScene::_continueCnt = 0;
+    hud()->GoPublicityListPushCallback(nullptr);
+    EXPECT_TRUE(DesktopActivity::shared().isDialogOpen(DesktopActivity::DialogKind::ServiceChooser));
+    run("choose facebook");
+    run("post success");
+    EXPECT_EQ(OfficeScene::_continueCnt, 5);
+    EXPECT_TRUE(OfficeScene::_continue);
+    EXPECT_EQ(Singleton<SaveData>::GetInstance()->GetSNSPulicityTime(), int(clock::now()));
+    OfficeScene::_continue = false;
+    OfficeScene::_continueCnt = 0;
+}
+
+TEST_F(HudTest, FiftyLoansOnlyShowTheLimitAlert) {
+    enterOffice();
+    hud()->MakeLoanLabel(50);
+    hud()->GoPublicityListPushCallback(nullptr);
+    EXPECT_NE(calls().find("貸出人数が最大です！街へ回収に行きましょう。"), std::string::npos);
+    EXPECT_FALSE(DesktopActivity::shared().isDialogOpen(DesktopActivity::DialogKind::ServiceChooser));
+}
+
+TEST_F(HudTest, EverySeventhSwitchShowsTheFullScreenAd) {
+    enterOffice();
+    const int start = UILayer::GetSceneChangeCount();
+    int ads = 0;
+    for (int i = 1; i <= 14; ++i) {
+        UILayer* shown = UILayer::_mine;
+        ASSERT_NE(shown, nullptr);
+        if (shown->GetUIType() == UI_TYPE_OFFICE)
+            shown->GoTownPushCallback(nullptr);
+        else
+            shown->BackOfficePushCallback(nullptr);
+        wait(0.7f);
+        closeAdCard();
+        frames(2);
+        if ((start + i) % 7 == 0) ++ads;
+    }
+    EXPECT_EQ(UILayer::GetSceneChangeCount(), start + 14);
+    // Spot 1 is the scene-switch spot.
+    EXPECT_EQ(CountCalls(calls(), "{\"name\":\"show\",\"args\":[\"602125\"]"), ads);
+    EXPECT_GE(ads, 2);
+}

@@ -1,0 +1,154 @@
+// The game's base screens: the centred layer and its opacity, the text
+// window's typewriter, colour span and two-stage tap, and the pop-up frame.
+#include <gtest/gtest.h>
+
+#include "engine/audio.h"
+#include "engine/events.h"
+#include "engine/label.h"
+#include "engine/sprite.h"
+#include "game_fixture.h"
+#include "ui/CustomLayer.h"
+#include "ui/Popup.h"
+#include "ui/TextWindow.h"
+
+using namespace bf;
+
+namespace {
+
+class UiTest : public GameTest {
+protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        prepareFinishedTutorial();
+        launch(false);
+        passSplash();
+        Scene* s = Scene::create();
+        root = CustomLayer::create();
+        s->addChild(root);
+        Director::shared().replaceScene(s);
+        frames(2);
+        Audio::shared().takeEffectsStarted();
+    }
+    int textEffectsStarted() {
+        int n = 0;
+        for (const auto& e : Audio::shared().takeEffectsStarted())
+            if (e.file == "sound/se/text.mp3") ++n;
+        return n;
+    }
+    CustomLayer* root = nullptr;
+};
+
+TEST_F(UiTest, CentredLayerPutsTheOriginMidScreenAndPassesOpacityDown) {
+    Node* child = Node::create();
+    root->addChild(child);
+    const Vec2 w = child->convertToWorldSpace(Vec2(0, 0));
+    EXPECT_FLOAT_EQ(w.x, 320);
+    EXPECT_FLOAT_EQ(w.y, Director::shared().getVisibleSize().height / 2);
+
+    CustomLayer* nested = CustomLayer::create();
+    root->addChild(nested);
+    Sprite* deep = Sprite::create("none.png");
+    nested->addChild(deep);
+    root->setOpacity(0);
+    EXPECT_EQ(child->getOpacity(), 0);
+    EXPECT_EQ(nested->getOpacity(), 0);
+    EXPECT_EQ(deep->getOpacity(), 0);
+}
+
+TEST_F(UiTest, TapWhileTypingShowsAllThenTheNextTapReads) {
+    TextWindow* w = TextWindow::create("お金を貸してください", 0.1f);
+    root->addChild(w);
+    frames(3);
+    ASSERT_FALSE(w->letters.empty());
+    EXPECT_LT(w->letters.back()->getOpacity(), 255);
+    run("tap 0 -300");
+    EXPECT_TRUE(w->isShown);
+    EXPECT_FALSE(w->isRead);
+    EXPECT_TRUE(w->nextMark->isVisible());
+    for (Sprite* l : w->letters) EXPECT_EQ(l->getOpacity(), 255);
+    EXPECT_EQ(textEffectsStarted(), 0);
+    run("tap 0 -300");
+    EXPECT_TRUE(w->isRead);
+    EXPECT_EQ(textEffectsStarted(), 1);
+    run("tap 0 -300");  // later taps do nothing
+    EXPECT_EQ(textEffectsStarted(), 0);
+}
+
+TEST_F(UiTest, EmptyTextIsShownAtOnceAndOneTapReadsIt) {
+    TextWindow* w = TextWindow::create("", 0.05f);
+    root->addChild(w);
+    frames(2);
+    EXPECT_TRUE(w->isShown);
+    run("tap 0 0");
+    EXPECT_TRUE(w->isRead);
+    EXPECT_EQ(textEffectsStarted(), 1);
+}
+
+TEST_F(UiTest, ColourSpanCountsLettersWhileDelaysCountLineBreaks) {
+    TextWindow* w = TextWindow::create("", 0.1f);
+    root->addChild(w);
+    frames(2);
+    w->SetNextText("あい\nうえお");
+    w->SetChangeTextColor(2, 3, Color3B(0, 0, 255));
+    frames(1);
+    ASSERT_EQ(w->letters.size(), 5u);
+    const Color3B blue(0, 0, 255);
+    EXPECT_EQ(w->letters[1]->getColor(), Color3B::black());
+    EXPECT_EQ(w->letters[2]->getColor(), blue);  // う, the third letter
+    EXPECT_EQ(w->letters[3]->getColor(), blue);
+    EXPECT_EQ(w->letters[4]->getColor(), Color3B::black());
+    // う is character 3 (the line break is character 2): it starts fading
+    // only after three steps of 0.1 s.
+    wait(0.29f);
+    EXPECT_EQ(w->letters[2]->getOpacity(), 0);
+    EXPECT_GT(w->letters[1]->getOpacity(), 0);
+    wait(0.1f);
+    EXPECT_GT(w->letters[2]->getOpacity(), 0);
+
+    // A span set one frame after the text has no effect on it.
+    w->SetNextText("かきく");
+    frames(1);
+    w->SetChangeTextColor(0, 2, blue);
+    frames(1);
+    for (Sprite* l : w->letters) EXPECT_EQ(l->getColor(), Color3B::black());
+}
+
+// A pop-up with one button-less close for the test.
+class TestPopup : public Popup {
+public:
+    static TestPopup* create() {
+        auto* p = new TestPopup();
+        p->init();
+        p->autorelease();
+        return p;
+    }
+    void closeNow(bool yes) { Close(yes); }
+    using Popup::content;
+    using Popup::veil;
+};
+
+TEST_F(UiTest, PopupSwallowsTouchesAndFinishesOnlyAfterItsClosingAnimation) {
+    int behind = 0;
+    auto* l = EventListenerTouchOneByOne::create();
+    l->onTouchBegan = [&](Touch*, Event*) {
+        ++behind;
+        return true;
+    };
+    EventDispatcher::shared().addEventListenerWithSceneGraphPriority(l, root);
+    TestPopup* p = TestPopup::create();
+    root->addChild(p, 10);
+    frames(5);  // mid zoom
+    run("tap 200 400");
+    EXPECT_EQ(behind, 0);
+    wait(0.6f);
+    EXPECT_NEAR(p->content->getScale(), 1.0f, 1e-4);
+    EXPECT_EQ(p->veil->getOpacity(), 128);
+    p->closeNow(true);
+    wait(0.25f);
+    EXPECT_FALSE(p->finished);
+    wait(0.1f);
+    EXPECT_TRUE(p->finished);
+    EXPECT_TRUE(p->accepted);
+}
+
+}  // namespace
