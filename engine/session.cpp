@@ -216,6 +216,9 @@ bool Session::start(std::string* error) {
         // Headless runs are reproducible: the clock moves only with frames.
         clock::set(clock::now());
     }
+    // Headless runs are reproducible: a background load completes at the next
+    // frame, however long the decoding takes.
+    if (options_.headless) TextureCache::shared().setAsyncCompletionPolls(1);
     if (!backend_) backend_ = CreateSdlBackend();
 
     BackendConfig config;

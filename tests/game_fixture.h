@@ -18,6 +18,7 @@
 #include "engine/node.h"
 #include "engine/session.h"
 #include "engine/store.h"
+#include "platform/DesktopActivity.h"
 
 class GameTest : public ::testing::Test {
 protected:
@@ -27,11 +28,15 @@ protected:
                ("bf-game-" + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" + info->name());
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
+        // Each test starts like a new process: no models, no platform state.
+        app_.applicationWillRelaunch();
+        DesktopActivity::shared().clearAll();
     }
 
     void TearDown() override {
         if (session_) session_->shutdown();
         session_.reset();
+        app_.applicationWillRelaunch();
         std::filesystem::remove_all(dir_);
     }
 

@@ -50,7 +50,7 @@ TEST_F(BootTest, LaunchMarksTheReturnAndTheFirstRunGoesToTheOpeningStory) {
     EXPECT_NE(c.find("registerAdUtils"), std::string::npos);
     passSplash();
     // Tutorial state 0: the opening story follows, after the ledger was saved.
-    EXPECT_NE(scene()->getName().find("StoryScene"), std::string::npos) << scene()->getName();
+    EXPECT_NE(scene()->getName().find("StoryScene"), std::string::npos) << scene()->getName() << tree().substr(0, 300);
     EXPECT_TRUE(store().has("KEY_BORROWD_TYPE49"));
 }
 
@@ -66,7 +66,7 @@ TEST_F(BootTest, SplashLastsTwoSecondsAndWaitsForTheSheet) {
     wait(1.0f);
     frames(40);
     EXPECT_EQ(tree().find("SplashScene"), std::string::npos);
-    TextureCache::shared().setAsyncCompletionPolls(0);
+    TextureCache::shared().setAsyncCompletionPolls(1);
 
     // Loaded at once: still two seconds of logo.
     run("restart");

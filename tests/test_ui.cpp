@@ -64,7 +64,7 @@ TEST_F(UiTest, TapWhileTypingShowsAllThenTheNextTapReads) {
     run("tap 0 -300");
     EXPECT_TRUE(w->isShown);
     EXPECT_FALSE(w->isRead);
-    EXPECT_TRUE(w->nextMark->isVisible());
+    EXPECT_GT(w->nextMark->getNumberOfRunningActions(), 0u);  // blinking
     for (Sprite* l : w->letters) EXPECT_EQ(l->getOpacity(), 255);
     EXPECT_EQ(textEffectsStarted(), 0);
     run("tap 0 -300");

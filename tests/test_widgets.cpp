@@ -59,21 +59,21 @@ void WritePicture(const std::string& name, int w, int h, Fn fn) {
 
 void WriteText(const std::string& name, const std::string& text) { std::ofstream(Dir() + "/" + name) << text; }
 
-// sheet.png: 4 x 2, a red 2 x 2 frame "red.png" at (0,0), a green one
-// "green.png" at (2,0); described in sheet.plist (format 2).
+// sheet.png: 4 x 2, a red 2 x 2 frame "wgt_red.png" at (0,0), a green one
+// "wgt_green.png" at (2,0); described in sheet.plist (format 2).
 void MakeSheet() {
-    WritePicture("sheet.png", 4, 2, [](int x, int) { return x < 2 ? kRed : kGreen; });
+    WritePicture("wgt_sheet.png", 4, 2, [](int x, int) { return x < 2 ? kRed : kGreen; });
     auto frame = [](const char* name, int x) {
         return std::string("<key>") + name + "</key><dict><key>frame</key><string>{{" + std::to_string(x) +
                ",0},{2,2}}</string><key>offset</key><string>{0,0}</string><key>rotated</key><false/>"
                "<key>sourceColorRect</key><string>{{0,0},{2,2}}</string><key>sourceSize</key><string>{2,2}</string>"
                "</dict>";
     };
-    WriteText("sheet.plist",
+    WriteText("wgt_sheet.plist",
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE plist>\n<plist version=\"1.0\"><dict>"
-              "<key>frames</key><dict>" + frame("red.png", 0) + frame("green.png", 2) +
+              "<key>frames</key><dict>" + frame("wgt_red.png", 0) + frame("wgt_green.png", 2) +
               "</dict><key>metadata</key><dict><key>format</key><integer>2</integer>"
-              "<key>size</key><string>{4,2}</string><key>textureFileName</key><string>sheet.png</string>"
+              "<key>size</key><string>{4,2}</string><key>textureFileName</key><string>wgt_sheet.png</string>"
               "</dict></dict></plist>");
 }
 
@@ -93,58 +93,58 @@ void DrawFrame(const std::vector<Node*>& nodes) {
 TEST(SpriteSheet, FramesLoadByNameAndSpritesSwitchBetweenThem) {
     MakeSheet();
     std::string error;
-    ASSERT_TRUE(SpriteFrameCache::shared().addSpriteFramesWithFile("sheet.plist", &error)) << error;
-    SpriteFrame* red = SpriteFrameCache::shared().getSpriteFrameByName("red.png");
-    SpriteFrame* green = SpriteFrameCache::shared().getSpriteFrameByName("green.png");
+    ASSERT_TRUE(SpriteFrameCache::shared().addSpriteFramesWithFile("wgt_sheet.plist", &error)) << error;
+    SpriteFrame* red = SpriteFrameCache::shared().getSpriteFrameByName("wgt_red.png");
+    SpriteFrame* green = SpriteFrameCache::shared().getSpriteFrameByName("wgt_green.png");
     ASSERT_TRUE(red && green);
     EXPECT_EQ(green->getRect().origin, Vec2(2, 0));
-    EXPECT_EQ(red->getTexture(), TextureCache::shared().get("sheet.png"));
+    EXPECT_EQ(red->getTexture(), TextureCache::shared().get("wgt_sheet.png"));
 
-    RefPtr<Sprite> s(SpriteWithFrameName("red.png"));
+    RefPtr<Sprite> s(SpriteWithFrameName("wgt_red.png"));
     EXPECT_EQ(s->getContentSize(), Size(2, 2));
     EXPECT_TRUE(IsShowingFrame(s.get(), red));
-    EXPECT_TRUE(SetSpriteFrame(s.get(), "green.png"));
+    EXPECT_TRUE(SetSpriteFrame(s.get(), "wgt_green.png"));
     EXPECT_TRUE(IsShowingFrame(s.get(), green));
-    EXPECT_EQ(s->getImageName(), "green.png");
-    EXPECT_FALSE(SetSpriteFrame(s.get(), "no_such_frame.png"));
+    EXPECT_EQ(s->getImageName(), "wgt_green.png");
+    EXPECT_FALSE(SetSpriteFrame(s.get(), "wgt_no_such_frame.png"));
     EXPECT_TRUE(IsShowingFrame(s.get(), green));  // unchanged
-    RefPtr<Sprite> missing(SpriteWithFrameName("no_such_frame.png"));
+    RefPtr<Sprite> missing(SpriteWithFrameName("wgt_no_such_frame.png"));
     EXPECT_EQ(missing->getTexture(), nullptr);  // empty but usable
 
     // The automation's `load` reaches the sheet loader.
-    EXPECT_TRUE(LoadAsset("sheet.plist", &error)) << error;
+    EXPECT_TRUE(LoadAsset("wgt_sheet.plist", &error)) << error;
 }
 
 TEST(SpriteSheet, MissingOrMalformedSheetsAreErrorsNamingTheFile) {
     MakeSheet();
-    WriteText("garbage.plist", "this is not a property list");
-    WriteText("unclosed.plist", "<plist><dict><key>frames</key><dict><key>a</key><dict>");
-    WriteText("badrect.plist",
-              "<plist><dict><key>frames</key><dict><key>a.png</key><dict><key>frame</key><string>{{0,0},{x,2}}"
+    WriteText("wgt_garbage.plist", "this is not a property list");
+    WriteText("wgt_unclosed.plist", "<plist><dict><key>frames</key><dict><key>a</key><dict>");
+    WriteText("wgt_badrect.plist",
+              "<plist><dict><key>frames</key><dict><key>wgt_a.png</key><dict><key>frame</key><string>{{0,0},{x,2}}"
               "</string></dict></dict><key>metadata</key><dict><key>format</key><integer>2</integer>"
-              "<key>textureFileName</key><string>sheet.png</string></dict></dict></plist>");
-    WriteText("outside.plist",
-              "<plist><dict><key>frames</key><dict><key>big.png</key><dict><key>frame</key><string>{{2,0},{9,2}}"
+              "<key>textureFileName</key><string>wgt_sheet.png</string></dict></dict></plist>");
+    WriteText("wgt_outside.plist",
+              "<plist><dict><key>frames</key><dict><key>wgt_big.png</key><dict><key>frame</key><string>{{2,0},{9,2}}"
               "</string></dict></dict><key>metadata</key><dict><key>format</key><integer>2</integer>"
-              "<key>textureFileName</key><string>sheet.png</string></dict></dict></plist>");
-    WriteText("notexture.plist",
+              "<key>textureFileName</key><string>wgt_sheet.png</string></dict></dict></plist>");
+    WriteText("wgt_notexture.plist",
               "<plist><dict><key>frames</key><dict/><key>metadata</key><dict><key>format</key><integer>2</integer>"
-              "<key>textureFileName</key><string>nowhere.png</string></dict></dict></plist>");
-    for (const char* name : {"no_such_sheet.plist", "garbage.plist", "unclosed.plist", "badrect.plist",
-                             "outside.plist", "notexture.plist"}) {
+              "<key>textureFileName</key><string>wgt_nowhere.png</string></dict></dict></plist>");
+    for (const char* name : {"wgt_no_such_sheet.plist", "wgt_garbage.plist", "wgt_unclosed.plist", "wgt_badrect.plist",
+                             "wgt_outside.plist", "wgt_notexture.plist"}) {
         std::string error;
         EXPECT_FALSE(SpriteFrameCache::shared().addSpriteFramesWithFile(name, &error)) << name;
         EXPECT_NE(error.find(name), std::string::npos) << error;
         EXPECT_FALSE(LoadAsset(name, &error)) << name;
     }
-    EXPECT_FALSE(SpriteFrameCache::shared().hasSpriteFrame("big.png"));
+    EXPECT_FALSE(SpriteFrameCache::shared().hasSpriteFrame("wgt_big.png"));
 }
 
 TEST(SpriteSheet, AnimateWalksTheFramesAndRestoresTheFirstWhenAsked) {
     MakeSheet();
-    ASSERT_TRUE(SpriteFrameCache::shared().addSpriteFramesWithFile("sheet.plist"));
-    SpriteFrame* red = SpriteFrameCache::shared().getSpriteFrameByName("red.png");
-    SpriteFrame* green = SpriteFrameCache::shared().getSpriteFrameByName("green.png");
+    ASSERT_TRUE(SpriteFrameCache::shared().addSpriteFramesWithFile("wgt_sheet.plist"));
+    SpriteFrame* red = SpriteFrameCache::shared().getSpriteFrameByName("wgt_red.png");
+    SpriteFrame* green = SpriteFrameCache::shared().getSpriteFrameByName("wgt_green.png");
     for (bool restore : {false, true}) {
         RefPtr<Sprite> s(SpriteWithFrame(red));
         Animation* anim = Animation::createWithSpriteFrames({red, green}, 0.5f);
@@ -223,11 +223,11 @@ Backend* WidgetsGL::backend_ = nullptr;
 
 TEST_F(WidgetsGL, BatchOfASheetDrawsInOneCall) {
     MakeSheet();
-    ASSERT_TRUE(SpriteFrameCache::shared().addSpriteFramesWithFile("sheet.plist"));
-    RefPtr<SpriteBatchNode> batch(SpriteBatchNode::create("sheet.png", 29));
+    ASSERT_TRUE(SpriteFrameCache::shared().addSpriteFramesWithFile("wgt_sheet.plist"));
+    RefPtr<SpriteBatchNode> batch(SpriteBatchNode::create("wgt_sheet.png", 29));
     batch->getTexture()->setLinearFilter(false);
     for (int i = 0; i < 29; ++i) {
-        Sprite* s = SpriteWithFrameName(i % 2 ? "green.png" : "red.png");
+        Sprite* s = SpriteWithFrameName(i % 2 ? "wgt_green.png" : "wgt_red.png");
         s->setScale(10);
         s->setPosition(20 + 21 * i, 300);
         batch->addChild(s);
@@ -245,8 +245,8 @@ TEST_F(WidgetsGL, BatchOfASheetDrawsInOneCall) {
 }
 
 TEST_F(WidgetsGL, RadialTimerAtAQuarterFillsExactlyTheTopRight) {
-    WritePicture("white.png", 100, 100, [](int, int) { return kWhite; });
-    RefPtr<ProgressTimer> t(ProgressTimer::create(Sprite::create("white.png")));
+    WritePicture("wgt_white.png", 100, 100, [](int, int) { return kWhite; });
+    RefPtr<ProgressTimer> t(ProgressTimer::create(Sprite::create("wgt_white.png")));
     t->setScale(2);
     t->setPosition(320, 568);  // covers 220..420 x 468..668
     struct Case {
@@ -276,9 +276,9 @@ TEST_F(WidgetsGL, RadialTimerAtAQuarterFillsExactlyTheTopRight) {
 
 TEST_F(WidgetsGL, ClipShowsOnlyTheStencilAndTheInvertedClipShowsTheHole) {
     // The stencil: a 40 x 40 picture whose left half is transparent.
-    WritePicture("halfstencil.png", 40, 40, [](int x, int) { return x < 20 ? Rgba{0, 0, 0, 0} : kWhite; });
+    WritePicture("wgt_halfstencil.png", 40, 40, [](int x, int) { return x < 20 ? Rgba{0, 0, 0, 0} : kWhite; });
     for (bool inverted : {false, true}) {
-        RefPtr<Sprite> stencil(Sprite::create("halfstencil.png"));
+        RefPtr<Sprite> stencil(Sprite::create("wgt_halfstencil.png"));
         stencil->setScale(5);
         stencil->setPosition(320, 568);  // covers 220..420; opaque part 320..420
         RefPtr<ClippingNode> clip(ClippingNode::create(stencil.get()));
@@ -342,7 +342,7 @@ TEST_F(WidgetsGL, PageTurnBendsThePageFromTheBottomRight) {
 
 TEST_F(WidgetsGL, BlurProgramBlursAnEdgeAndABrokenOneFallsBack) {
     // 64 x 16: white left half, black right half.
-    WritePicture("edge.png", 64, 16, [](int x, int) { return x < 32 ? kWhite : kBlack; });
+    WritePicture("wgt_edge.png", 64, 16, [](int x, int) { return x < 32 ? kWhite : kBlack; });
     std::string log;
     RefPtr<ShaderProgram> blur(ShaderProgram::createFromFiles("shader.vsh", "shader.fsh", &log));
     ASSERT_TRUE(blur) << log;
@@ -361,7 +361,7 @@ TEST_F(WidgetsGL, BlurProgramBlursAnEdgeAndABrokenOneFallsBack) {
     blur->setUniformInt("radius", n);
     blur->setUniformVec2Array("weights", weights);
 
-    RefPtr<Sprite> s(Sprite::create("edge.png"));
+    RefPtr<Sprite> s(Sprite::create("wgt_edge.png"));
     s->getTexture()->setLinearFilter(false);
     s->setScale(4);
     s->setPosition(320, 568);  // covers 192..448; the edge at x = 320

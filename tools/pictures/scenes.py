@@ -1773,6 +1773,10 @@ def paint_share(ctx, w, h, name):
     town_view(ctx, key, 0, 0, w, h, (0, 120, 640, 256))
     ctx.set_source(vgrad(0, h, [(0, (0, 0, 0, 0)), (1, (0, 0, 0, 0.55))]))
     ctx.paint()
+    # Dark band behind the name and caption (keeps the town's signs out of them).
+    rounded_rect(ctx, w * 0.18, h * 0.22, w * 0.64, h * 0.74, 18)
+    ctx.set_source_rgba(0, 0, 0, 0.8)
+    ctx.fill()
     ctx.restore()
     rounded_rect(ctx, 2, 2, w - 4, h - 4, 13)
     ctx.set_source(sp.gold_gradient(0, h))
@@ -1808,6 +1812,11 @@ def title_card(ctx, w, h, headline, key=None):
         town_view(ctx, key, 0, 0, w, h, (0, 100, 640, 336))
         ctx.set_source_rgba(0, 0, 0, 0.35)
         ctx.paint()
+        # Dark plate behind the text block so the town's own signs do not
+        # read as part of the headline.
+        rounded_rect(ctx, 190, h * 0.24, w - 220, h * 0.70, 24)
+        ctx.set_source_rgba(0, 0, 0, 0.8)
+        ctx.fill()
     else:
         night_backdrop(ctx, w, h, 71)
     ctx.set_source(vgrad(h * 0.45, h, [(0, (0, 0, 0, 0)), (1, (0, 0, 0, 0.7))]))

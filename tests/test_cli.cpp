@@ -1,0 +1,83 @@
+// The brassfern executable as QA tools use it: flags, a script from a file
+// or standard input, dumps on standard output, and exit statuses.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+struct Result {
+    int status = -1;
+    std::string out;
+};
+
+// Runs the executable through popen; the arguments are fixed strings of the
+// test, never outside input.
+Result RunGame(const std::string& args, const std::string& input = "") {
+    const std::string exe = std::string(BF_BINARY_DIR) + "/brassfern";
+    std::string cmd = "SDL_AUDIODRIVER=dummy " + exe + " " + args + " 2>&1";
+    if (!input.empty()) {
+        const std::string in = std::filesystem::temp_directory_path() / ("bf-cli-in-" + std::to_string(::getpid()));
+        std::ofstream(in) << input;
+        cmd += " < " + in;
+    }
+    Result r;
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+    const int st = ::pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+class Cli : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() / ("bf-cli-" + std::to_string(::getpid()) + "-" +
+                                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    std::string headless() { return "--headless --data-dir " + dir.string() + " --clock 1800000000 --seed 3 --script -"; }
+    std::filesystem::path dir;
+};
+
+TEST_F(Cli, HelpListsTheFlagsAndBadFlagsExitNonZero) {
+    Result help = RunGame("--help");
+    EXPECT_EQ(help.status, 0);
+    for (const char* flag : {"--headless", "--data-dir", "--size", "--seed", "--clock", "--script", "--demo"})
+        EXPECT_NE(help.out.find(flag), std::string::npos) << flag;
+    Result bad = RunGame("--bogus");
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.out.find("unknown option '--bogus'"), std::string::npos) << bad.out;
+    EXPECT_EQ(RunGame("--headless --size 5").status, 2);
+}
+
+TEST_F(Cli, ScriptFromStandardInputDumpsAndStopsAtAMalformedLine) {
+    Result r = RunGame(headless(), "frames 10\ndump store\nset PROBE int 41\ndump store\nfly away\nframes 1\n");
+    EXPECT_EQ(r.status, 3) << r.out;
+    EXPECT_NE(r.out.find("\"KEY_APP_BACK\":true"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"PROBE\":41"), std::string::npos);
+    EXPECT_NE(r.out.find("-:5: unknown command 'fly'"), std::string::npos) << r.out;
+}
+
+TEST_F(Cli, ScreenshotAndTreeOfTheRealGame) {
+    const std::string shot = (dir / "shot.png").string();
+    Result r = RunGame(headless(), "frames 150\nscreenshot " + shot + "\ndump tree\n");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(std::filesystem::exists(shot));
+    EXPECT_GT(std::filesystem::file_size(shot), 1000u);
+    EXPECT_NE(r.out.find("\"stack\":["), std::string::npos);
+    // Restarting on the same folder keeps the store.
+    Result again = RunGame(headless(), "dump store\n");
+    EXPECT_NE(again.out.find("\"KEY_BORROWD_TYPE0\":-1"), std::string::npos) << again.out;
+}
+
+}  // namespace
