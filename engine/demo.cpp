@@ -45,7 +45,7 @@ Texture2D* BadgeTexture(Color3B c) {
 Label* Caption(const std::string& text, float size) {
     Label* l = Label::createWithTTF(text, kFont, size);
     l->setTextColor(Color4B(255, 255, 255, 255));
-    l->enableOutline(Color4B(20, 20, 40, 255), 3);
+    l->enableOutline(Color4B(190, 50, 40, 255), 3);
     return l;
 }
 
@@ -235,9 +235,13 @@ Scene* MakeDemoScene(int page) {
     };
     EventDispatcher::shared().addEventListenerWithSceneGraphPriority(listener, counter);
 
+    // Two rows: the three transitions, and the widget page below them.
     Menu* menu = Menu::create({PageButton("フェード", 1 - page, 0), PageButton("クロス", 1 - page, 1),
-                               PageButton("フリップ", 1 - page, 2), PageButton("ウィジェット", 2, 0)});
-    menu->alignItemsHorizontallyWithPadding(24);
+                               PageButton("フリップ", 1 - page, 2)});
+    menu->alignItemsHorizontallyWithPadding(36);
+    Menu* widgets = Menu::create({PageButton("ウィジェット", 2, 0)});
+    widgets->setPosition(Vec2(c.x, 90));
+    scene->addChild(widgets, 3);
     menu->setPosition(Vec2(c.x, 160));
     scene->addChild(menu, 3);
     return scene;

@@ -3,6 +3,7 @@
 #include "engine/session.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -29,6 +30,11 @@ namespace bf {
 
 // Where the window's size and place are remembered.
 static const char* kWindowFile = "window.txt";
+// Set by SIGINT/SIGTERM: the loop then leaves as if the window was closed,
+// through the background hook, so nothing unflushed is lost.
+static volatile std::sig_atomic_t g_stopSignal = 0;
+static void OnStopSignal(int) { g_stopSignal = 1; }
+
 // Longest frame the interactive loop passes on (a stall must not make every
 // timer jump).
 static constexpr float kMaxFrameDt = 0.25f;
@@ -154,6 +160,8 @@ int RunMain(Application& app, int argc, char** argv) {
         std::fputs(SessionUsage().c_str(), stdout);
         return 0;
     }
+    std::signal(SIGINT, OnStopSignal);
+    std::signal(SIGTERM, OnStopSignal);
     Session session(app, options);
     if (!session.start(&error)) {
         std::fprintf(stderr, "brassfern: %s\n", error.c_str());
@@ -194,7 +202,7 @@ Session::Session(Application& app, SessionOptions options, std::unique_ptr<Backe
 }
 
 Session::~Session() {
-    if (running_) shutdown();
+    if (started_) shutdown();
 }
 
 static void ReadWindowPlacement(const std::string& path, BackendConfig* c) {
@@ -251,6 +259,7 @@ bool Session::start(std::string* error) {
         app_.seedRandom(options_.seed);
     }
     launch();
+    started_ = true;
     running_ = true;
     return true;
 }
@@ -266,7 +275,8 @@ void Session::launch() {
 }
 
 void Session::shutdown() {
-    if (!running_) return;
+    if (!started_) return;
+    started_ = false;
     if (!inBackground_) app_.applicationDidEnterBackground();
     Store::shared().flush();
     if (!options_.headless) saveWindowPlacement();
@@ -414,6 +424,10 @@ int Session::runInteractive() {
     while (running_) {
         BackendEvent e;
         while (backend_->pollEvent(&e)) handleEvent(e);
+        if (g_stopSignal) {
+            background();
+            running_ = false;
+        }
         if (!running_) break;
         const double now = backend_->monotonicSeconds();
         const float dt = std::min(float(now - last), kMaxFrameDt);
@@ -899,7 +913,7 @@ bool Session::execute(const std::string& rawLine, std::string* error) {
 int Session::runScript(std::istream& in, const std::string& name) {
     std::string line;
     int number = 0;
-    while (running_ && std::getline(in, line)) {
+    while (running_ && !g_stopSignal && std::getline(in, line)) {
         ++number;
         std::string error;
         if (!execute(line, &error)) {

@@ -117,7 +117,8 @@ private:
     SessionOptions options_;
     std::unique_ptr<Backend> backend_;
     std::function<void(const std::string&)> dumpSink_;
-    bool running_ = false;
+    bool started_ = false;   // start() succeeded and shutdown() has not run
+    bool running_ = false;   // the loop goes on (false once the app quits)
     bool inBackground_ = false;
     bool pointerDown_ = false;
 };

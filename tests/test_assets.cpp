@@ -131,6 +131,8 @@ const GroupRow kGroups[] = {
 };
 
 std::string GroupName(const ::testing::TestParamInfo<GroupRow>& info) { return info.param.group; }
+// Names the group in failure messages instead of dumping the row bytes.
+void PrintTo(const GroupRow& row, std::ostream* os) { *os << row.group; }
 
 // ---------------------------------------------------------------------------
 // Fixtures

@@ -46,7 +46,7 @@ protected:
     void nextCustomer() {
         for (int i = 0; i < 40; ++i) {
             nextVisitor();
-            if (loanSelect()) return;
+            if (HasFatalFailure() || loanSelect()) return;
             wait(1.0f);
             run(kTapClose);
             frames(2);
@@ -57,7 +57,7 @@ protected:
     void nextGang() {
         for (int i = 0; i < 200; ++i) {
             nextVisitor();
-            if (gang()) return;
+            if (HasFatalFailure() || gang()) return;
             wait(6.0f);
             run(kTapSendHome);
             wait(0.5f);
@@ -137,6 +137,7 @@ TEST_F(OfficePlayTest, PcTapsTypeLinesAndAnnounceAVisitorExactlyAtTheTarget) {
 TEST_F(OfficePlayTest, AGrantWithFundsExactlyEqualToTheRequestMovesMoneyLoansTotalsAndALedgerSlot) {
     enterOffice();
     nextCustomer();
+    if (HasFatalFailure()) return;
     const long long amount = requestedAmount();
     ASSERT_GT(amount, 0);
     EXPECT_EQ(amount % 10000, 0);
@@ -185,6 +186,7 @@ TEST_F(OfficePlayTest, AGrantWithFundsExactlyEqualToTheRequestMovesMoneyLoansTot
 TEST_F(OfficePlayTest, TooLittleMoneyGivesTheSecretarysAlertAndLendsNothing) {
     enterOffice();
     nextCustomer();
+    if (HasFatalFailure()) return;
     const long long amount = requestedAmount();
     hud()->MakeMoneyLabel(amount - 1);
     wait(6.0f);
@@ -205,6 +207,7 @@ TEST_F(OfficePlayTest, TooLittleMoneyGivesTheSecretarysAlertAndLendsNothing) {
 TEST_F(OfficePlayTest, YakuzaComeOneTimeInTwentyAndTakeTheirTribute) {
     enterOffice();
     nextGang();
+    if (HasFatalFailure()) return;
     Gang* g = gang();
     ASSERT_NE(g, nullptr);
     const long long funds = hud()->GetFunds();
@@ -251,7 +254,9 @@ TEST_F(OfficePlayTest, AnUnfinishedTutorialRestartsItsLesson) {
         enterOffice(2000000, c.stored);
         EXPECT_EQ(store().getInt("KEY_TUTORIAL_STATE"), c.after);
         EXPECT_EQ(money(), c.money);
-        if (c.after == 1) EXPECT_EQ(loans(), 0);
+        if (c.after == 1) {
+            EXPECT_EQ(loans(), 0);
+        }
         session().shutdown();
         session_.reset();
         std::filesystem::remove_all(dir_);

@@ -457,6 +457,20 @@ TEST_F(RenderGL, TranslucentPicturesArePremultipliedOnUpload) {
     EXPECT_EQ(s->getTexture()->pixels()[0], 255);  // straight alpha kept for hit tests
 }
 
+TEST_F(RenderGL, TranslucentDrawAfterAnOpaqueOneStillBlends) {
+    // An opaque background drawn first switches blending off; the glass drawn
+    // over it must switch it back on with the right function.
+    WritePicture("glass2.png", 1, 1, {{255, 0, 0, 128}});
+    WritePicture("solid.png", 1, 1, {{0, 0, 255, 255}});
+    RefPtr<Sprite> back = MakeSprite("solid.png", 400, 320, 568);
+    RefPtr<Sprite> glass = MakeSprite("glass2.png", 100, 320, 568);
+    for (int frame = 0; frame < 2; ++frame) {
+        render({back.get(), glass.get()});
+        expectNear(at(320, 568), {128, 0, 127, 255}, 2, "glass over the opaque background");
+        expectNear(at(320, 400), {0, 0, 255, 255}, 2, "background");
+    }
+}
+
 TEST_F(RenderGL, HundredSpritesOfOneTextureAreOneDrawCall) {
     WritePicture("other.png", 1, 1, {kGreen});
     TextureCache::shared().addImage(QuadPicture())->setLinearFilter(false);

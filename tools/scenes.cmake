@@ -17,13 +17,3 @@ add_custom_command(
 
 add_custom_target(scene_pictures DEPENDS ${BF_SCENES_STAMP})
 add_dependencies(resources scene_pictures)
-
-# Contact sheets for reviewing the artwork: cmake --build <dir> --target scene_contact_sheets
-add_custom_target(scene_contact_sheets
-  COMMAND /usr/bin/python3 ${BF_SCENES_DIR}/contact_sheet.py --in ${BF_GENERATED_DIR}
-          --out ${CMAKE_BINARY_DIR}/contact_sheets
-          --manifest ${BF_SCENES_DIR}/scenes.manifest
-          --manifest ${BF_SCENES_DIR}/characters.manifest
-  DEPENDS scene_pictures
-  COMMENT "Writing contact sheets to ${CMAKE_BINARY_DIR}/contact_sheets"
-  VERBATIM)

@@ -4,8 +4,9 @@
 #include <string>
 
 #include "app/PlaceholderScene.h"
+#include "office/OfficeScene.h"
 
-bf::Scene* CreateOfficeScene() { return CreatePlaceholderScene("事務所 (OfficeScene)"); }
+bf::Scene* CreateOfficeScene() { return OfficeScene::createScene(); }
 
 bf::Scene* CreateStoryScene(bool, bf::Scene*, int chapter) {
     return CreatePlaceholderScene("ストーリー " + std::to_string(chapter) + " (StoryScene)");

@@ -12,6 +12,7 @@
 #include "engine/menu.h"
 #include "engine/sprite.h"
 #include "engine/store.h"
+#include "lending/TownScene.h"
 #include "office/OfficeScene.h"
 #include "platform/AdUtils.h"
 #include "platform/Analytics.h"
@@ -23,14 +24,6 @@
 #include "state/SaveData.h"
 #include "state/SoundManager.h"
 
-// The town is written alongside the HUD; until it lands the switch shows a
-// named stand-in scene.
-#if __has_include("lending/TownScene.h")
-#include "lending/TownScene.h"
-#define BF_HAVE_TOWN_SCENE 1
-#else
-#include "app/PlaceholderScene.h"
-#endif
 
 using namespace bf;
 
@@ -372,12 +365,7 @@ void UILayer::GoTownPushCallback(Ref*) {
     if (Director::shared().getSceneStackSize() > 1) return;  // a scene already lies below
     Singleton<DebtorData>::GetInstance()->SaveBorrowdList();
     FinishReturnMoneyAnime();
-#ifdef BF_HAVE_TOWN_SCENE
-    Scene* town = TownScene::createScene();
-#else
-    Scene* town = CreatePlaceholderScene("街 (TownScene)");
-#endif
-    Director::shared().pushScene(TransitionFlipX::create(kFlipSeconds, town));
+    Director::shared().pushScene(TransitionFlipX::create(kFlipSeconds, TownScene::createScene()));
     countSceneChange();
     PlaySE(SE_BUTTON);
 }

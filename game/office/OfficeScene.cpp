@@ -12,6 +12,7 @@
 #include "engine/menu.h"
 #include "engine/sprite.h"
 #include "lending/Gang.h"
+#include "lending/LoanSelect.h"
 #include "lending/UILayer.h"
 #include "office/Secretary.h"
 #include "platform/AdUtils.h"
@@ -22,13 +23,6 @@
 #include "state/MapData.h"
 #include "state/SaveData.h"
 #include "state/SoundManager.h"
-
-// The loan offer is written alongside the office; until it lands a customer
-// visit ends at once.
-#if __has_include("lending/LoanSelect.h")
-#include "lending/LoanSelect.h"
-#define BF_HAVE_LOAN_SELECT 1
-#endif
 
 using namespace bf;
 
@@ -64,20 +58,6 @@ Common* Random() { return Singleton<Common>::GetInstance(); }
 void PlaySE(SE_ID id) { Singleton<SoundManager>::GetInstance()->PlaySE(id); }
 float Radians(float degrees) { return degrees * 3.14159265f / 180.0f; }
 
-// --- the loan offer as the office sees it ---
-#ifdef BF_HAVE_LOAN_SELECT
-LoanSelect* NewLoanSelect(UILayer* hud) { return LoanSelect::create(hud); }
-bool LoanClosed(const LoanSelect* loan) { return loan->closed; }
-long long LoanAmount(const LoanSelect* loan) { return loan->requestMoney; }
-int LoanType(const LoanSelect* loan) { return loan->customerType; }
-Node* AsNode(LoanSelect* loan) { return loan; }
-#else
-LoanSelect* NewLoanSelect(UILayer*) { return nullptr; }
-bool LoanClosed(const LoanSelect*) { return true; }
-long long LoanAmount(const LoanSelect*) { return 0; }
-int LoanType(const LoanSelect*) { return DebtorData::kEmptySlotType; }
-Node* AsNode(LoanSelect*) { return nullptr; }
-#endif
 
 }  // namespace
 
@@ -371,13 +351,13 @@ void OfficeScene::announceBurstVisitor() {
 }
 
 void OfficeScene::openLoanSelect() {
-    m_LoanSelect = NewLoanSelect(m_Hud);
+    m_LoanSelect = LoanSelect::create(m_Hud);
     if (!m_LoanSelect) {
         m_BurstPending = false;
         reenableAfterVisit();
         return;
     }
-    addChild(AsNode(m_LoanSelect), kZVisitor);
+    addChild(m_LoanSelect, kZVisitor);
     m_Mode = MODE_CUSTOMER;
 }
 
@@ -414,7 +394,7 @@ void OfficeScene::reenableAfterVisit() {
 }
 
 void OfficeScene::finishLoanSelect() {
-    const long long amount = LoanAmount(m_LoanSelect);
+    const long long amount = m_LoanSelect->requestMoney;
     if (amount > 0 && m_Hud->GetFunds() >= amount) {
         m_Hud->MakeLoanLabel(m_Hud->GetLoan() + 1);
         m_Hud->FinishReturnMoneyAnime();
@@ -422,10 +402,10 @@ void OfficeScene::finishLoanSelect() {
         DebtorData::BORROWD_PERSON_DATA slot;
         slot.time = int(clock::now());
         slot.money = int(amount);
-        slot.type = LoanType(m_LoanSelect);
+        slot.type = m_LoanSelect->customerType;
         Singleton<DebtorData>::GetInstance()->AddBorrowdData(slot);
     }
-    AsNode(m_LoanSelect)->removeFromParent();
+    m_LoanSelect->removeFromParent();
     m_LoanSelect = nullptr;
     m_BurstPending = false;
     reenableAfterVisit();
@@ -459,7 +439,7 @@ void OfficeScene::update(float) {
             CheckMoneyEvent();
         break;
     case MODE_CUSTOMER:
-        if (m_LoanSelect && LoanClosed(m_LoanSelect)) finishLoanSelect();
+        if (m_LoanSelect && m_LoanSelect->closed) finishLoanSelect();
         break;
     case MODE_GANG:
         if (m_Gang && m_Gang->closed) finishGang();

@@ -19,6 +19,7 @@ public:
     ~CustomSprite() override = default;
     const char* typeName() const override { return "CustomSprite"; }
 
+    using bf::Sprite::init;
     // Stores parent and base scale, adds the sprite to the parent (when
     // given), places it and schedules the per-frame update.
     virtual bool init(bf::Node* parent, bf::Vec2 position, bf::Vec2 baseScale);

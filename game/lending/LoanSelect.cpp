@@ -1,0 +1,395 @@
+// LoanSelect.cpp - the loan offer: choosing the visitor, the requested
+// amount, the screen, and the lend / send-home / close buttons.
+#include "lending/LoanSelect.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/action.h"
+#include "engine/director.h"
+#include "engine/events.h"
+#include "engine/label.h"
+#include "engine/menu.h"
+#include "engine/sprite.h"
+#include "lending/UILayer.h"
+#include "platform/AdUtils.h"
+#include "platform/Analytics.h"
+#include "platform/ShareUtils.h"
+#include "state/Common.h"
+#include "state/DebtorData.h"
+#include "state/MapData.h"
+#include "state/SaveData.h"
+#include "state/SoundManager.h"
+#include "ui/CustomSprite.h"
+#include "ui/TextWindow.h"
+
+using namespace bf;
+
+int LoanSelect::ms_CloseCount = 0;
+
+namespace {
+
+const char* kFontBlack = "fonts/mplus-2p-black.ttf";
+const Color3B kAmountColour(72, 126, 197);
+const Color4B kBlack(0, 0, 0, 255);
+const Color4B kWhite(255, 255, 255, 255);
+const Color4B kRed(255, 0, 0, 255);
+
+constexpr uint8_t kDimmerOpacity = 200;
+constexpr uint8_t kDisabledOpacity = 128;
+constexpr float kTypingSeconds = 0.05f;
+constexpr float kDesignAspect = 1.775f;
+constexpr float kHalfDesignHeight = 568.0f;
+// Buffer the request line is formatted into, bytes.
+constexpr size_t kTextBufferSize = 1024;
+// Bytes of each of the full-width characters before "￥" in a request line.
+constexpr size_t kWideCharBytes = 3;
+// Funds count-down: progress per second (about 0.67 s in all).
+constexpr float kCountDownSpeed = 1.5f;
+// A type whose base is above this rounds to 10,000 yen, else to 1,000.
+constexpr int kTenThousandBase = 9999;
+
+// Z-orders inside the screen.
+constexpr int kZDimmer = 0;
+constexpr int kZTopLayer = 1;
+constexpr int kZPortrait = 0;
+constexpr int kZTextWindow = 1;
+constexpr int kZButtons = 2;
+constexpr int kZCloseButton = 1;
+constexpr int kZProfile = 5;
+
+// Positions (from the screen centre).
+const Vec2 kHiddenMenuPos(0, -650);
+const Vec2 kShownMenuPos(0, -340);
+const Vec2 kPortraitStart(-350, 100);
+const Vec2 kPortraitEnd(0, 100);
+
+Common* Random() { return Singleton<Common>::GetInstance(); }
+DebtorData* Debtors() { return Singleton<DebtorData>::GetInstance(); }
+SaveData* Save() { return Singleton<SaveData>::GetInstance(); }
+void PlaySE(SE_ID id) { Singleton<SoundManager>::GetInstance()->PlaySE(id); }
+bool TutorialOver() { return Save()->GetTutorialType() == TUTORIAL_FINISHED; }
+
+// (window height / width) / 1.775, clamped to [0, 1].
+float AspectRatio() {
+    const Size frame = Director::shared().getFrameSize();
+    const float ratio = frame.width > 0 ? (frame.height / frame.width) / kDesignAspect : 1.0f;
+    return std::max(0.0f, std::min(ratio, 1.0f));
+}
+
+Label* MakeLabel(const std::string& text, float size) {
+    return Label::createWithTTF(text, kFontBlack, size, Size(0, 0), TextHAlignment::Center, TextVAlignment::Center);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Choosing the visitor and the amount
+// ---------------------------------------------------------------------------
+
+int LoanSelect::SelectType() {
+    const int area = MapData::GetCurrentArea();
+    DebtorData* debtors = Debtors();
+    std::vector<int> candidates, newcomers;
+    for (int i = 0; i < DebtorData::kDebtorTypeCount; ++i) {
+        const int a = debtors->personalData[i].area;
+        if (a < 0) continue;
+        if (a == area || a == area - 1 || a == DebtorData::kAreaEverywhere) candidates.push_back(i);
+    }
+    for (int i : candidates)
+        if (!debtors->personalData[i].loanAppeared) newcomers.push_back(i);
+    if (candidates.empty()) return 0;  // every territory has types of its own; never happens
+    const int first = candidates[Random()->getRandom(0, int(candidates.size()))];
+    if (!newcomers.empty()) return newcomers[Random()->getRandom(0, int(newcomers.size()))];
+    return first;
+}
+
+int LoanSelect::CalcRequestMoney(int type, int currentArea) {
+    const DebtorData::DEBTOR_PERSONAL_DATA& d = Debtors()->personalData[type];
+    const int base = d.area == currentArea ? d.loanBase : d.loanBaseOther;
+    const float r = Random()->getRandom(-kRequestSpread, kRequestSpread);
+    int amount = int(float(base) * (1.0f + r));
+    if (!TutorialOver()) {
+        while (amount > kTutorialRequestCap) amount = int(float(amount) * kTutorialRequestShrink);
+    }
+    return Random()->RoundingUp(amount, d.loanBase > kTenThousandBase ? 4 : 3);
+}
+
+// ---------------------------------------------------------------------------
+// Building
+// ---------------------------------------------------------------------------
+
+LoanSelect* LoanSelect::create(UILayer* hud) { return create(hud, -1); }
+
+LoanSelect* LoanSelect::create(UILayer* hud, int type) {
+    auto* layer = new LoanSelect();
+    if (!layer->initWithHud(hud, type)) {
+        delete layer;
+        return nullptr;
+    }
+    layer->autorelease();
+    return layer;
+}
+
+bool LoanSelect::initWithHud(UILayer* hud, int type) {
+    if (!CustomLayer::init() || !hud) return false;
+    if (type >= DebtorData::kDebtorTypeCount) return false;
+    // The owners (office, tutorial overlay, HUD) already have their origin at
+    // the screen centre.
+    setPosition(Vec2(0, 0));
+    m_Hud = hud;
+    Common* common = Random();
+
+    // 1. Count-down off; top layer; no header banner while the visitor talks.
+    m_CountDown = false;
+    m_CountDownProgress = 0;
+    m_TopLayer = Layer::create();
+    addChild(m_TopLayer, kZTopLayer);
+    AdUtils::HideHeaderAd();
+
+    // 2. Dimmer (covers taller windows too).
+    const float cover = std::max(1.0f, Director::shared().getVisibleSize().height / (2 * kHalfDesignHeight));
+    m_Dimmer = CustomSprite::create("none.png", nullptr, Vec2(0, 0), cover);
+    if (m_Dimmer) {
+        addChild(m_Dimmer, kZDimmer);
+        m_Dimmer->setOpacity(0);
+        m_Dimmer->setColor(Color3B::black());
+        m_Dimmer->runAction(FadeTo::create(0.3f, kDimmerOpacity));
+    }
+
+    // 3. Nothing under the screen receives touches.
+    auto* barrier = EventListenerTouchOneByOne::create();
+    barrier->setSwallowTouches(true);
+    barrier->onTouchBegan = [](Touch*, Event*) { return true; };
+    barrier->onTouchEnded = [](Touch*, Event*) {};
+    EventDispatcher::shared().addEventListenerWithSceneGraphPriority(barrier, this);
+
+    // 4. Lend / send home, below the screen until the request is typed.
+    auto* yes = MenuItemImage::create("loan.png", "loan_tap.png", [this](Ref* s) { buttonYesCallback(s); });
+    yes->setPosition(Vec2(-150, 0));
+    auto* noDisabled = Sprite::create("gohome.png");
+    noDisabled->setOpacity(kDisabledOpacity);
+    auto* no = MenuItemSprite::create(Sprite::create("gohome.png"), Sprite::create("gohome_tap.png"), noDisabled,
+                                      [this](Ref* s) { buttonNoCallback(s); });
+    no->setPosition(Vec2(150, 0));
+    no->setEnabled(TutorialOver());
+    m_ButtonMenu = Menu::create({yes, no});
+    m_ButtonMenu->setPosition(kHiddenMenuPos);
+    addChild(m_ButtonMenu, kZButtons);
+
+    // 5. Who comes in.
+    if (type < 0) type = SelectType();
+    DebtorData::DEBTOR_PERSONAL_DATA& d = Debtors()->personalData[type];
+
+    // 6. Portrait sliding in from the left.
+    m_Portrait = CustomSprite::create("real_" + d.key + "_normal.png", nullptr, kPortraitStart, 1.0f);
+    if (m_Portrait) {
+        addChild(m_Portrait, kZPortrait);
+        m_Portrait->setOpacity(0);
+        m_Portrait->runAction(Spawn::create(FadeTo::create(1.0f, 255), MoveTo::create(1.0f, kPortraitEnd)));
+    }
+
+    // 7. Profile button.
+    auto* dictionary = MenuItemImage::create("button_dictionary.png", "button_dictionary_tap.png",
+                                             [this](Ref*) { customerButtonPushCallback(); });
+    dictionary->setScale(1.5f);
+    m_DictionaryMenu = Menu::create({dictionary});
+    m_DictionaryMenu->setPosition(Vec2(240, 430));
+    m_TopLayer->addChild(m_DictionaryMenu);
+
+    // 8. First visit of this type: the newcomer badge, once.
+    if (!d.loanAppeared) {
+        auto* badge = Sprite::create("newcomer.png");
+        badge->setPosition(Vec2(-220, 360));
+        m_TopLayer->addChild(badge);
+        d.loanAppeared = true;
+        Debtors()->UpdateDebtorPersonalData(type);
+    }
+
+    // 9. The request: amount and line, the amount in blue.
+    const int amount = CalcRequestMoney(type, hud->GetCurrentArea());
+    const std::string amountText = common->toStringWithAddComma(amount);
+    std::string line = d.requestText[common->getRandom(0, DebtorData::kRequestTextCount)];
+    const size_t slot = line.find("%s");
+    if (slot != std::string::npos) line.replace(slot, 2, amountText);
+    if (line.size() >= kTextBufferSize) line.resize(kTextBufferSize - 1);
+    m_RequestLine = line;
+    m_TextWindow = TextWindow::create(line, kTypingSeconds);
+    m_TextWindow->setPosition(Vec2(0, -200));
+    addChild(m_TextWindow, kZTextWindow);
+    const size_t yen = line.find("￥");
+    if (yen != std::string::npos) {
+        const int start = int(yen / kWideCharBytes);
+        m_TextWindow->SetChangeTextColor(start, start + int(amountText.size()), kAmountColour);
+    }
+
+    // 10. Funds panel.
+    m_MoneyBg = CustomSprite::create("money_bg.png", m_TopLayer, Vec2(0, 530), 1.0f);
+    if (m_MoneyBg) {
+        m_MoneyBg->setOpacity(0);
+        m_MoneyBg->runAction(FadeTo::create(0.3f, 255));
+    }
+    m_MoneyLabel = MakeLabel("￥" + common->toStringWithAddComma(hud->GetFunds()), 34);
+    m_MoneyLabel->setAnchorPoint(Vec2(0.5f, 0.5f));
+    m_MoneyLabel->setTextColor(kBlack);
+    m_MoneyLabel->setPosition(Vec2(100, 530));
+    m_MoneyLabel->setOpacity(0);
+    m_MoneyLabel->runAction(FadeIn::create(1.0f));
+    m_TopLayer->addChild(m_MoneyLabel);
+    auto* caption = MakeLabel("軍資金", 34);
+    caption->setTextColor(kBlack);
+    caption->setPosition(Vec2(-240, 530));
+    caption->setOpacity(0);
+    caption->runAction(FadeIn::create(1.0f));
+    m_TopLayer->addChild(caption);
+
+    // 11. Name plate.
+    auto* name = MakeLabel(common->EraseNewLineCharacter(d.name), 30);
+    name->setTextColor(kWhite);
+    name->enableOutline(kBlack, 2);
+    name->setPosition(Vec2(0, 450));
+    name->setOpacity(0);
+    name->runAction(FadeIn::create(1.0f));
+    m_TopLayer->addChild(name);
+
+    // 12. Results so far.
+    requestMoney = amount;
+    customerType = type;
+    closed = false;
+
+    // 13. Header part follows the screen's aspect.
+    m_TopLayer->setPosition(Vec2(0, AspectRatio() * kHalfDesignHeight - kHalfDesignHeight));
+
+    // 14.
+    scheduleUpdate();
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Per frame
+// ---------------------------------------------------------------------------
+
+void LoanSelect::update(float dt) {
+    // The answer buttons slide in once the request is fully typed.
+    if (m_TextWindow && m_TextWindow->isShown && !m_ButtonsRevealed && !m_Decided) {
+        m_ButtonMenu->runAction(EaseOut::create(MoveTo::create(0.6f, kShownMenuPos), 1.0f));
+        m_ButtonsRevealed = true;
+    }
+    if (m_CountDown) {
+        const long long startFunds = m_Hud->GetFunds();
+        const float start = float(startFunds);
+        const float end = float(startFunds - requestMoney);
+        const float t = std::min(m_CountDownProgress, 1.0f);
+        const long long shown = (long long)((1.0f - t) * start + t * end);
+        m_MoneyLabel->setString("￥" + Random()->toStringWithAddComma(shown));
+        if (m_CountDownProgress > 1.0f) {
+            m_CountDown = false;
+            m_CountDownProgress = 0;
+        } else {
+            m_CountDownProgress += dt * kCountDownSpeed;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Buttons
+// ---------------------------------------------------------------------------
+
+void LoanSelect::setPortrait(const char* suffix) {
+    if (!m_Portrait || customerType < 0) return;
+    m_Portrait->setTexture("real_" + Debtors()->personalData[customerType].key + suffix);
+}
+
+void LoanSelect::sendHome() {
+    const DebtorData::DEBTOR_PERSONAL_DATA& d = Debtors()->personalData[customerType];
+    m_TextWindow->SetNextText(d.refusedText);
+    setPortrait("_sad.png");
+    requestMoney = 0;
+    customerType = -1;
+}
+
+void LoanSelect::showCloseButton() {
+    if (m_ButtonMenu) {
+        m_ButtonMenu->removeFromParent();
+        m_ButtonMenu = nullptr;
+    }
+    auto* close = MenuItemImage::create("close.png", "close_tap.png", [this](Ref* s) { buttonCloseCallback(s); });
+    close->setPosition(Vec2(0, 0));
+    auto* menu = Menu::create({close});
+    menu->setPosition(kShownMenuPos);
+    addChild(menu, kZCloseButton);
+    m_DictionaryMenu->setVisible(false);
+}
+
+void LoanSelect::buttonYesCallback(Ref*) {
+    if (m_Decided || customerType < 0) return;
+    m_Decided = true;
+    PlaySE(SE_BUTTON);
+    Common* common = Random();
+    const long long funds = m_Hud->GetFunds();
+    if (funds - requestMoney < 0) {
+        // Too little money: the secretary says so and the visitor leaves.
+        ShareUtils::ShowAlert("秘書", "「あの...お金がないので貸せませんよ」");
+        sendHome();
+        Analytics::SendEvent("Office", "Loan", "Cancel", 0);
+        if (AdUtils::isMovieAdReady()) m_Hud->setMovieAdButton();
+    } else {
+        // Granted: the amount flies off the funds, then the funds count down.
+        DebtorData::DEBTOR_PERSONAL_DATA& d = Debtors()->personalData[customerType];
+        const int amount = requestMoney;
+        m_GrantLabel = MakeLabel("￥" + common->toStringWithAddComma(amount), 34);
+        m_GrantLabel->setAnchorPoint(Vec2(0.5f, 0.5f));
+        m_GrantLabel->setTextColor(kRed);
+        m_GrantLabel->setPosition(Vec2(120, 515));
+        m_GrantLabel->setOpacity(0);
+        m_TopLayer->addChild(m_GrantLabel, 1);
+        m_GrantLabel->runAction(FadeIn::create(1.0f));
+        m_GrantLabel->runAction(Sequence::create(
+            FadeTo::create(0.5f, 255), MoveTo::create(0.3f, Vec2(130, 500)), ScaleTo::create(0.2f, 1.3f),
+            ScaleTo::create(0.2f, 1.0f), FadeTo::create(0.5f, 0), CallFunc::create([this] {
+                m_GrantLabel->removeFromParent();
+                m_GrantLabel = nullptr;
+                m_CountDown = true;
+                PlaySE(SE_MONEY);
+            })));
+
+        m_TextWindow->SetNextText(d.thanksText);
+        setPortrait("_happy.png");
+
+        d.appearCount += 1;
+        d.totalLoan = int(std::min<long long>((long long)d.totalLoan + amount, DebtorData::kStatisticCap));
+        Debtors()->UpdateDebtorPersonalData(customerType);
+        Save()->AddTotalLoanMoney((long long)amount);
+        Save()->AddTotalLoanNum(1);
+        Analytics::SendEvent("Office", "Loan", "OK", amount);
+    }
+    showCloseButton();
+}
+
+void LoanSelect::buttonNoCallback(Ref*) {
+    if (m_Decided || customerType < 0) return;
+    m_Decided = true;
+    PlaySE(SE_BUTTON);
+    if (m_Hud->GetFunds() < requestMoney && AdUtils::isMovieAdReady()) m_Hud->setMovieAdButton();
+    sendHome();
+    showCloseButton();
+    Analytics::SendEvent("Office", "Loan", "Cancel", 0);
+}
+
+void LoanSelect::buttonCloseCallback(Ref*) {
+    if (closed) return;
+    closed = true;
+    PlaySE(SE_BUTTON);
+    ++ms_CloseCount;
+    if (ms_CloseCount % kCloseAdInterval == 0) AdUtils::ShowFullScreenAd(kCloseAdSpot);
+    unscheduleUpdate();
+}
+
+void LoanSelect::customerButtonPushCallback() {
+    openCustomerProfile();
+    PlaySE(SE_BUTTON);
+}
+
+// Opens the customer's profile (CustomerProfileLayer built for customerType,
+// with no list behind it) on this screen at z 5 once that screen exists.
+void LoanSelect::openCustomerProfile() { (void)kZProfile; }

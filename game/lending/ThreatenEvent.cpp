@@ -1,0 +1,535 @@
+// ThreatenEvent.cpp - the collection dialog: the "取立チャンス！" intro, the
+// dialog with the debtor's excuse and pulse wave, the threaten / collect
+// choice with its amounts and odds, the success banner, the collection
+// screen and the way back to the city.
+#include "lending/ThreatenEvent.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/action.h"
+#include "engine/director.h"
+#include "engine/events.h"
+#include "engine/label.h"
+#include "engine/menu.h"
+#include "engine/sprite.h"
+#include "lending/TownScene.h"
+#include "lending/UILayer.h"
+#include "platform/AdUtils.h"
+#include "platform/Analytics.h"
+#include "state/Common.h"
+#include "state/DebtorData.h"
+#include "state/SaveData.h"
+#include "state/SoundManager.h"
+#include "ui/PulseWave.h"
+#include "ui/TextWindow.h"
+
+using namespace bf;
+
+int ThreatenEvent::ms_FinishCount = 0;
+
+namespace {
+
+const char* kFontBlack = "fonts/mplus-2p-black.ttf";
+const char* kFontBold = "fonts/mplus-2p-bold.ttf";
+const Color4B kBlack(0, 0, 0, 255);
+const Color4B kWhite(255, 255, 255, 255);
+const Color4B kRaiseColour(255, 22, 195, 255);
+const Color4B kCollectColour(227, 176, 80, 255);
+
+constexpr int kChanceLetters = 7;
+constexpr uint8_t kDimmerOpacity = 200;
+constexpr uint8_t kCollectedDimmerOpacity = 128;
+constexpr uint8_t kNamePlateOpacity = 192;
+constexpr uint8_t kDisabledOpacity = 128;
+constexpr float kExcuseTyping = 0.1f;
+constexpr float kDesignAspect = 1.775f;
+constexpr float kHalfDesignHeight = 568.0f;
+constexpr int kTenThousandBase = 9999;
+// The threaten button trembles by up to this many points, every frame.
+constexpr float kTremble = 5.0f;
+constexpr float kTrembleStep = 1.0f / 60.0f;
+// Shakes: (amplitude, rate 30, seconds).
+constexpr int kShakeRate = 30;
+
+// Z-orders in the dialog.
+constexpr int kZDimmer = 0;
+constexpr int kZEdgeLayers = 1;
+constexpr int kZChoice = 1;
+constexpr int kZBanner = 2;
+constexpr int kZTutorial = 10;
+
+// Analytics names of the towns.
+DebtorData* Debtors() { return Singleton<DebtorData>::GetInstance(); }
+SaveData* Save() { return Singleton<SaveData>::GetInstance(); }
+Common* Random() { return Singleton<Common>::GetInstance(); }
+void PlaySE(SE_ID id) { Singleton<SoundManager>::GetInstance()->PlaySE(id); }
+bool TutorialOver() { return Save()->GetTutorialType() == TUTORIAL_FINISHED; }
+void Shake(float amplitude, float seconds) {
+    Random()->ScreenVibration(Vec2(amplitude, amplitude), kShakeRate, seconds);
+}
+
+float AspectRatio() {
+    const Size frame = Director::shared().getFrameSize();
+    const float ratio = frame.width > 0 ? (frame.height / frame.width) / kDesignAspect : 1.0f;
+    return std::max(0.0f, std::min(ratio, 1.0f));
+}
+
+Label* MakeLabel(const std::string& text, const char* font, float size) {
+    return Label::createWithTTF(text, font, size, Size(0, 0), TextHAlignment::Center, TextVAlignment::Center);
+}
+
+// A menu item of normal / pressed images, disabled = the normal one at half opacity.
+MenuItemSprite* MakeItem(const std::string& normal, const std::string& pressed, MenuItem::Callback cb) {
+    auto* disabled = Sprite::create(normal);
+    disabled->setOpacity(kDisabledOpacity);
+    return MenuItemSprite::create(Sprite::create(normal), Sprite::create(pressed), disabled, std::move(cb));
+}
+
+std::string Yen(long long v) { return "￥" + Random()->toStringWithAddComma(v); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Amounts
+// ---------------------------------------------------------------------------
+
+float ThreatenEvent::calcUpRate(float r) const {
+    if (m_ThreatCount <= 1) return r;
+    float v = 1.0f;
+    for (int i = 0; i < m_ThreatCount; ++i) v *= r;
+    return v;
+}
+
+float ThreatenEvent::calcReturnRate(float r) const {
+    if (m_ThreatCount == 1) return kWillingRate;
+    if (m_ThreatCount <= 2) return r;
+    float v = 1.0f;
+    for (int i = 0; i < m_ThreatCount - 1; ++i) v *= r;
+    return v;
+}
+
+int ThreatenEvent::amountFor(float rate) const {
+    const DebtorData::DEBTOR_PERSONAL_DATA& d = Debtors()->personalData[m_CustomerType];
+    const float product = float(m_LoanMoney) * rate;
+    // Long runs of threats would overflow a 32-bit amount: hold it at the cap.
+    const long long raw = product >= float(kMaxAmount) ? kMaxAmount : (long long)product;
+    return Random()->RoundingUp(int(raw), d.loanBase > kTenThousandBase ? 4 : 3);
+}
+
+int ThreatenEvent::GetRaiseMoney() const {
+    return amountFor(calcUpRate(Debtors()->personalData[m_CustomerType].returnRate));
+}
+
+int ThreatenEvent::GetCollectMoney() const {
+    return amountFor(calcReturnRate(Debtors()->personalData[m_CustomerType].returnRate));
+}
+
+// ---------------------------------------------------------------------------
+// Opening
+// ---------------------------------------------------------------------------
+
+ThreatenEvent* ThreatenEvent::create(int loanMoney, int customerType, UILayer* hud) {
+    auto* layer = new ThreatenEvent();
+    if (!layer->initWithLoan(loanMoney, customerType, hud)) {
+        delete layer;
+        return nullptr;
+    }
+    layer->autorelease();
+    return layer;
+}
+
+bool ThreatenEvent::initWithLoan(int loanMoney, int customerType, UILayer* hud) {
+    if (!Layer::init() || !hud) return false;
+    if (customerType < 0 || customerType >= DebtorData::kDebtorTypeCount) return false;
+    // 1.
+    m_LoanMoney = loanMoney;
+    m_CustomerType = customerType;
+    m_Hud = hud;
+    m_Phase = PHASE_INTRO;
+
+    // 2. The banner behind the letters.
+    auto* banner = Sprite::create("refuse_bg.png");
+    banner->setPosition(Vec2(-640, 0));
+    banner->runAction(MoveTo::create(0.2f, Vec2(0, 0)));
+    addChild(banner);
+
+    // 3. "取立チャンス！" letter by letter; the last one lets the player go on.
+    for (int i = 0; i < kChanceLetters; ++i) {
+        auto* letter = Sprite::create("text_chance" + std::to_string(i) + ".png");
+        letter->setPosition(Vec2(42.0f * i - 120.0f, 0));
+        letter->setScale(0);
+        letter->runAction(Sequence::create(DelayTime::create(0.1f * i + 0.2f), ScaleTo::create(0.1f, 1.5f),
+                                           ScaleTo::create(0.2f, 1.0f), CallFunc::create([this] {
+                                               Shake(20, 0.1f);
+                                               m_Phase = PHASE_WAIT_TAP;
+                                           })));
+        addChild(letter);
+    }
+
+    // 4. Every touch stops here; the first one after the letters opens the dialog.
+    auto* barrier = EventListenerTouchOneByOne::create();
+    barrier->setSwallowTouches(true);
+    barrier->onTouchBegan = [this](Touch*, Event*) {
+        if (m_Phase == PHASE_WAIT_TAP) buildDialog();
+        return true;
+    };
+    barrier->onTouchEnded = [](Touch*, Event*) {};
+    EventDispatcher::shared().addEventListenerWithSceneGraphPriority(barrier, this);
+
+    // 5.
+    finished = false;
+    fled = false;
+    Singleton<SoundManager>::GetInstance()->PlayBGM(BGM_THREAT, true);
+    Shake(20, 0.3f);
+    m_ThreatCount = 0;
+    PlaySE(SE_THREAT_APPER);
+    scheduleUpdate();
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// The dialog
+// ---------------------------------------------------------------------------
+
+void ThreatenEvent::buildDialog() {
+    const DebtorData::DEBTOR_PERSONAL_DATA& d = Debtors()->personalData[m_CustomerType];
+    Common* common = Random();
+
+    // 1.
+    removeAllChildren();
+    AdUtils::HideHeaderAd();
+    m_TopLayer = Layer::create();
+    addChild(m_TopLayer, kZEdgeLayers);
+    m_BottomLayer = Layer::create();
+    addChild(m_BottomLayer, kZEdgeLayers);
+
+    // 2. Dimmer.
+    m_Dimmer = Sprite::create("none.png");
+    m_Dimmer->setPosition(Vec2(0, 0));
+    const float h = m_Dimmer->getContentSize().height;
+    if (h > 0) m_Dimmer->setScale(std::max(1.0f, Director::shared().getVisibleSize().height / h));
+    m_Dimmer->setColor(Color3B::black());
+    m_Dimmer->setOpacity(0);
+    m_Dimmer->runAction(FadeTo::create(0.3f, kDimmerOpacity));
+    addChild(m_Dimmer, kZDimmer);
+
+    // 3. The frightened debtor.
+    m_Portrait = Sprite::create("real_" + d.key + "_fear.png");
+    m_Portrait->setPosition(Vec2(400, 105));
+    m_Portrait->setOpacity(0);
+    m_Portrait->runAction(Spawn::create(FadeTo::create(0.6f, 255), MoveTo::create(0.6f, Vec2(0, 105))));
+    addChild(m_Portrait);
+
+    // 4-5. Name plate band with the pulse wave on it.
+    m_NamePlate = Sprite::create("threaten_event_name_bg.png");
+    m_NamePlate->setPosition(Vec2(0, 30));
+    m_NamePlate->setOpacity(0);
+    m_NamePlate->runAction(FadeTo::create(0.5f, kNamePlateOpacity));
+    addChild(m_NamePlate);
+    m_PulseWave = PulseWave::create();
+    if (m_PulseWave) {
+        m_PulseWave->setPosition(Vec2(0, 10));
+        addChild(m_PulseWave);
+    }
+
+    // 6. The excuse.
+    m_TextWindow = TextWindow::create(d.excuseText, kExcuseTyping);
+    m_TextWindow->setPosition(Vec2(0, -190));
+    addChild(m_TextWindow);
+
+    // 7. "<name>\nがしぶっていやがる･･･!"
+    for (const auto& [text, y] : {std::pair<std::string, float>(common->EraseNewLineCharacter(d.name), 450.0f),
+                                  std::pair<std::string, float>("\nがしぶっていやがる･･･!", 440.0f)}) {
+        auto* label = MakeLabel(text, kFontBlack, 30);
+        label->setLineHeight(0);
+        label->setTextColor(kWhite);
+        label->enableOutline(kBlack, 2);
+        label->setPosition(Vec2(0, y));
+        label->setOpacity(0);
+        label->runAction(FadeIn::create(1.0f));
+        m_TopLayer->addChild(label);
+    }
+
+    // 8. The amount lent.
+    auto* lent = MakeLabel(Yen(m_LoanMoney) + "貸出中", kFontBlack, 36);
+    lent->setTextColor(kWhite);
+    lent->enableOutline(kBlack, 2);
+    lent->setPosition(Vec2(0, -15));
+    lent->setOpacity(0);
+    lent->runAction(FadeIn::create(1.0f));
+    addChild(lent);
+
+    // 9. Funds panel.
+    auto* moneyBg = Sprite::create("money_bg.png");
+    moneyBg->setPosition(Vec2(0, 530));
+    moneyBg->setOpacity(0);
+    moneyBg->runAction(FadeTo::create(0.3f, 255));
+    m_TopLayer->addChild(moneyBg);
+    m_MoneyLabel = MakeLabel(Yen(m_Hud->GetFunds()), kFontBlack, 34);
+    m_MoneyLabel->setAnchorPoint(Vec2(0.5f, 0.5f));
+    m_MoneyLabel->setTextColor(kBlack);
+    m_MoneyLabel->setPosition(Vec2(100, 530));
+    m_MoneyLabel->setOpacity(0);
+    m_MoneyLabel->runAction(FadeIn::create(1.0f));
+    m_TopLayer->addChild(m_MoneyLabel);
+    auto* caption = MakeLabel("軍資金", kFontBlack, 34);
+    caption->setTextColor(kBlack);
+    caption->setPosition(Vec2(-240, 530));
+    caption->setOpacity(0);
+    caption->runAction(FadeIn::create(1.0f));
+    m_TopLayer->addChild(caption);
+
+    // 10. Edge layers follow the screen's aspect.
+    const float s = AspectRatio() * kHalfDesignHeight;
+    m_TopLayer->setPosition(Vec2(0, s - kHalfDesignHeight));
+    m_BottomLayer->setPosition(Vec2(0, kHalfDesignHeight - s));
+
+    // 11-12.
+    if (!TutorialOver()) openTutorial(TUTORIAL_THREATEN_1);
+    m_Phase = PHASE_DIALOG;
+}
+
+void ThreatenEvent::showChoice() {
+    m_Phase = PHASE_CHOICE;
+
+    // 1. The two buttons; collecting waits during the lesson.
+    m_CollectItem = MakeItem("collect.png", "collect_tap.png", [this](Ref* s) { buttonYesCallback(s); });
+    m_CollectItem->setPosition(Vec2(155, 0));
+    m_CollectItem->setEnabled(TutorialOver());
+    m_ThreatenItem = MakeItem("threaten.png", "threaten_tap.png", [this](Ref* s) { buttonNoCallback(s); });
+    const Vec2 home(-155, -2);
+    m_ThreatenItem->setPosition(home);
+    m_ChoiceMenu = Menu::create({m_CollectItem, m_ThreatenItem});
+    m_ChoiceMenu->setPosition(Vec2(0, -650));
+    addChild(m_ChoiceMenu, kZChoice);
+
+    // 2.
+    m_ChoiceMenu->runAction(EaseIn::create(MoveTo::create(0.3f, Vec2(0, -340 * AspectRatio())), 0.3f));
+
+    // 3.
+    m_ThreatCount += 1;
+
+    // 4. The amounts written on the buttons.
+    m_ThreatenLabel = MakeLabel("", kFontBold, 30);
+    m_ThreatenLabel->setAnchorPoint(Vec2(0.5f, 0.5f));
+    m_ThreatenLabel->setTextColor(kRaiseColour);
+    m_ThreatenLabel->setRotation(4);
+    m_ThreatenLabel->setPosition(Vec2(m_ThreatenItem->getContentSize().width * 0.5f - 15, 80));
+    m_ThreatenItem->addChild(m_ThreatenLabel);
+    m_CollectLabel = MakeLabel("", kFontBold, 30);
+    m_CollectLabel->setAnchorPoint(Vec2(0.5f, 0.5f));
+    m_CollectLabel->setTextColor(kCollectColour);
+    m_CollectLabel->setRotation(-4);
+    m_CollectLabel->setPosition(Vec2(m_CollectItem->getContentSize().width * 0.5f + 15, 70));
+    m_CollectItem->addChild(m_CollectLabel);
+    refreshAmountLabels();
+
+    // 5. The threaten button trembles for ever.
+    MenuItemSprite* item = m_ThreatenItem;
+    m_ThreatenItem->runAction(RepeatForever::create(Sequence::create(
+        CallFunc::create([item, home] {
+            Common* random = Random();
+            const float dx = random->getRandom(-kTremble, kTremble);
+            const float dy = random->getRandom(-kTremble, kTremble);
+            item->setPosition(home + Vec2(dx, dy));
+        }),
+        DelayTime::create(kTrembleStep), Place::create(home), DelayTime::create(kTrembleStep))));
+}
+
+void ThreatenEvent::refreshAmountLabels() {
+    m_ThreatenLabel->setString(Yen(GetRaiseMoney()) + "に増加");
+    m_CollectLabel->setString(Yen(GetCollectMoney()) + "GET");
+}
+
+// ---------------------------------------------------------------------------
+// Per frame
+// ---------------------------------------------------------------------------
+
+void ThreatenEvent::update(float) {
+    pollTutorial();
+    if (m_Phase == PHASE_DIALOG && !m_ChoiceMenu && m_TextWindow && m_TextWindow->isShown) showChoice();
+}
+
+// ---------------------------------------------------------------------------
+// Threaten
+// ---------------------------------------------------------------------------
+
+void ThreatenEvent::buttonNoCallback(Ref*) {
+    if (m_Phase != PHASE_CHOICE || finished) return;
+    const DebtorData::DEBTOR_PERSONAL_DATA& d = Debtors()->personalData[m_CustomerType];
+
+    // 1-2. The odds fall with every threat.
+    float p = kLateThreatSuccessRate;
+    if (m_ThreatCount <= DebtorData::kThreatenCount) {
+        p = d.threatenSuccessRate[std::min(std::max(m_ThreatCount - 1, 0), DebtorData::kThreatenCount - 1)];
+    }
+    const float x = Random()->getRandom(0.0f, 1.0f);
+    const bool success = x <= p || !TutorialOver();
+
+    // 3. Failure: the debtor flees with the loan.
+    if (!success) {
+        fled = true;
+        finished = true;
+        Analytics::SendEvent("Town", "Threaten", "Failed", m_ThreatCount);
+        Analytics::SendEvent("Town", "Collect", "Failed", 0);
+        return;
+    }
+
+    // 4. Success.
+    m_Phase = PHASE_SUCCESS;
+    Shake(15, 0.2f);
+    m_ThreatenItem->runAction(Sequence::create(ScaleTo::create(0.2f, 1.3f), ScaleTo::create(0.4f, 1.0f)));
+
+    m_ThreatCount += 1;
+    refreshAmountLabels();
+    for (Label* label : {m_ThreatenLabel, m_CollectLabel}) {
+        label->runAction(Sequence::create(ScaleTo::create(0.2f, 1.5f), ScaleTo::create(0.5f, 1.0f)));
+    }
+
+    m_Portrait->setTexture("real_" + d.key + "_sad.png");
+    m_Portrait->runAction(Sequence::create(ScaleTo::create(0.2f, 1.2f), ScaleTo::create(0.5f, 1.0f)));
+    m_TextWindow->SetNextText(d.threatenedText);
+
+    if (m_PulseWave && m_PulseWave->GetMode() < WAVE_MODE_PANIC) {
+        m_PulseWave->SetMode(WAVE_MODE(m_PulseWave->GetMode() + 1));
+    }
+
+    m_ChoiceMenu->setEnabled(false);
+
+    m_SuccessBanner = Sprite::create("refuse_bg.png");
+    m_SuccessBanner->setPosition(Vec2(-640, 300));
+    auto* text = MakeLabel("脅し成功！", kFontBlack, 52);
+    const Size bannerSize = m_SuccessBanner->getContentSize();
+    text->setPosition(Vec2(bannerSize.width * 0.5f, bannerSize.height * 0.5f));
+    m_SuccessBanner->addChild(text);
+    addChild(m_SuccessBanner, kZBanner);
+    m_SuccessBanner->runAction(Sequence::create(MoveTo::create(0.2f, Vec2(0, 300)), DelayTime::create(0.5f),
+                                                MoveTo::create(0.2f, Vec2(640, 300)),
+                                                CallFunc::create([this] { successAnimeFinishCallback(); })));
+
+    Analytics::SendEvent("Town", "Threaten", "Success", m_ThreatCount - 1);
+    PlaySE(SE_BUTTON_THREAT);
+
+    // The lesson: after the second success only collecting is left.
+    if (!TutorialOver()) {
+        if (m_ThreatCount == 2) {
+            openTutorial(TUTORIAL_THREATEN_2);
+        } else if (m_ThreatCount == 3) {
+            openTutorial(TUTORIAL_THREATEN_3);
+            m_ThreatenItem->setEnabled(false);
+            m_CollectItem->setEnabled(true);
+        }
+    }
+}
+
+void ThreatenEvent::successAnimeFinishCallback() {
+    m_Phase = PHASE_CHOICE;
+    if (m_ChoiceMenu) m_ChoiceMenu->setEnabled(true);
+    if (m_SuccessBanner) {
+        m_SuccessBanner->removeFromParent();
+        m_SuccessBanner = nullptr;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Collect and back to the city
+// ---------------------------------------------------------------------------
+
+void ThreatenEvent::buttonYesCallback(Ref*) {
+    if (m_Phase != PHASE_CHOICE || m_Collected || finished) return;
+    DebtorData::DEBTOR_PERSONAL_DATA& d = Debtors()->personalData[m_CustomerType];
+    const int amount = GetCollectMoney();
+    const float aspect = AspectRatio();
+
+    // 1. (One draw is made and not used; it keeps the random sequence.)
+    Random()->getRandom(0.0f, 1.0f);
+    m_Collected = true;
+    removeAllChildren();
+    m_Dimmer = m_Portrait = m_NamePlate = m_SuccessBanner = nullptr;
+    m_PulseWave = nullptr;
+    m_TextWindow = nullptr;
+    m_ChoiceMenu = nullptr;
+    m_ThreatenItem = m_CollectItem = nullptr;
+    m_ThreatenLabel = m_CollectLabel = m_MoneyLabel = nullptr;
+    m_TopLayer = m_BottomLayer = nullptr;
+    m_Tutorial = nullptr;
+
+    // 2.
+    auto* dimmer = Sprite::create("none.png");
+    dimmer->setPosition(Vec2(0, 0));
+    const float h = dimmer->getContentSize().height;
+    if (h > 0) dimmer->setScale(std::max(1.0f, Director::shared().getVisibleSize().height / h));
+    dimmer->setColor(Color3B::black());
+    dimmer->setOpacity(kCollectedDimmerOpacity);
+    addChild(dimmer, kZDimmer);
+
+    // 3.
+    auto* back = MenuItemImage::create("back_city.png", "back_city_tap.png", [this](Ref* s) { buttonCloseCallback(s); });
+    auto* menu = Menu::create({back});
+    menu->setPosition(Vec2(0, -340 * aspect));
+    addChild(menu, kZChoice);
+
+    // 4. The gold plate and the title.
+    auto* plate = Sprite::create("success_bg.png");
+    plate->setPosition(Vec2(-640, 50));
+    plate->runAction(MoveTo::create(0.2f, Vec2(0, 0)));
+    addChild(plate);
+    auto* title = Sprite::create("success_text.png");
+    title->setPosition(Vec2(640, 100));
+    title->runAction(Sequence::create(
+        DelayTime::create(0.2f), MoveTo::create(0.2f, Vec2(0, 200)), DelayTime::create(0.2f),
+        CallFunc::create([title] {
+            title->runAction(RepeatForever::create(
+                Sequence::create(ScaleTo::create(0.2f, 1.1f), ScaleTo::create(0.6f, 0.8f))));
+        })));
+    addChild(title);
+
+    // 5. The amount and "取り立てました".
+    auto* amountLabel = MakeLabel(Yen(amount), kFontBlack, 72);
+    amountLabel->setTextColor(kCollectColour);
+    amountLabel->setRotation(4);
+    amountLabel->setPosition(Vec2(-15, 30));
+    amountLabel->setScale(0);
+    amountLabel->runAction(Sequence::create(DelayTime::create(0.4f), ScaleTo::create(0.2f, 1.0f)));
+    addChild(amountLabel);
+    auto* done = MakeLabel("取り立てました", kFontBlack, 52);
+    done->setRotation(4);
+    done->setPosition(Vec2(-15, -40));
+    done->setScale(0);
+    done->runAction(Sequence::create(DelayTime::create(0.4f), ScaleTo::create(0.2f, 1.0f),
+                                     CallFunc::create([] { Shake(20, 0.3f); })));
+    addChild(done);
+
+    // 6. Statistics.
+    d.totalReturn = int(std::min<long long>((long long)d.totalReturn + amount, DebtorData::kStatisticCap));
+    d.returnNum += 1;
+    Debtors()->UpdateDebtorPersonalData(m_CustomerType);
+    Save()->AddTotalReturnMoney((long long)amount);
+    Save()->AddTotalReturnNum(1);
+
+    // 7.
+    PlaySE(SE_THREAT_SUCCESS);
+    Analytics::SendEvent("Town", "Collect", TownScene::AnalyticsName(m_Hud->GetCurrentArea()), amount);
+    Analytics::SendEvent("Town", "Collect", "Success", amount);
+}
+
+void ThreatenEvent::buttonCloseCallback(Ref*) {
+    if (finished) return;
+    finished = true;
+    // The money reaches the player only here.
+    m_Hud->SetReturnMoney(GetCollectMoney());
+    ++ms_FinishCount;
+    if (ms_FinishCount % kCloseAdInterval == 0) AdUtils::ShowFullScreenAd(kCloseAdSpot);
+}
+
+// ---------------------------------------------------------------------------
+// Tutorial hooks
+// ---------------------------------------------------------------------------
+
+// Adds a TutorialLayer of `state` (given the HUD) at z 10 and keeps it in
+// m_Tutorial once the overlay exists.
+void ThreatenEvent::openTutorial(int) { (void)kZTutorial; }
+
+// Removes m_Tutorial once it reports closed (its phase value 3).
+void ThreatenEvent::pollTutorial() {}

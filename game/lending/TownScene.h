@@ -1,0 +1,67 @@
+// TownScene.h - the streets of the current territory: one walking debtor
+// (TownHuman) for every occupied ledger slot over the territory's background,
+// with the town HUD on top. The office pushes it; the HUD's back button pops it.
+#pragma once
+
+#include "state/DebtorData.h"
+#include "ui/CustomLayer.h"
+
+namespace bf {
+class Scene;
+class SpriteBatchNode;
+}  // namespace bf
+class TownHuman;
+class UILayer;
+
+class TownScene : public CustomLayer {
+public:
+    // Capacity hint of the character batch.
+    static constexpr int kBatchCapacity = 29;
+    // During the town lesson every loan falls due this many seconds after entering.
+    static constexpr float kTutorialDueDelay = 3.0f;
+    // Half-width of the side masks' gap: the stage is 640 points wide.
+    static constexpr float kSideMaskX = 480.0f;
+
+    // Set by whoever has just made every loan due at once (a reward video,
+    // the town lesson); walkers reload their loan time while it is set.
+    // Cleared when a town is built and by the two-frame handshake in update().
+    static bool ShareFlag;
+
+    // A new scene holding a new town (clears ShareFlag first).
+    static bf::Scene* createScene();
+    static TownScene* create();
+    const char* typeName() const override { return "TownScene"; }
+    bool init() override;
+
+    // Creates and places the walker of one ledger slot.
+    TownHuman* TownHumanCreate(DebtorData::BORROWD_PERSON_DATA* data, int slot);
+
+    // The repayment of a loan of `money` to `type`: loan x 1.7 rounded up.
+    static int CalcRepayment(int money, int type);
+    // Image key and analytics name of the town for a current territory 0..5.
+    static const char* BackgroundKey(int area);
+    static const char* AnalyticsName(int area);
+    // Starts the town music of the current territory.
+    static void PlayTownBGM();
+
+    void update(float dt) override;
+    void onEnterTransitionDidFinish() override;
+    void onExitTransitionDidStart() override;
+
+    UILayer* GetHud() const { return m_Hud; }
+    bf::SpriteBatchNode* GetCharacterBatch() const { return m_Batch; }
+
+protected:
+    TownScene() = default;
+
+private:
+    // Adds the town-lesson overlay (TutorialLayer, state 3) at z 10 once it exists.
+    void openTutorial();
+    // Removes the overlay once it reports closed (phase 3), once it exists.
+    void pollTutorial();
+
+    UILayer* m_Hud = nullptr;
+    bf::SpriteBatchNode* m_Batch = nullptr;
+    bf::Node* m_Tutorial = nullptr;  // the town-lesson overlay, when present
+    bool m_ShareFlagSeen = false;
+};

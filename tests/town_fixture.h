@@ -1,0 +1,144 @@
+// town_fixture.h - helpers for tests that play in the town: a store with
+// ledger slots, the town scene on screen, its walkers and the collection
+// dialog.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/director.h"
+#include "engine/store.h"
+#include "game_fixture.h"
+#include "lending/ThreatenEvent.h"
+#include "lending/TownHuman.h"
+#include "lending/TownScene.h"
+#include "lending/UILayer.h"
+#include "platform/DesktopActivity.h"
+#include "state/DebtorData.h"
+#include "state/SaveData.h"
+
+class TownTest : public GameTest {
+protected:
+    // The wall clock the tests start at.
+    static constexpr int64_t kNow = 1800000000;
+
+    struct Loan {
+        int slot;
+        int secondsAgo;  // the repayment clock started this long before kNow
+        int money;
+        int type;
+    };
+
+    // A store with the given tutorial state, money and ledger (the
+    // outstanding-loan count matches the ledger).
+    void prepareTown(const std::vector<Loan>& loans, long long money = 1000000, int tutorial = 10) {
+        prepareStore([&](bf::Store& s) {
+            s.setInt("KEY_TUTORIAL_STATE", tutorial);
+            s.setInt("KEY_MONEY_ABOVE", int(money / 100000));
+            s.setInt("KEY_MONEY_BELOW", int(money % 100000));
+            s.setInt("KEY_MAP_LEVEL0", 1);
+            s.setInt("KEY_LOAN_ABOVE", 0);
+            s.setInt("KEY_LOAN_BELOW", int(loans.size()));
+            for (const Loan& l : loans) {
+                const std::string n = std::to_string(l.slot);
+                s.setInt("KEY_BORROWD_TIME" + n, int(kNow - l.secondsAgo));
+                s.setInt("KEY_BORROWD_MONEY" + n, l.money);
+                s.setInt("KEY_BORROWD_TYPE" + n, l.type);
+            }
+        });
+    }
+
+    // Launches on the prepared store and shows a fresh town.
+    void enterTown(bool useGL = false, uint32_t seed = 1) {
+        launch(useGL, kNow, seed);
+        passSplash();
+        showTown();
+    }
+
+    void showTown() {
+        bf::Director::shared().replaceScene(TownScene::createScene());
+        frames(2);
+        ASSERT_NE(town(), nullptr) << tree();
+    }
+
+    TownScene* town() {
+        auto nodes = nodesOfType("TownScene");
+        return nodes.empty() ? nullptr : static_cast<TownScene*>(nodes[0]);
+    }
+    UILayer* hud() { return town() ? town()->GetHud() : nullptr; }
+
+    // Walkers in slot order.
+    std::vector<TownHuman*> walkers() {
+        std::vector<TownHuman*> out;
+        if (!town()) return out;
+        for (bf::Node* n : town()->getChildren())
+            if (auto* h = dynamic_cast<TownHuman*>(n)) out.push_back(h);
+        std::sort(out.begin(), out.end(), [](TownHuman* a, TownHuman* b) { return a->GetSlot() < b->GetSlot(); });
+        return out;
+    }
+    TownHuman* walkerOfSlot(int slot) {
+        for (TownHuman* h : walkers())
+            if (h->GetSlot() == slot) return h;
+        return nullptr;
+    }
+
+    // Taps the middle of a walker.
+    void tapWalker(TownHuman* h) {
+        const bf::Vec2 p = session().centreOf(h);
+        run("tap " + std::to_string(p.x) + " " + std::to_string(p.y));
+    }
+
+    // The open collection dialog, if any.
+    ThreatenEvent* dialog() {
+        auto nodes = nodesOfType("ThreatenEvent");
+        return nodes.empty() ? nullptr : static_cast<ThreatenEvent*>(nodes[0]);
+    }
+
+    // Taps due walkers one after another until one refuses; returns its slot
+    // (-1 when all of them paid).
+    int tapUntilRefusal() {
+        for (TownHuman* h : walkers()) {
+            if (!h->isDue()) continue;
+            const int slot = h->GetSlot();
+            tapWalker(h);
+            frames(1);
+            if (dialog()) return slot;
+        }
+        return -1;
+    }
+
+    // From the letters to the choice: waits for the tap prompt, opens the
+    // dialog, shows the whole excuse at once and lets the buttons rise.
+    void reachChoice() {
+        ThreatenEvent* d = dialog();
+        ASSERT_NE(d, nullptr);
+        for (int i = 0; i < 120 && d->GetPhase() == ThreatenEvent::PHASE_INTRO; ++i) frames(1);
+        ASSERT_EQ(d->GetPhase(), ThreatenEvent::PHASE_WAIT_TAP);
+        run("tap 0 0");
+        frames(40);
+        run("tap 0 -190");  // the text window shows the rest of the excuse
+        for (int i = 0; i < 120 && d->GetPhase() != ThreatenEvent::PHASE_CHOICE; ++i) frames(1);
+        ASSERT_EQ(d->GetPhase(), ThreatenEvent::PHASE_CHOICE);
+        frames(30);  // the menu has risen
+    }
+
+    // Taps the threaten button and waits for the success banner to pass.
+    void threaten() {
+        ThreatenEvent* d = dialog();
+        const bf::Vec2 p = session().centreOf(d->GetThreatenItem());
+        run("tap " + std::to_string(p.x) + " " + std::to_string(p.y));
+        frames(70);
+    }
+    void collect() {
+        const bf::Vec2 p = session().centreOf(dialog()->GetCollectItem());
+        run("tap " + std::to_string(p.x) + " " + std::to_string(p.y));
+        frames(60);
+    }
+    void closeAdCard() {
+        if (DesktopActivity::shared().isDialogOpen(DesktopActivity::DialogKind::FullScreenAd)) run("close-ad");
+    }
+
+    long long money() { return Singleton<SaveData>::GetInstance()->GetMoney(); }
+    long long loans() { return Singleton<SaveData>::GetInstance()->GetLoan(); }
+    int slotType(int slot) { return Singleton<DebtorData>::GetInstance()->borrowdPersons[slot].type; }
+};
