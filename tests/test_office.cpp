@@ -169,7 +169,8 @@ TEST_F(OfficePlayTest, AGrantWithFundsExactlyEqualToTheRequestMovesMoneyLoansTot
     run(kTapPc);
     EXPECT_EQ(office()->GetTapCount(), 1);
 
-    // After a restart the store holds the loan.
+    // After a restart the store holds the loan (the models are new then).
+    const int lentType = slot.type;
     run("restart");
     passSplash();
     showOffice();
@@ -177,7 +178,7 @@ TEST_F(OfficePlayTest, AGrantWithFundsExactlyEqualToTheRequestMovesMoneyLoansTot
     EXPECT_EQ(loans(), 1);
     EXPECT_EQ(storedPair("KEY_LOAN_ABOVE", "KEY_LOAN_BELOW"), 1);
     EXPECT_EQ(store().getInt("KEY_BORROWD_MONEY0"), amount);
-    EXPECT_EQ(store().getInt("KEY_BORROWD_TYPE0"), slot.type);
+    EXPECT_EQ(store().getInt("KEY_BORROWD_TYPE0"), lentType);
     EXPECT_EQ(Singleton<DebtorData>::GetInstance()->borrowdPersons[0].money, amount);
     EXPECT_EQ(Singleton<SaveData>::GetInstance()->GetTotalLoanMoney(), totalBefore + amount);
     EXPECT_TRUE(showsText("0円"));

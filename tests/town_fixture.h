@@ -3,10 +3,13 @@
 // dialog.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "engine/action.h"
 #include "engine/director.h"
+#include "engine/menu.h"
 #include "engine/store.h"
 #include "game_fixture.h"
 #include "lending/ThreatenEvent.h"
@@ -21,6 +24,8 @@ class TownTest : public GameTest {
 protected:
     // The wall clock the tests start at.
     static constexpr int64_t kNow = 1800000000;
+    // Where a walker is parked to be tapped: above every walking path.
+    static constexpr float kTapSpotY = 330;
 
     struct Loan {
         int slot;
@@ -32,6 +37,9 @@ protected:
     // A store with the given tutorial state, money and ledger (the
     // outstanding-loan count matches the ledger).
     void prepareTown(const std::vector<Loan>& loans, long long money = 1000000, int tutorial = 10) {
+        loans_ = loans;
+        money_ = money;
+        tutorial_ = tutorial;
         prepareStore([&](bf::Store& s) {
             s.setInt("KEY_TUTORIAL_STATE", tutorial);
             s.setInt("KEY_MONEY_ABOVE", int(money / 100000));
@@ -52,7 +60,26 @@ protected:
     void enterTown(bool useGL = false, uint32_t seed = 1) {
         launch(useGL, kNow, seed);
         passSplash();
+        restorePrepared();
         showTown();
+    }
+
+    // The office the boot leads to restarts an unfinished tutorial (and
+    // empties the ledger); put the prepared state back before the town.
+    void restorePrepared() {
+        if (tutorial_ == TUTORIAL_FINISHED) return;
+        SaveData* save = Singleton<SaveData>::GetInstance();
+        DebtorData* debtors = Singleton<DebtorData>::GetInstance();
+        save->SetTutorialType(TUTORIAL_TYPE(tutorial_));
+        save->SetMoney(money_);
+        save->SetLoan((long long)loans_.size());
+        debtors->ClearBorrowdPersons();
+        for (const Loan& l : loans_) {
+            debtors->borrowdPersons[l.slot].time = int(kNow - l.secondsAgo);
+            debtors->borrowdPersons[l.slot].money = l.money;
+            debtors->borrowdPersons[l.slot].type = l.type;
+        }
+        debtors->SaveBorrowdList();
     }
 
     void showTown() {
@@ -82,8 +109,14 @@ protected:
         return nullptr;
     }
 
-    // Taps the middle of a walker.
+    // Taps the middle of a walker, first parked where no other walker can
+    // be (above the walking area), so the tap cannot hit a neighbour.
     void tapWalker(TownHuman* h) {
+        ASSERT_NE(h, nullptr);
+        const bool walking = h->getNumberOfRunningActions() > 0;
+        h->stopAllActions();
+        h->setPosition(bf::Vec2(0, kTapSpotY));
+        if (walking) h->runAction(bf::MoveBy::create(60.0f, bf::Vec2(0, 0)));  // keeps it "walking"
         const bf::Vec2 p = session().centreOf(h);
         run("tap " + std::to_string(p.x) + " " + std::to_string(p.y));
     }
@@ -140,5 +173,9 @@ protected:
 
     long long money() { return Singleton<SaveData>::GetInstance()->GetMoney(); }
     long long loans() { return Singleton<SaveData>::GetInstance()->GetLoan(); }
+    std::vector<Loan> loans_;
+    long long money_ = 0;
+    int tutorial_ = TUTORIAL_FINISHED;
+
     int slotType(int slot) { return Singleton<DebtorData>::GetInstance()->borrowdPersons[slot].type; }
 };

@@ -59,7 +59,6 @@ constexpr int kZChoice = 1;
 constexpr int kZBanner = 2;
 constexpr int kZTutorial = 10;
 
-// Analytics names of the towns.
 DebtorData* Debtors() { return Singleton<DebtorData>::GetInstance(); }
 SaveData* Save() { return Singleton<SaveData>::GetInstance(); }
 Common* Random() { return Singleton<Common>::GetInstance(); }

@@ -1,0 +1,215 @@
+// test_town.cpp - the town and its walking debtors, driven through the real
+// game: one walker per ledger slot, the filling repayment clock, paying at a
+// tap, the due-now boost, the town lesson's refusing last debtor, and the
+// same walkers after a relaunch.
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "engine/clock.h"
+#include "engine/effects.h"
+#include "engine/sprite.h"
+#include "state/MapData.h"
+#include "town_fixture.h"
+
+namespace {
+// Type 0 (timid salaryman): area 0, return time 240 s, rate 2.1.
+constexpr int kTimid = 0;
+// Type 2 (otaku): area 0, return time 240 s.
+constexpr int kGeek = 2;
+}  // namespace
+
+TEST_F(TownTest, ShowsOneWalkerPerOccupiedSlotInsideTheStartArea) {
+    std::vector<Loan> ledger;
+    for (int slot = 0; slot < DebtorData::kBorrowdSlotCount; ++slot) ledger.push_back({slot, 10, 100000, slot % 29});
+    prepareTown(ledger);
+    enterTown();
+    auto all = walkers();
+    ASSERT_EQ(all.size(), size_t(DebtorData::kBorrowdSlotCount));
+    for (int i = 0; i < DebtorData::kBorrowdSlotCount; ++i) {
+        EXPECT_EQ(all[i]->GetSlot(), i);
+        EXPECT_EQ(all[i]->GetCustomerType(), i % 29);
+        EXPECT_NE(all[i]->getChildByTag(i), nullptr) << "the clock carries the slot as its tag";
+    }
+    // The walkers are placed within the central 448 x 568 area before they walk;
+    // a fresh town, checked before its first frame, shows where they start.
+    TownScene* fresh = TownScene::create();
+    ASSERT_NE(fresh, nullptr);
+    int count = 0;
+    for (bf::Node* n : fresh->getChildren()) {
+        auto* h = dynamic_cast<TownHuman*>(n);
+        if (!h) continue;
+        ++count;
+        EXPECT_GE(h->getPositionX(), -224);
+        EXPECT_LE(h->getPositionX(), 223);
+        EXPECT_GE(h->getPositionY(), -284);
+        EXPECT_LE(h->getPositionY(), 283);
+    }
+    EXPECT_EQ(count, DebtorData::kBorrowdSlotCount);
+}
+
+TEST_F(TownTest, EmptyLedgerShowsBackgroundAndHudOnly) {
+    prepareTown({});
+    enterTown();
+    EXPECT_TRUE(walkers().empty());
+    EXPECT_NE(hud(), nullptr);
+    EXPECT_NE(tree().find("akihabara_bg.png"), std::string::npos);
+}
+
+TEST_F(TownTest, ClockIsHalfFullAtHalfTheReturnTimeAndFullAtTheEnd) {
+    prepareTown({{3, 120, 100000, kTimid}});
+    enterTown();
+    run("clock " + std::to_string(kNow));  // the splash has moved the clock on
+    frames(1);
+    TownHuman* h = walkerOfSlot(3);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(h->GetRepayment(), 170000);
+    EXPECT_FLOAT_EQ(h->GetReturnTime(), 240.0f);
+    EXPECT_NEAR(h->GetClockPercent(), 50.0f, 0.5f);
+    EXPECT_FALSE(h->isDue());
+    run("clock +119");
+    frames(1);
+    EXPECT_FALSE(h->isDue());
+    run("clock +2");
+    frames(1);
+    EXPECT_TRUE(h->isDue());
+    EXPECT_NE(tree().find("money.png"), std::string::npos);
+}
+
+TEST_F(TownTest, TapBeforeTheClockIsFullDoesNothing) {
+    prepareTown({{0, 10, 100000, kTimid}});
+    enterTown();
+    TownHuman* h = walkerOfSlot(0);
+    ASSERT_NE(h, nullptr);
+    frames(30);
+    EXPECT_TRUE(h->isWalking());
+    tapWalker(h);
+    frames(2);
+    ASSERT_EQ(walkers().size(), 1u);
+    EXPECT_GT(h->getNumberOfRunningActions(), 0u) << "still walking";
+    EXPECT_EQ(slotType(0), kTimid);
+    EXPECT_EQ(dialog(), nullptr);
+}
+
+TEST_F(TownTest, DueDebtorPaysLoanTimesOnePointSevenCountedInOverOneSecond) {
+    // 100,000 in money and one loan: nobody refuses.
+    prepareTown({{5, 300, 100000, kTimid}}, 100000);
+    enterTown();
+    TownHuman* h = walkerOfSlot(5);
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(h->isDue());
+    tapWalker(h);
+    EXPECT_TRUE(walkers().empty());
+    EXPECT_EQ(slotType(5), DebtorData::kEmptySlotType);
+    EXPECT_GT(hud()->GetReturnMoney(), 0) << "the repayment is counting up";
+    EXPECT_EQ(hud()->GetFunds(), 270000);
+    EXPECT_NE(tree().find("¥ 170,000"), std::string::npos);
+    frames(30);
+    EXPECT_GT(money(), 100000);
+    EXPECT_LT(money(), 270000);
+    frames(40);
+    EXPECT_EQ(money(), 270000);
+    EXPECT_EQ(loans(), 0);
+    EXPECT_EQ(Singleton<SaveData>::GetInstance()->GetTotalReturnMoney(), 170000);
+    EXPECT_EQ(Singleton<DebtorData>::GetInstance()->personalData[kTimid].returnNum, 1);
+    // The coins of the burst stay above the screen until the town goes.
+    int coins = 0;
+    for (bf::Node* n : town()->getChildren()) {
+        auto* s = dynamic_cast<bf::Sprite*>(n);
+        if (s && s->getImageName().rfind("money_0", 0) == 0) ++coins;
+    }
+    EXPECT_EQ(coins, TownHuman::kCoinCount);
+}
+
+TEST_F(TownTest, BoostMakesEveryClockFullOnTheNextFrame) {
+    prepareTown({{0, 1, 100000, kTimid}, {1, 1, 90000, kGeek}, {7, 1, 60000, 14}});
+    enterTown();
+    for (TownHuman* h : walkers()) EXPECT_FALSE(h->isDue());
+    Singleton<DebtorData>::GetInstance()->SharedAfterBorrowdData();
+    TownScene::ShareFlag = true;
+    frames(1);
+    for (TownHuman* h : walkers()) EXPECT_TRUE(h->isDue()) << "slot " << h->GetSlot();
+    frames(2);
+    EXPECT_FALSE(TownScene::ShareFlag) << "the handshake lowers the flag after two frames";
+}
+
+TEST_F(TownTest, TownLessonMakesLoansDueAndTheLastDebtorRefuses) {
+    prepareTown({{0, 1, 100000, kTimid}, {1, 1, 90000, kGeek}}, 500000, TUTORIAL_TOWN);
+    enterTown();
+    for (TownHuman* h : walkers()) EXPECT_FALSE(h->isDue());
+    wait(3.2f);
+    for (TownHuman* h : walkers()) EXPECT_TRUE(h->isDue());
+    // First debtor pays, the last one always refuses.
+    tapWalker(walkerOfSlot(0));
+    frames(10);
+    EXPECT_EQ(dialog(), nullptr);
+    EXPECT_EQ(slotType(0), DebtorData::kEmptySlotType);
+    tapWalker(walkerOfSlot(1));
+    frames(1);
+    ASSERT_NE(dialog(), nullptr);
+    EXPECT_EQ(dialog()->GetLoanMoney(), 90000);
+    EXPECT_EQ(slotType(1), kGeek) << "the slot stays taken while the dialog is open";
+}
+
+TEST_F(TownTest, CalmPlayerIsNeverRefused) {
+    // At most 100,000 yen and 3 loans: every due debtor pays without a dialog.
+    prepareTown({{0, 999, 10000, kTimid}, {1, 999, 10000, kGeek}, {2, 999, 10000, 14}}, 50000);
+    enterTown();
+    for (int slot = 0; slot < 3; ++slot) {
+        tapWalker(walkerOfSlot(slot));
+        frames(2);
+        EXPECT_EQ(dialog(), nullptr);
+        EXPECT_EQ(slotType(slot), DebtorData::kEmptySlotType);
+    }
+}
+
+TEST_F(TownTest, RestartRebuildsTheSameWalkers) {
+    prepareTown({{0, 100, 100000, kTimid}, {4, 200, 90000, kGeek}, {9, 30, 60000, 14}});
+    enterTown();
+    auto describe = [this] {
+        std::vector<std::string> out;
+        for (TownHuman* h : walkers()) {
+            out.push_back(std::to_string(h->GetSlot()) + ":" + std::to_string(h->GetCustomerType()) + ":" +
+                          std::to_string(h->GetRepayment()) + ":" + std::to_string(h->GetLoanTime()));
+        }
+        return out;
+    };
+    const auto before = describe();
+    ASSERT_EQ(before.size(), 3u);
+    run("restart");
+    passSplash();
+    showTown();
+    EXPECT_EQ(describe(), before);
+}
+
+// Pictures of the town and the collection dialog for review; runs only when
+// BF_SCREENSHOT_DIR names a folder.
+TEST_F(TownTest, ScreenshotsForReview) {
+    const char* dir = std::getenv("BF_SCREENSHOT_DIR");
+    if (!dir) GTEST_SKIP() << "set BF_SCREENSHOT_DIR to write the pictures";
+    std::vector<Loan> ledger;
+    for (int slot = 0; slot < 12; ++slot) ledger.push_back({slot, slot * 20, 100000, slot % 3 == 0 ? 0 : 14 + slot});
+    prepareTown(ledger, 800000, TUTORIAL_THREATEN_1);
+    enterTown(true);
+    wait(1.5f);
+    std::string error;
+    EXPECT_TRUE(session().screenshot(std::string(dir) + "/town.png", &error)) << error;
+    // The lesson: the others pay, the last one refuses.
+    Singleton<DebtorData>::GetInstance()->SharedAfterBorrowdData();
+    TownScene::ShareFlag = true;
+    frames(2);
+    for (int i = 0; i < 12 && !dialog(); ++i) {
+        tapWalker(walkers()[0]);
+        frames(1);
+    }
+    ASSERT_NE(dialog(), nullptr);
+    frames(40);
+    EXPECT_TRUE(session().screenshot(std::string(dir) + "/threaten_intro.png", &error)) << error;
+    reachChoice();
+    threaten();
+    frames(60);
+    EXPECT_TRUE(session().screenshot(std::string(dir) + "/threaten_choice.png", &error)) << error;
+    threaten();
+    collect();
+    EXPECT_TRUE(session().screenshot(std::string(dir) + "/collected.png", &error)) << error;
+}
