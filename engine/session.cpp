@@ -18,6 +18,7 @@
 #include "engine/files.h"
 #include "engine/image.h"
 #include "engine/inspect.h"
+#include "engine/json.h"
 #include "engine/label.h"
 #include "engine/log.h"
 #include "engine/menu.h"
@@ -448,37 +449,6 @@ int Session::runInteractive() {
 // ---------------------------------------------------------------------------
 
 namespace {
-
-std::string JsonString(const std::string& s) {
-    std::string out = "\"";
-    for (unsigned char c : s) {
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (c < 0x20) {
-                    char buf[8];
-                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                    out += buf;
-                } else {
-                    out += char(c);
-                }
-        }
-    }
-    return out + "\"";
-}
-
-std::string JsonNumber(double v) {
-    if (!std::isfinite(v)) return "0";
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.4g", v);
-    // %.4g may print 1e+03 for 1000: use a plain form for integers.
-    if (std::fabs(v - std::round(v)) < 1e-4 && std::fabs(v) < 1e15) std::snprintf(buf, sizeof buf, "%.0f", v);
-    return buf;
-}
 
 std::string JsonVec(Vec2 v) { return "[" + JsonNumber(v.x) + "," + JsonNumber(v.y) + "]"; }
 

@@ -19,17 +19,17 @@
 #include "engine/renderer.h"
 #include "engine/sprite.h"
 #include "engine/texture_cache.h"
+#include "gl_fixture.h"
 
 using namespace bf;
 
 namespace {
 
-constexpr int kScreenW = 640;
-constexpr int kScreenH = 1136;
 
-struct Rgba {
-    uint8_t r, g, b, a;
-};
+using gltest::DrawFrame;
+using gltest::kScreenH;
+using gltest::kScreenW;
+using gltest::Rgba;
 
 // A folder of test pictures, added to the resource search path once.
 const std::string& PictureDir() {
@@ -70,13 +70,6 @@ RefPtr<Sprite> MakeSprite(const std::string& file, float size, float cx, float c
     return s;
 }
 
-// Records nodes between beginFrame/endFrame on the full 640 x 1136 view.
-void DrawFrame(const std::vector<Node*>& nodes, Color4F clear = Color4F(0, 0, 0, 1)) {
-    Renderer& r = Renderer::shared();
-    r.beginFrame(kScreenW, kScreenH, Rect(0, 0, kScreenW, kScreenH), Size(kScreenW, kScreenH), clear);
-    for (Node* n : nodes) n->visit(r, Affine::identity());
-    r.endFrame();
-}
 
 // ---------------------------------------------------------------------------
 // Without GL: recording and counting
@@ -299,54 +292,7 @@ TEST(RenderNullBackend, HasNoGLButKeepsItsSize) {
 
 namespace {
 
-class RenderGL : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        backend_ = CreateSdlBackend().release();
-        BackendConfig config;
-        config.headless = true;
-        config.width = kScreenW;
-        config.height = kScreenH;
-        std::string error;
-        if (!backend_->open(config, &error) || !backend_->hasGL()) {
-            delete backend_;
-            backend_ = nullptr;
-        }
-    }
-    static void TearDownTestSuite() {
-        delete backend_;
-        backend_ = nullptr;
-    }
-    void SetUp() override {
-        if (!backend_) GTEST_SKIP() << "no offscreen GL context here";
-        if (!Renderer::shared().hasGL()) Renderer::shared().setGLAvailable(true);
-    }
-    void TearDown() override { DrainAutoreleasePool(); }
-
-    // Draws the nodes and reads the frame back.
-    void render(const std::vector<Node*>& nodes, Color4F clear = Color4F(0, 0, 0, 1)) {
-        DrawFrame(nodes, clear);
-        ASSERT_TRUE(Renderer::shared().readPixels(&frame_, &w_, &h_));
-        ASSERT_EQ(w_, kScreenW);
-        ASSERT_EQ(h_, kScreenH);
-    }
-    // The pixel at design point (x, y), y up from the bottom.
-    Rgba at(int x, int y) const {
-        const uint8_t* p = &frame_[(size_t(h_ - 1 - y) * size_t(w_) + size_t(x)) * 4];
-        return {p[0], p[1], p[2], p[3]};
-    }
-    static void expectNear(Rgba got, Rgba want, int tolerance, const std::string& where) {
-        EXPECT_NEAR(got.r, want.r, tolerance) << where;
-        EXPECT_NEAR(got.g, want.g, tolerance) << where;
-        EXPECT_NEAR(got.b, want.b, tolerance) << where;
-    }
-
-    static Backend* backend_;
-    std::vector<uint8_t> frame_;
-    int w_ = 0, h_ = 0;
-};
-
-Backend* RenderGL::backend_ = nullptr;
+class RenderGL : public gltest::GLTest {};
 
 }  // namespace
 

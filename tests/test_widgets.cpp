@@ -21,6 +21,7 @@
 #include "engine/sprite_frame.h"
 #include "engine/texture_cache.h"
 #include "engine/widgets.h"
+#include "gl_fixture.h"
 
 using namespace bf;
 
@@ -28,9 +29,8 @@ namespace {
 
 constexpr int kW = 640, kH = 1136;
 
-struct Rgba {
-    uint8_t r, g, b, a;
-};
+using gltest::DrawFrame;
+using gltest::Rgba;
 constexpr Rgba kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlack{0, 0, 0, 255}, kWhite{255, 255, 255, 255};
 
 // Test pictures and sheets live in a temporary resource folder.
@@ -75,13 +75,6 @@ void MakeSheet() {
               "</dict><key>metadata</key><dict><key>format</key><integer>2</integer>"
               "<key>size</key><string>{4,2}</string><key>textureFileName</key><string>wgt_sheet.png</string>"
               "</dict></dict></plist>");
-}
-
-void DrawFrame(const std::vector<Node*>& nodes) {
-    Renderer& r = Renderer::shared();
-    r.beginFrame(kW, kH, Rect(0, 0, kW, kH), Size(kW, kH), Color4F(0, 0, 0, 1));
-    for (Node* n : nodes) n->visit(r, Affine::identity());
-    r.endFrame();
 }
 
 }  // namespace
@@ -169,41 +162,8 @@ TEST(SpriteSheet, AnimateWalksTheFramesAndRestoresTheFirstWhenAsked) {
 
 namespace {
 
-class WidgetsGL : public ::testing::Test {
+class WidgetsGL : public gltest::GLTest {
 protected:
-    static void SetUpTestSuite() {
-        backend_ = CreateSdlBackend().release();
-        BackendConfig config;
-        config.headless = true;
-        config.width = kW;
-        config.height = kH;
-        std::string error;
-        if (!backend_->open(config, &error) || !backend_->hasGL()) {
-            delete backend_;
-            backend_ = nullptr;
-        }
-    }
-    static void TearDownTestSuite() {
-        delete backend_;
-        backend_ = nullptr;
-    }
-    void SetUp() override {
-        if (!backend_) GTEST_SKIP() << "no offscreen GL context here";
-        if (!Renderer::shared().hasGL()) Renderer::shared().setGLAvailable(true);
-    }
-    void render(const std::vector<Node*>& nodes) {
-        DrawFrame(nodes);
-        ASSERT_TRUE(Renderer::shared().readPixels(&frame_, &w_, &h_));
-    }
-    Rgba at(int x, int y) const {
-        const uint8_t* p = &frame_[(size_t(h_ - 1 - y) * size_t(w_) + size_t(x)) * 4];
-        return {p[0], p[1], p[2], p[3]};
-    }
-    static void expectNear(Rgba got, Rgba want, int tol, const std::string& where) {
-        EXPECT_NEAR(got.r, want.r, tol) << where;
-        EXPECT_NEAR(got.g, want.g, tol) << where;
-        EXPECT_NEAR(got.b, want.b, tol) << where;
-    }
     // A plain quad of colour c, w x h, centred at (x, y).
     static RefPtr<Sprite> Block(Color3B c, float w, float h, float x, float y) {
         RefPtr<Sprite> s(Sprite::create());
@@ -212,12 +172,7 @@ protected:
         s->setPosition(x, y);
         return s;
     }
-    static Backend* backend_;
-    std::vector<uint8_t> frame_;
-    int w_ = 0, h_ = 0;
 };
-
-Backend* WidgetsGL::backend_ = nullptr;
 
 }  // namespace
 

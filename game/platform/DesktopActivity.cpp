@@ -18,6 +18,7 @@
 #include "engine/director.h"
 #include "engine/events.h"
 #include "engine/files.h"
+#include "engine/json.h"
 #include "engine/label.h"
 #include "engine/log.h"
 #include "engine/menu.h"
@@ -33,6 +34,8 @@ using bf::Size;
 using bf::Vec2;
 
 namespace {
+
+using bf::JsonString;
 
 // --- look -----------------------------------------------------------------------
 
@@ -170,28 +173,6 @@ const char* ServiceName(int service) {
 }
 
 // --- JSON ------------------------------------------------------------------------------
-
-std::string JsonString(const std::string& s) {
-    std::string out = "\"";
-    for (unsigned char c : s) {
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (c < 0x20) {
-                    char buf[8];
-                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                    out += buf;
-                } else {
-                    out += char(c);
-                }
-        }
-    }
-    return out + "\"";
-}
 
 std::string JsonArg(const CallArg& arg) {
     if (const auto* s = std::get_if<std::string>(&arg)) return JsonString(*s);
