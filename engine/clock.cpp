@@ -31,10 +31,14 @@ double nowPrecise() {
 }
 
 int64_t now() {
-    // Frames advance the manual clock by 1/60 s, which no binary fraction
-    // holds exactly: sixty of them must make a whole second, not 0.9999999.
-    constexpr double kTolerance = 1e-4;
-    return static_cast<int64_t>(std::floor(nowPrecise() + kTolerance));
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        // Frames move the manual clock by 1/60 s, which no binary fraction
+        // holds exactly: sixty of them must make a whole second, not 0.9999999.
+        constexpr double kFrameRoundingTolerance = 1e-4;
+        if (g_manual) return static_cast<int64_t>(std::floor(g_manualTime + kFrameRoundingTolerance));
+    }
+    return static_cast<int64_t>(std::floor(nowPrecise()));
 }
 
 void set(int64_t epoch) {
