@@ -203,7 +203,8 @@ MenuItem* Menu::itemAt(Vec2 world) {
     const auto& kids = getChildren();
     for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
         auto* item = dynamic_cast<MenuItem*>(*it);
-        if (item && item->isVisible() && item->isEnabled() && item->hitTest(world)) return item;
+        if (item && item->isVisible() && item->isEnabled() && item->hitTest(world) && item->isInsideClippingAncestors(world))
+            return item;
     }
     return nullptr;
 }

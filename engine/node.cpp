@@ -225,6 +225,12 @@ bool Node::hitTest(Vec2 world) const {
     return local.x >= 0 && local.y >= 0 && local.x <= size_.width && local.y <= size_.height;
 }
 
+bool Node::isInsideClippingAncestors(Vec2 world) const {
+    for (const Node* p = parent_; p; p = p->parent_)
+        if (p->clipsChildren() && !p->hitTest(world)) return false;
+    return true;
+}
+
 bool Node::isVisibleInTree() const {
     for (const Node* n = this; n; n = n->parent_)
         if (!n->visible_) return false;

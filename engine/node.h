@@ -117,6 +117,12 @@ public:
     bool hitTest(Vec2 world) const;
     // True when this node and every ancestor is visible.
     bool isVisibleInTree() const;
+    // True for containers that clip what they draw to their own box (scroll
+    // views, clipping layouts); touches outside that box must not reach
+    // their children either.
+    virtual bool clipsChildren() const { return false; }
+    // True unless a clipping ancestor hides the world point.
+    bool isInsideClippingAncestors(Vec2 world) const;
 
     // --- opacity and colour -------------------------------------------------
     virtual void setOpacity(uint8_t o);

@@ -120,16 +120,6 @@ void Widget::cleanup() {
 
 bool Widget::acceptsTouches() const { return enabled_ && touchEnabled_ && isVisibleInTree(); }
 
-bool Widget::insideClippingAncestors(Vec2 world) const {
-    for (const Node* p = getParent(); p; p = p->getParent()) {
-        bool clips = false;
-        if (auto* sv = dynamic_cast<const ScrollView*>(p)) clips = sv->isClippingToBounds();
-        else if (auto* lay = dynamic_cast<const Layout*>(p)) clips = lay->isClippingEnabled();
-        if (clips && !p->hitTest(world)) return false;
-    }
-    return true;
-}
-
 // ---------------------------------------------------------------------------
 // Button
 // ---------------------------------------------------------------------------
@@ -173,7 +163,7 @@ void Button::setEnabled(bool on) {
 }
 
 bool Button::touchBegan(Vec2 world) {
-    if (!hitTest(world) || !insideClippingAncestors(world)) return false;
+    if (!hitTest(world) || !isInsideClippingAncestors(world)) return false;
     pressed_ = true;
     showState();
     if (touch_) touch_(this, TouchEventType::BEGAN);
@@ -331,7 +321,7 @@ bool Slider::touchBegan(Vec2 world) {
     const float halfH = std::max(s.height, b.height) * 0.5f;
     const float halfW = b.width * 0.5f;
     if (local.x < -halfW || local.x > s.width + halfW || std::fabs(local.y - s.height * 0.5f) > halfH) return false;
-    if (!insideClippingAncestors(world)) return false;
+    if (!isInsideClippingAncestors(world)) return false;
     dragging_ = true;
     if (!ballPressed_.empty()) ball_->setTexture(ballPressed_);
     fire(EventType::ON_SLIDEBALL_DOWN);
@@ -510,7 +500,7 @@ void PageView::update(float dt) {
 }
 
 bool PageView::touchBegan(Vec2 world) {
-    if (pages_.empty() || !hitTest(world) || !insideClippingAncestors(world)) return false;
+    if (pages_.empty() || !hitTest(world) || !isInsideClippingAncestors(world)) return false;
     dragging_ = true;
     snapping_ = false;
     startX_ = convertToNodeSpace(world).x;
@@ -653,7 +643,7 @@ void ScrollView::update(float dt) {
 }
 
 bool ScrollView::touchBegan(Vec2 world) {
-    if (!hitTest(world) || !insideClippingAncestors(world)) return false;
+    if (!hitTest(world) || !isInsideClippingAncestors(world)) return false;
     dragging_ = true;
     moved_ = false;
     decelerating_ = false;

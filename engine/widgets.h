@@ -49,8 +49,6 @@ protected:
     virtual void touchCancelled(Vec2 world) { touchEnded(world); }
     // Enabled, touch-enabled and visible in the tree.
     bool acceptsTouches() const;
-    // True when no clipping ancestor (layout, scroll view) hides the point.
-    bool insideClippingAncestors(Vec2 world) const;
 
     bool enabled_ = true;
     bool touchEnabled_ = false;
@@ -194,6 +192,7 @@ public:
     const char* typeName() const override { return "Layout"; }
     void setClippingEnabled(bool on) { clipping_ = on; }
     bool isClippingEnabled() const { return clipping_; }
+    bool clipsChildren() const override { return clipping_; }
     // A plain background colour (none by default).
     void setBackGroundColor(Color4B c) { background_ = c; hasBackground_ = true; }
     void visit(Renderer& renderer, const Affine& parentTransform) override;
@@ -302,6 +301,7 @@ public:
     bool isBounceable() const { return bounce_; }
     void setClippingToBounds(bool on) { clipping_ = on; }
     bool isClippingToBounds() const { return clipping_; }
+    bool clipsChildren() const override { return clipping_; }
 
     // Without bounce the offset is clamped to the range; animated moves ease
     // there over kBounceDuration.

@@ -11,6 +11,7 @@
 #include "engine/events.h"
 #include "engine/renderer.h"
 #include "engine/sprite.h"
+#include "engine/menu.h"
 #include "engine/widgets.h"
 
 using namespace bf;
@@ -273,4 +274,23 @@ TEST_F(WidgetInput, ButtonClicksOnlyWhenEnabledAndReleasedOnIt) {
     inner->setPosition(200, 150);  // world (300, 250): inside
     tap(Vec2(300, 250));
     EXPECT_EQ(innerClicks, 1);
+}
+
+TEST_F(WidgetInput, MenuItemsOutsideAScrollViewsWindowCannotBeTapped) {
+    ScrollView* sv = MakeList(scene_, false);  // shows container y 700..1000 in world 100..400
+    int fired = 0;
+    auto* hidden = MenuItemSprite::create(Panel(200, 80), nullptr, [&](Ref*) { ++fired; });
+    auto* shown = MenuItemSprite::create(Panel(200, 80), nullptr, [&](Ref*) { fired += 10; });
+    Menu* menu = Menu::create({hidden, shown});
+    menu->setPosition(Vec2(0, 0));
+    hidden->setPosition(Vec2(200, 640));  // on screen at world y 40, below the window
+    shown->setPosition(Vec2(200, 850));   // inside the window
+    sv->getContainer()->addChild(menu);
+    frames(1);
+    const Vec2 shownWorld = shown->convertToWorldSpace(Vec2(100, 40));
+    const Vec2 hiddenWorld = hidden->convertToWorldSpace(Vec2(100, 40));
+    tap(shownWorld);
+    EXPECT_EQ(fired, 10);
+    tap(hiddenWorld);
+    EXPECT_EQ(fired, 10);
 }
