@@ -235,7 +235,7 @@ TEST_F(WidgetsGL, ClipShowsOnlyTheStencilAndTheInvertedClipShowsTheHole) {
     for (bool inverted : {false, true}) {
         RefPtr<Sprite> stencil(Sprite::create("wgt_halfstencil.png"));
         stencil->setScale(5);
-        stencil->setPosition(320, 568);  // covers 220..420; opaque part 320..420
+        stencil->setPosition(320, 568);  // covers 220..420; opaque from 320 to 420
         RefPtr<ClippingNode> clip(ClippingNode::create(stencil.get()));
         clip->setInverted(inverted);
         clip->setAlphaThreshold(0);

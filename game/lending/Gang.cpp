@@ -15,6 +15,7 @@
 #include "state/Common.h"
 #include "state/SoundManager.h"
 #include "ui/TextWindow.h"
+#include "ui/ScreenAspect.h"
 
 using namespace bf;
 
@@ -51,8 +52,6 @@ const char* kFontBlack = "fonts/mplus-2p-black.ttf";
 const Color3B kAmountColor(72, 126, 197);
 constexpr uint8_t kDimmerOpacity = 200;
 constexpr float kTypingSeconds = 0.05f;
-constexpr float kDesignAspect = 1.775f;
-constexpr float kHalfDesignHeight = 568.0f;
 // Longest demand line after formatting, bytes (the lines' own buffer size).
 constexpr size_t kTextBufferSize = 1024;
 // Bytes of one of the full-width characters that come before "￥".
@@ -188,12 +187,7 @@ bool Gang::initWithHud(UILayer* hud) {
     m_TopLayer->addChild(name);
 
     // Aspect adjustment of the two edge layers.
-    const Size frame = Director::shared().getFrameSize();
-    float ratio = frame.width > 0 ? (frame.height / frame.width) / kDesignAspect : 1.0f;
-    ratio = std::max(0.0f, std::min(ratio, 1.0f));
-    const float s = ratio * kHalfDesignHeight;
-    m_TopLayer->setPosition(Vec2(0, s - kHalfDesignHeight));
-    m_BottomLayer->setPosition(Vec2(0, kHalfDesignHeight - s));
+    PlaceEdgeLayers(m_TopLayer, m_BottomLayer);
 
     // The tribute flies off the funds, then the funds count down.
     m_TributeLabel = Label::createWithTTF("￥" + amount, kFontBlack, 34, Size(0, 0), TextHAlignment::Center,

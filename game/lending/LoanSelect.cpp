@@ -22,6 +22,7 @@
 #include "state/SoundManager.h"
 #include "ui/CustomSprite.h"
 #include "ui/TextWindow.h"
+#include "ui/ScreenAspect.h"
 
 using namespace bf;
 
@@ -38,7 +39,6 @@ const Color4B kRed(255, 0, 0, 255);
 constexpr uint8_t kDimmerOpacity = 200;
 constexpr uint8_t kDisabledOpacity = 128;
 constexpr float kTypingSeconds = 0.05f;
-constexpr float kDesignAspect = 1.775f;
 constexpr float kHalfDesignHeight = 568.0f;
 // Buffer the request line is formatted into, bytes.
 constexpr size_t kTextBufferSize = 1024;
@@ -69,13 +69,6 @@ DebtorData* Debtors() { return Singleton<DebtorData>::GetInstance(); }
 SaveData* Save() { return Singleton<SaveData>::GetInstance(); }
 void PlaySE(SE_ID id) { Singleton<SoundManager>::GetInstance()->PlaySE(id); }
 bool TutorialOver() { return Save()->GetTutorialType() == TUTORIAL_FINISHED; }
-
-// (window height / width) / 1.775, clamped to [0, 1].
-float AspectRatio() {
-    const Size frame = Director::shared().getFrameSize();
-    const float ratio = frame.width > 0 ? (frame.height / frame.width) / kDesignAspect : 1.0f;
-    return std::max(0.0f, std::min(ratio, 1.0f));
-}
 
 Label* MakeLabel(const std::string& text, float size) {
     return Label::createWithTTF(text, kFontBlack, size, Size(0, 0), TextHAlignment::Center, TextVAlignment::Center);
@@ -258,7 +251,7 @@ bool LoanSelect::initWithHud(UILayer* hud, int type) {
     closed = false;
 
     // 13. Header part follows the screen's aspect.
-    m_TopLayer->setPosition(Vec2(0, AspectRatio() * kHalfDesignHeight - kHalfDesignHeight));
+    PlaceEdgeLayers(m_TopLayer, nullptr);
 
     // 14.
     scheduleUpdate();

@@ -23,6 +23,7 @@
 #include "state/SoundManager.h"
 #include "ui/PulseWave.h"
 #include "ui/TextWindow.h"
+#include "ui/ScreenAspect.h"
 
 using namespace bf;
 
@@ -43,8 +44,6 @@ constexpr uint8_t kCollectedDimmerOpacity = 128;
 constexpr uint8_t kNamePlateOpacity = 192;
 constexpr uint8_t kDisabledOpacity = 128;
 constexpr float kExcuseTyping = 0.1f;
-constexpr float kDesignAspect = 1.775f;
-constexpr float kHalfDesignHeight = 568.0f;
 constexpr int kTenThousandBase = 9999;
 // The threaten button trembles by up to this many points, every frame.
 constexpr float kTremble = 5.0f;
@@ -66,12 +65,6 @@ void PlaySE(SE_ID id) { Singleton<SoundManager>::GetInstance()->PlaySE(id); }
 bool TutorialOver() { return Save()->GetTutorialType() == TUTORIAL_FINISHED; }
 void Shake(float amplitude, float seconds) {
     Random()->ScreenVibration(Vec2(amplitude, amplitude), kShakeRate, seconds);
-}
-
-float AspectRatio() {
-    const Size frame = Director::shared().getFrameSize();
-    const float ratio = frame.width > 0 ? (frame.height / frame.width) / kDesignAspect : 1.0f;
-    return std::max(0.0f, std::min(ratio, 1.0f));
 }
 
 Label* MakeLabel(const std::string& text, const char* font, float size) {
@@ -280,9 +273,7 @@ void ThreatenEvent::buildDialog() {
     m_TopLayer->addChild(caption);
 
     // 10. Edge layers follow the screen's aspect.
-    const float s = AspectRatio() * kHalfDesignHeight;
-    m_TopLayer->setPosition(Vec2(0, s - kHalfDesignHeight));
-    m_BottomLayer->setPosition(Vec2(0, kHalfDesignHeight - s));
+    PlaceEdgeLayers(m_TopLayer, m_BottomLayer);
 
     // 11-12.
     if (!TutorialOver()) openTutorial(TUTORIAL_THREATEN_1);
@@ -304,7 +295,7 @@ void ThreatenEvent::showChoice() {
     addChild(m_ChoiceMenu, kZChoice);
 
     // 2.
-    m_ChoiceMenu->runAction(EaseIn::create(MoveTo::create(0.3f, Vec2(0, -340 * AspectRatio())), 0.3f));
+    m_ChoiceMenu->runAction(EaseIn::create(MoveTo::create(0.3f, Vec2(0, -340 * ScreenAspectRatio())), 0.3f));
 
     // 3.
     m_ThreatCount += 1;
@@ -439,7 +430,7 @@ void ThreatenEvent::buttonYesCallback(Ref*) {
     if (m_Phase != PHASE_CHOICE || m_Collected || finished) return;
     DebtorData::DEBTOR_PERSONAL_DATA& d = Debtors()->personalData[m_CustomerType];
     const int amount = GetCollectMoney();
-    const float aspect = AspectRatio();
+    const float aspect = ScreenAspectRatio();
 
     // 1. (One draw is made and not used; it keeps the random sequence.)
     Random()->getRandom(0.0f, 1.0f);

@@ -23,6 +23,7 @@
 #include "state/MapData.h"
 #include "state/SaveData.h"
 #include "state/SoundManager.h"
+#include "ui/ScreenAspect.h"
 
 
 using namespace bf;
@@ -40,9 +41,6 @@ const long long kTargetMoney[kMapAreaCount] = {1500000, 5000000, 15000000, 50000
 
 // Seconds of the office/town flip.
 constexpr float kFlipSeconds = 0.5f;
-// Design aspect (height / width) at which header and footer sit at the edges.
-constexpr float kDesignAspect = 1.775f;
-constexpr float kHalfDesignHeight = 568.0f;
 // Lower edge of the footer panel, from the centre: 100 points above the
 // screen's lower edge, the room of the footer banner ad.
 constexpr float kFooterBottom = -468.0f;
@@ -245,14 +243,7 @@ void UILayer::buildTownFooter() {
     refreshTownListBadge();
 }
 
-void UILayer::adjustForAspect() {
-    const Size frame = Director::shared().getFrameSize();
-    float ratio = frame.width > 0 ? (frame.height / frame.width) / kDesignAspect : 1.0f;
-    ratio = std::max(0.0f, std::min(ratio, 1.0f));
-    const float s = ratio * kHalfDesignHeight;
-    m_TopLayer->setPosition(Vec2(0, s - kHalfDesignHeight));
-    m_BottomLayer->setPosition(Vec2(0, kHalfDesignHeight - s));
-}
+void UILayer::adjustForAspect() { PlaceEdgeLayers(m_TopLayer, m_BottomLayer); }
 
 // ---------------------------------------------------------------------------
 // Money and loans

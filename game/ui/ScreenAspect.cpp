@@ -1,0 +1,24 @@
+// ScreenAspect.cpp - header and footer placement by the window's aspect.
+#include "ui/ScreenAspect.h"
+
+#include <algorithm>
+
+#include "engine/director.h"
+
+namespace {
+// Height / width of the design at which header and footer sit at the edges.
+constexpr float kDesignAspect = 1.775f;
+constexpr float kHalfDesignHeight = 568.0f;
+}  // namespace
+
+float ScreenAspectRatio() {
+    const bf::Size frame = bf::Director::shared().getFrameSize();
+    const float ratio = frame.width > 0 ? (frame.height / frame.width) / kDesignAspect : 1.0f;
+    return std::max(0.0f, std::min(ratio, 1.0f));
+}
+
+void PlaceEdgeLayers(bf::Node* header, bf::Node* footer) {
+    const float s = ScreenAspectRatio() * kHalfDesignHeight;
+    if (header) header->setPosition(bf::Vec2(0, s - kHalfDesignHeight));
+    if (footer) footer->setPosition(bf::Vec2(0, kHalfDesignHeight - s));
+}
