@@ -6,7 +6,8 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake pkg-config
-  libsdl2-dev libsdl2-mixer-dev libgles-dev libegl-dev libfreetype-dev libsqlite3-dev libstb-dev libpng-dev
+  libsdl2-dev libsdl2-mixer-dev libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
+  libfreetype-dev libsqlite3-dev libstb-dev libpng-dev
   libgtest-dev libbenchmark-dev
   python3 python3-cairo python3-pil
   fonts-mplus fonts-noto-cjk
