@@ -33,6 +33,9 @@ public:
     // JSON array of every call made to the platform layer, in order.
     virtual std::string automationCallLog() { return "[]"; }
 
+    // The window's title, read when the window opens (before the launch hook).
+    std::string windowTitle = "brassfern";
+
     // True when the session draws offscreen (set before the launch hook):
     // nothing may open outside the game window then (no browser).
     bool headless = false;

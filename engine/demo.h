@@ -9,6 +9,8 @@ namespace bf {
 
 class DemoApplication : public Application {
 public:
+    DemoApplication() { windowTitle = "brassfern engine demo"; }
+
     bool applicationDidFinishLaunching() override;
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;

@@ -231,7 +231,7 @@ bool Session::start(std::string* error) {
     if (!backend_) backend_ = CreateSdlBackend();
 
     BackendConfig config;
-    config.title = "brassfern";
+    config.title = app_.windowTitle;
     config.headless = options_.headless;
     config.fullscreen = options_.fullscreen;
     if (options_.width > 0) {

@@ -7,6 +7,8 @@
 
 class AppDelegate : public bf::Application {
 public:
+    AppDelegate() { windowTitle = "My Game"; }
+
     bool applicationDidFinishLaunching() override;
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;
