@@ -177,3 +177,23 @@ TEST_F(SessionTest, LifecycleCommandsCallTheHooksOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SessionTest, QuittingFromTheGameLeavesThroughTheBackgroundHookAndShutsDown) {
+    ASSERT_TRUE(run("frames 1"));
+    Store::shared().setInt("LATE", 3);  // not flushed yet
+    Director::shared().end();            // e.g. the quit confirmation answered OK
+    session->frame();
+    EXPECT_FALSE(session->isRunning());
+    EXPECT_EQ(app.backgrounds, 1);
+    session->shutdown();  // what the main loop does next
+    EXPECT_FALSE(Store::shared().isOpen());
+    EXPECT_EQ(app.backgrounds, 1);  // not a second time
+    Store::shared().open((dir / kStoreFileName).string());
+    EXPECT_EQ(Store::shared().getInt("LATE"), 3);
+    Store::shared().close();
+    session->shutdown();  // twice is harmless
+}
+
+}  // namespace
