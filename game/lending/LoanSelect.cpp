@@ -46,8 +46,6 @@ constexpr size_t kTextBufferSize = 1024;
 constexpr size_t kWideCharBytes = 3;
 // Funds count-down: progress per second (about 0.67 s in all).
 constexpr float kCountDownSpeed = 1.5f;
-// A type whose base is above this rounds to 10,000 yen, else to 1,000.
-constexpr int kTenThousandBase = 9999;
 
 // Z-orders inside the screen.
 constexpr int kZDimmer = 0;
@@ -105,7 +103,7 @@ int LoanSelect::CalcRequestMoney(int type, int currentArea) {
     if (!TutorialOver()) {
         while (amount > kTutorialRequestCap) amount = int(float(amount) * kTutorialRequestShrink);
     }
-    return Random()->RoundingUp(amount, d.loanBase > kTenThousandBase ? 4 : 3);
+    return Random()->RoundingUp(amount, DebtorData::AmountRoundingDigits(d.loanBase));
 }
 
 // ---------------------------------------------------------------------------

@@ -44,7 +44,6 @@ constexpr uint8_t kCollectedDimmerOpacity = 128;
 constexpr uint8_t kNamePlateOpacity = 192;
 constexpr uint8_t kDisabledOpacity = 128;
 constexpr float kExcuseTyping = 0.1f;
-constexpr int kTenThousandBase = 9999;
 // The threaten button trembles by up to this many points, every frame.
 constexpr float kTremble = 5.0f;
 constexpr float kTrembleStep = 1.0f / 60.0f;
@@ -106,7 +105,7 @@ int ThreatenEvent::amountFor(float rate) const {
     const float product = float(m_LoanMoney) * rate;
     // Long runs of threats would overflow a 32-bit amount: hold it at the cap.
     const long long raw = product >= float(kMaxAmount) ? kMaxAmount : (long long)product;
-    return Random()->RoundingUp(int(raw), d.loanBase > kTenThousandBase ? 4 : 3);
+    return Random()->RoundingUp(int(raw), DebtorData::AmountRoundingDigits(d.loanBase));
 }
 
 int ThreatenEvent::GetRaiseMoney() const {

@@ -32,7 +32,6 @@ const char* kSheetImage = "deformed_character.png";
 constexpr float kWalkFrameSeconds = 0.5f;
 // Repayment factor of a willing debtor.
 constexpr float kRepaymentRate = 1.7f;
-constexpr int kTenThousandBase = 9999;
 // Walkers start within this share of the stage's half-width / half-height.
 constexpr float kStartAreaX = 0.7f;
 constexpr float kStartAreaY = 0.5f;
@@ -61,7 +60,7 @@ int ClampArea(int area) { return area < 0 ? 0 : (area >= kAreaCount ? kAreaCount
 int TownScene::CalcRepayment(int money, int type) {
     const DebtorData::DEBTOR_PERSONAL_DATA& d = Singleton<DebtorData>::GetInstance()->personalData[type];
     const int due = int(float(money) * kRepaymentRate);
-    return Singleton<Common>::GetInstance()->RoundingUp(due, d.loanBase > kTenThousandBase ? 4 : 3);
+    return Singleton<Common>::GetInstance()->RoundingUp(due, DebtorData::AmountRoundingDigits(d.loanBase));
 }
 
 const char* TownScene::BackgroundKey(int area) { return kBackgroundKeys[ClampArea(area)]; }

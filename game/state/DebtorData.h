@@ -90,6 +90,10 @@ public:
     // The area a table area becomes: a held-back (negative) area turns into
     // "every territory" once the review reward is unlocked.
     static int AreaAfterReview(int tableArea, bool reviewUnlocked);
+    // The yen amounts of a type are rounded up (Common::RoundingUp) to this
+    // many digits: a multiple of 10,000 when its loanBase exceeds 9,999,
+    // else of 1,000.
+    static int AmountRoundingDigits(int loanBase) { return loanBase > 9999 ? 4 : 3; }
 
     // --- ledger ---
     // Empties the ledger, then reads all 50 slots from the store.
