@@ -7,12 +7,12 @@
 
 #include <vector>
 
-#include "engine/action.h"
-#include "engine/backend.h"
-#include "engine/director.h"
-#include "engine/label.h"
-#include "engine/renderer.h"
-#include "engine/sprite.h"
+#include "engine/platform/backend.h"
+#include "engine/render/renderer.h"
+#include "engine/render/sprite.h"
+#include "engine/scene/action.h"
+#include "engine/scene/director.h"
+#include "engine/text/label.h"
 
 using namespace bf;
 
@@ -37,8 +37,8 @@ static void BM_FrameSpritesAndLabels(benchmark::State& state) {
     for (int i = 0; i < sprites; ++i) {
         Sprite* s = Sprite::createWithTexture(tex);
         s->setPosition(Vec2(float((i * 37) % 640), float((i * 53) % 1136)));
-        s->runAction(RepeatForever::create(Sequence::create(MoveBy::create(1.0f, Vec2(20, 10)),
-                                                            MoveBy::create(1.0f, Vec2(-20, -10)))));
+        s->runAction(RepeatForever::create(
+            Sequence::create(MoveBy::create(1.0f, Vec2(20, 10)), MoveBy::create(1.0f, Vec2(-20, -10)))));
         scene->addChild(s);
     }
     for (int i = 0; i < 50; ++i) {

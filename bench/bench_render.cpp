@@ -2,8 +2,8 @@
 // (no GL: this measures the CPU side of a frame, not the rasteriser).
 #include <benchmark/benchmark.h>
 
-#include "engine/renderer.h"
-#include "engine/sprite.h"
+#include "engine/render/renderer.h"
+#include "engine/render/sprite.h"
 
 using namespace bf;
 

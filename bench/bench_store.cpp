@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/store.h"
+#include "engine/store/store.h"
 
 namespace {
 
@@ -72,8 +72,8 @@ void BM_StoreTwoIntsAndFlush(benchmark::State& state) {
     state.counters["p99_us"] = percentile(micros, 0.99);
     state.counters["max_us"] = micros.empty() ? 0 : micros.back();
     // Writes slower than a millisecond: the WAL checkpoints, which sync the file.
-    state.counters["over_1ms"] = static_cast<double>(
-        micros.end() - std::upper_bound(micros.begin(), micros.end(), 1000.0));
+    state.counters["over_1ms"] =
+        static_cast<double>(micros.end() - std::upper_bound(micros.begin(), micros.end(), 1000.0));
     store.close();
     std::filesystem::remove(path);
     std::filesystem::remove(path + "-wal");

@@ -7,18 +7,18 @@
 
 #include <GLES2/gl2.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 #include "app/AppDelegate.h"
-#include "engine/backend.h"
-#include "engine/director.h"
-#include "engine/node.h"
-#include "engine/renderer.h"
-#include "engine/session.h"
-#include "engine/store.h"
+#include "engine/automation/session.h"
+#include "engine/platform/backend.h"
+#include "engine/render/renderer.h"
+#include "engine/scene/director.h"
+#include "engine/scene/node.h"
+#include "engine/store/store.h"
 #include "lending/ThreatenEvent.h"
 #include "lending/TownHuman.h"
 #include "lending/TownScene.h"
@@ -140,10 +140,10 @@ static void BM_CollectionDialog(benchmark::State& state) {
     ThreatenEvent* dialog = ThreatenEvent::create(100000, 0, hud);
     hud->addChild(dialog, 5);
     bench.session().frames(60);
-    bench.session().tap(Vec2(0, 0));       // past the letters
+    bench.session().tap(Vec2(0, 0));  // past the letters
     bench.session().frames(30);
-    bench.session().tap(Vec2(0, -190));    // the whole excuse at once
-    bench.session().frames(120);           // the choice has risen, the wave has filled its trail
+    bench.session().tap(Vec2(0, -190));  // the whole excuse at once
+    bench.session().frames(120);         // the choice has risen, the wave has filled its trail
 
     for (auto _ : state) Frame(bench.session());
     state.counters["draw_calls"] = Renderer::shared().lastFrameStats().drawCalls;

@@ -7,13 +7,13 @@
 #include <memory>
 #include <string>
 
-#include "engine/backend.h"
-#include "engine/director.h"
-#include "engine/effects.h"
-#include "engine/grid.h"
-#include "engine/renderer.h"
-#include "engine/sprite.h"
-#include "engine/widgets.h"
+#include "engine/platform/backend.h"
+#include "engine/render/effects.h"
+#include "engine/render/grid.h"
+#include "engine/render/renderer.h"
+#include "engine/render/sprite.h"
+#include "engine/scene/director.h"
+#include "engine/ui/widgets.h"
 
 using namespace bf;
 

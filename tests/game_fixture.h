@@ -5,19 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 #include "app/AppDelegate.h"
-#include "engine/backend.h"
-#include "engine/director.h"
-#include "engine/label.h"
-#include "engine/node.h"
-#include "engine/session.h"
-#include "engine/store.h"
+#include "engine/automation/session.h"
+#include "engine/platform/backend.h"
+#include "engine/scene/director.h"
+#include "engine/scene/node.h"
+#include "engine/store/store.h"
+#include "engine/text/label.h"
 #include "platform/DesktopActivity.h"
 
 class GameTest : public ::testing::Test {
@@ -25,7 +25,7 @@ protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         dir_ = std::filesystem::temp_directory_path() /
-               ("bf-game-" + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" + info->name());
+            ("bf-game-" + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" + info->name());
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
         // Each test starts like a new process: no models, no platform state.

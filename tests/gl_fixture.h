@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/backend.h"
-#include "engine/node.h"
-#include "engine/renderer.h"
+#include "engine/platform/backend.h"
+#include "engine/render/renderer.h"
+#include "engine/scene/node.h"
 
 namespace gltest {
 

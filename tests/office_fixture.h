@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/director.h"
+#include "engine/scene/director.h"
 #include "game_fixture.h"
 #include "lending/Gang.h"
 #include "lending/UILayer.h"

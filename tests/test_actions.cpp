@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/action.h"
-#include "engine/node.h"
+#include "engine/scene/action.h"
+#include "engine/scene/node.h"
 
 using namespace bf;
 
@@ -54,7 +54,9 @@ protected:
     void frames(int n, float dt = kFrame) {
         for (int i = 0; i < n; ++i) SharedActionManager().update(dt);
     }
-    size_t running(Node* n = nullptr) const { return SharedActionManager().numberOfRunningActionsInTarget(n ? n : node); }
+    size_t running(Node* n = nullptr) const {
+        return SharedActionManager().numberOfRunningActionsInTarget(n ? n : node);
+    }
 
     Node* node = nullptr;
 };
@@ -105,9 +107,15 @@ TEST_F(Actions, PropertyActionsReachTheirGoals) {
         {"FadeOut", [](Node* n) { n->setOpacity(200); }, [] { return FadeOut::create(0.5f); },
          [](Node* n) { EXPECT_EQ(n->getOpacity(), 0); }},
         {"ScaleTo", [](Node* n) { n->setScale(1); }, [] { return ScaleTo::create(0.5f, 0.8f, 1.2f); },
-         [](Node* n) { EXPECT_FLOAT_EQ(n->getScaleX(), 0.8f); EXPECT_FLOAT_EQ(n->getScaleY(), 1.2f); }},
+         [](Node* n) {
+             EXPECT_FLOAT_EQ(n->getScaleX(), 0.8f);
+             EXPECT_FLOAT_EQ(n->getScaleY(), 1.2f);
+         }},
         {"ScaleBy", [](Node* n) { n->setScale(1.5f); }, [] { return ScaleBy::create(0.5f, 2.0f); },
-         [](Node* n) { EXPECT_FLOAT_EQ(n->getScaleX(), 3.0f); EXPECT_FLOAT_EQ(n->getScaleY(), 3.0f); }},
+         [](Node* n) {
+             EXPECT_FLOAT_EQ(n->getScaleX(), 3.0f);
+             EXPECT_FLOAT_EQ(n->getScaleY(), 3.0f);
+         }},
         {"RotateBy", [](Node* n) { n->setRotation(10); }, [] { return RotateBy::create(0.5f, 90); },
          [](Node* n) { EXPECT_FLOAT_EQ(n->getRotation(), 100.0f); }},
         // 10° to 350° the short way is -20°, ending at -10°.
@@ -155,8 +163,14 @@ namespace {
 
 double bounceOutRef(double t) {
     if (t < 1 / 2.75) return 7.5625 * t * t;
-    if (t < 2 / 2.75) { t -= 1.5 / 2.75; return 7.5625 * t * t + 0.75; }
-    if (t < 2.5 / 2.75) { t -= 2.25 / 2.75; return 7.5625 * t * t + 0.9375; }
+    if (t < 2 / 2.75) {
+        t -= 1.5 / 2.75;
+        return 7.5625 * t * t + 0.75;
+    }
+    if (t < 2.5 / 2.75) {
+        t -= 2.25 / 2.75;
+        return 7.5625 * t * t + 0.9375;
+    }
     t -= 2.625 / 2.75;
     return 7.5625 * t * t + 0.984375;
 }
@@ -172,7 +186,8 @@ TEST_F(Actions, EasesFollowTheirFormulas) {
     };
     const Case cases[] = {
         {"EaseIn 2", [](ActionInterval* a) { return EaseIn::create(a, 2); }, [](double t) { return t * t; }},
-        {"EaseIn 0.2", [](ActionInterval* a) { return EaseIn::create(a, 0.2f); }, [](double t) { return std::pow(t, 0.2); }},
+        {"EaseIn 0.2", [](ActionInterval* a) { return EaseIn::create(a, 0.2f); },
+         [](double t) { return std::pow(t, 0.2); }},
         {"EaseOut 3", [](ActionInterval* a) { return EaseOut::create(a, 3); }, [](double t) { return std::cbrt(t); }},
         {"EaseInOut 2", [](ActionInterval* a) { return EaseInOut::create(a, 2); },
          [](double t) { return t < 0.5 ? 2 * t * t : 1 - 2 * (1 - t) * (1 - t); }},
@@ -182,16 +197,24 @@ TEST_F(Actions, EasesFollowTheirFormulas) {
          [](double t) { return 1 - std::pow(2, -10 * t); }},
         {"ExponentialInOut", [](ActionInterval* a) { return EaseExponentialInOut::create(a); },
          [](double t) { return t < 0.5 ? 0.5 * std::pow(2, 20 * t - 10) : 1 - 0.5 * std::pow(2, 10 - 20 * t); }},
-        {"SineIn", [](ActionInterval* a) { return EaseSineIn::create(a); }, [](double t) { return 1 - std::cos(t * kPi / 2); }},
-        {"SineOut", [](ActionInterval* a) { return EaseSineOut::create(a); }, [](double t) { return std::sin(t * kPi / 2); }},
+        {"SineIn", [](ActionInterval* a) { return EaseSineIn::create(a); },
+         [](double t) { return 1 - std::cos(t * kPi / 2); }},
+        {"SineOut", [](ActionInterval* a) { return EaseSineOut::create(a); },
+         [](double t) { return std::sin(t * kPi / 2); }},
         {"SineInOut", [](ActionInterval* a) { return EaseSineInOut::create(a); },
          [](double t) { return (1 - std::cos(t * kPi)) / 2; }},
         {"BackIn", [](ActionInterval* a) { return EaseBackIn::create(a); },
          [s](double t) { return t * t * ((s + 1) * t - s); }},
         {"BackOut", [](ActionInterval* a) { return EaseBackOut::create(a); },
-         [s](double t) { double u = t - 1; return u * u * ((s + 1) * u + s) + 1; }},
+         [s](double t) {
+             double u = t - 1;
+             return u * u * ((s + 1) * u + s) + 1;
+         }},
         {"ElasticIn", [](ActionInterval* a) { return EaseElasticIn::create(a); },
-         [p](double t) { double u = t - 1; return -std::pow(2, 10 * u) * std::sin((u - p / 4) * 2 * kPi / p); }},
+         [p](double t) {
+             double u = t - 1;
+             return -std::pow(2, 10 * u) * std::sin((u - p / 4) * 2 * kPi / p);
+         }},
         {"ElasticOut", [](ActionInterval* a) { return EaseElasticOut::create(a); },
          [p](double t) { return std::pow(2, -10 * t) * std::sin((t - p / 4) * 2 * kPi / p) + 1; }},
         {"BounceIn", [](ActionInterval* a) { return EaseBounceIn::create(a); },
@@ -277,8 +300,8 @@ TEST_F(Actions, SpawnRunsMembersTogetherOnTheirOwnDurations) {
     int called = 0;
     node->setPosition(Vec2(0, 0));
     node->setOpacity(255);
-    Spawn* spawn = Spawn::create(MoveTo::create(1.0f, Vec2(100, 0)), FadeTo::create(0.5f, 0),
-                                 CallFunc::create([&] { ++called; }));
+    Spawn* spawn =
+        Spawn::create(MoveTo::create(1.0f, Vec2(100, 0)), FadeTo::create(0.5f, 0), CallFunc::create([&] { ++called; }));
     EXPECT_EQ(spawn->getDuration(), 1.0f);
     run(spawn);
     frames(1, 0.25f);
@@ -297,7 +320,8 @@ TEST_F(Actions, SpawnRunsMembersTogetherOnTheirOwnDurations) {
 TEST_F(Actions, OvershootingEaseReachesMembersSpanningTheSpawn) {
     node->setPosition(Vec2(0, 0));
     node->setOpacity(0);
-    ActionInterval* eased = EaseBackOut::create(Spawn::create(MoveBy::create(1.0f, Vec2(100, 0)), FadeIn::create(0.2f)));
+    ActionInterval* eased =
+        EaseBackOut::create(Spawn::create(MoveBy::create(1.0f, Vec2(100, 0)), FadeIn::create(0.2f)));
     run(eased);
     frames(1, 0.6f);  // back-out is above 1 here
     EXPECT_GT(node->getPositionX(), 100.0f);
@@ -398,7 +422,10 @@ TEST_F(Actions, CloneIsIndependentOfTheOriginal) {
 TEST_F(Actions, BlinkTogglesAndRestoresVisibility) {
     node->setVisible(true);
     run(Blink::create(1.0f, 2));  // two slices of 0.5 s: hidden, then shown, in each
-    const struct { float dt; bool visible; } steps[] = {{0.1f, false}, {0.2f, true}, {0.3f, false}, {0.2f, true}};
+    const struct {
+        float dt;
+        bool visible;
+    } steps[] = {{0.1f, false}, {0.2f, true}, {0.3f, false}, {0.2f, true}};
     for (const auto& s : steps) {
         frames(1, s.dt);
         EXPECT_EQ(node->isVisible(), s.visible);
@@ -488,8 +515,8 @@ TEST_F(Actions, CallbackRemovingItsNodeIsSafe) {
     parent->addChild(child);
     int after = 0, sibling = 0;
     child->setPosition(Vec2(0, 0));
-    run(Sequence::create(CallFunc::create([child] { child->removeFromParent(); }),
-                         CallFunc::create([&] { ++after; }), MoveBy::create(0.1f, Vec2(5, 0))),
+    run(Sequence::create(CallFunc::create([child] { child->removeFromParent(); }), CallFunc::create([&] { ++after; }),
+                         MoveBy::create(0.1f, Vec2(5, 0))),
         child);
     run(CallFunc::create([&] { ++sibling; }), child);  // stopped with its node before its turn
     frames(1, 1.0f);

@@ -18,12 +18,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/backend.h"
-#include "engine/files.h"
-#include "engine/inspect.h"
-#include "engine/renderer.h"
-#include "engine/sprite_frame.h"
-#include "engine/texture_cache.h"
+#include "engine/automation/inspect.h"
+#include "engine/core/files.h"
+#include "engine/platform/backend.h"
+#include "engine/render/renderer.h"
+#include "engine/render/sprite_frame.h"
+#include "engine/render/texture_cache.h"
 #include "state/SoundManager.h"
 
 using namespace bf;
@@ -117,14 +117,14 @@ struct GroupRow {
 };
 
 const GroupRow kGroups[] = {
-    {"misc", 3},       // none, splash, effect ...
+    {"misc", 3},  // none, splash, effect ...
     {"buttons", 10},
     {"hud", 10},
-    {"office", 3},     // one background per office grade
-    {"town", 6},       // one background per territory
+    {"office", 3},  // one background per office grade
+    {"town", 6},    // one background per territory
     {"popups", 10},
-    {"story", 12},     // 3 opening + 6 chapters + 3 ending
-    {"territory", 12}, // icons and share pictures of 6 territories
+    {"story", 12},                       // 3 opening + 6 chapters + 3 ending
+    {"territory", 12},                   // icons and share pictures of 6 territories
     {"album", 2 * kCustomerTypes},       // colour photo and shadow
     {"characters", 4 * kCustomerTypes},  // four portrait moods
     {kSheetGroup, 2 * kCustomerTypes},   // two walking frames
@@ -298,10 +298,10 @@ TEST_F(Fonts, OpenThroughTheEngine) {
 
 const char* const kBgmFiles[] = {"office_000.mp3", "office_001.mp3", "story_op.mp3", "story.mp3",   "story_ed.mp3",
                                  "threat.mp3",     "town_000.mp3",   "town_001.mp3", "town_002.mp3"};
-const char* const kSeFiles[] = {"button.mp3",        "keyboard.mp3",      "door_open.mp3",  "knock_000.mp3",
-                                "knock_001.mp3",     "knock_002.mp3",     "knock_003.mp3",  "money.mp3",
-                                "page.mp3",          "threat_apper.mp3",  "threat_success.mp3",
-                                "threat_escape.mp3", "text.mp3",          "button_threat.mp3", "gang_come_001.mp3"};
+const char* const kSeFiles[] = {"button.mp3",    "keyboard.mp3",      "door_open.mp3",      "knock_000.mp3",
+                                "knock_001.mp3", "knock_002.mp3",     "knock_003.mp3",      "money.mp3",
+                                "page.mp3",      "threat_apper.mp3",  "threat_success.mp3", "threat_escape.mp3",
+                                "text.mp3",      "button_threat.mp3", "gang_come_001.mp3"};
 constexpr size_t kSoundCount = 24;
 
 struct Sound {

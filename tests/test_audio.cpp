@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/audio.h"
-#include "engine/backend_internal.h"
-#include "engine/files.h"
+#include "engine/audio/audio.h"
+#include "engine/core/files.h"
+#include "engine/platform/backend_internal.h"
 
 namespace fs = std::filesystem;
 
@@ -33,8 +33,8 @@ void writeToneWav(const std::string& path, int frames) {
     u32(out, 36 + dataBytes);
     out.write("WAVEfmt ", 8);
     u32(out, 16);
-    u16(out, 1);         // PCM
-    u16(out, 1);         // mono
+    u16(out, 1);  // PCM
+    u16(out, 1);  // mono
     u32(out, rate);
     u32(out, rate * 2);  // bytes per second
     u16(out, 2);         // block align
@@ -261,7 +261,7 @@ TEST_F(AudioTest, PlayingANewTrackStopsTheOldOne) {
     audio.playMusic("tone_music.wav", true);
     audio.rewindMusic();
     std::vector<std::string> want = {"playMusic " + dir_ + "/tone_music.wav loop", "stopMusic",
-                                      "playMusic " + dir_ + "/tone_music.wav loop", "rewindMusic"};
+                                     "playMusic " + dir_ + "/tone_music.wav loop", "rewindMusic"};
     EXPECT_EQ(device.calls, want);
 }
 
@@ -277,8 +277,10 @@ public:
         setenv(name, value, 1);
     }
     ~ScopedEnv() {
-        if (hadOld_) setenv(name_, old_.c_str(), 1);
-        else unsetenv(name_);
+        if (hadOld_)
+            setenv(name_, old_.c_str(), 1);
+        else
+            unsetenv(name_);
     }
 
 private:

@@ -2,8 +2,8 @@
 // reminder notifications and the review reward, driven through the real game.
 #include <gtest/gtest.h>
 
-#include "engine/clock.h"
-#include "engine/texture_cache.h"
+#include "engine/core/clock.h"
+#include "engine/render/texture_cache.h"
 #include "game_fixture.h"
 #include "state/DebtorData.h"
 #include "state/SaveData.h"
@@ -113,7 +113,10 @@ TEST_F(BootTest, CollectionReminderNeedsFiveRunningLoansAndComesNoSoonerThan30s)
 }
 
 TEST_F(BootTest, NoRemindersDuringTheTutorialOrWithPushOff) {
-    prepareStore([](Store& s) { s.setInt("KEY_TUTORIAL_STATE", 5); s.setInt("KEY_BACKGROUND", 77); });
+    prepareStore([](Store& s) {
+        s.setInt("KEY_TUTORIAL_STATE", 5);
+        s.setInt("KEY_BACKGROUND", 77);
+    });
     launch(false);
     passSplash();
     run("background");
@@ -122,7 +125,10 @@ TEST_F(BootTest, NoRemindersDuringTheTutorialOrWithPushOff) {
 
     TearDown();
     SetUp();
-    prepareStore([](Store& s) { s.setInt("KEY_TUTORIAL_STATE", 10); s.setBool("Push", false); });
+    prepareStore([](Store& s) {
+        s.setInt("KEY_TUTORIAL_STATE", 10);
+        s.setBool("Push", false);
+    });
     launch(false);
     passSplash();
     run("background");

@@ -2,12 +2,12 @@
 // or standard input, dumps on standard output, and exit statuses.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -40,19 +40,22 @@ Result RunGame(const std::string& args, const std::string& input = "") {
 class Cli : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = std::filesystem::temp_directory_path() / ("bf-cli-" + std::to_string(::getpid()) + "-" +
-                                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = std::filesystem::temp_directory_path() /
+            ("bf-cli-" + std::to_string(::getpid()) + "-" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir);
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
-    std::string headless() { return "--headless --data-dir " + dir.string() + " --clock 1800000000 --seed 3 --script -"; }
+    std::string headless() {
+        return "--headless --data-dir " + dir.string() + " --clock 1800000000 --seed 3 --script -";
+    }
     std::filesystem::path dir;
 };
 
 TEST_F(Cli, HelpListsTheFlagsAndBadFlagsExitNonZero) {
     Result help = RunGame("--help");
     EXPECT_EQ(help.status, 0);
-    for (const char* flag : {"--headless", "--data-dir", "--size", "--seed", "--clock", "--script", "--demo"})
+    for (const char* flag : {"--headless", "--data-dir", "--size", "--seed", "--clock", "--script"})
         EXPECT_NE(help.out.find(flag), std::string::npos) << flag;
     Result bad = RunGame("--bogus");
     EXPECT_EQ(bad.status, 2);

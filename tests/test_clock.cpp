@@ -5,7 +5,7 @@
 #include <cmath>
 #include <ctime>
 
-#include "engine/clock.h"
+#include "engine/core/clock.h"
 
 namespace {
 
@@ -61,7 +61,7 @@ TEST_F(ClockTest, LocalCalendarRoundTrip) {
         int year, month, day, hour, minute, second;
     };
     const Case cases[] = {
-        {2026, 1, 1, 0, 0, 0}, {2026, 2, 28, 17, 0, 0}, {2024, 2, 29, 12, 30, 15},
+        {2026, 1, 1, 0, 0, 0},     {2026, 2, 28, 17, 0, 0}, {2024, 2, 29, 12, 30, 15},
         {2026, 7, 15, 23, 59, 59}, {2030, 12, 31, 9, 5, 1},
     };
     for (const Case& c : cases) {
@@ -82,12 +82,11 @@ TEST_F(ClockTest, DaysPastTheMonthEndRollIntoTheNextMonth) {
         int wantYear, wantMonth, wantDay;
     };
     const Case cases[] = {
-        {2026, 2, 30, 2026, 3, 2},   // not a leap year
-        {2024, 2, 30, 2024, 3, 1},   // leap year
-        {2026, 4, 31, 2026, 5, 1},
-        {2026, 12, 32, 2027, 1, 1},  // into the next year
-        {2026, 13, 1, 2027, 1, 1},   // month past December
-        {2026, 3, 0, 2026, 2, 28},   // day 0 is the last day of the month before
+        {2026, 2, 30, 2026, 3, 2},                              // not a leap year
+        {2024, 2, 30, 2024, 3, 1},                              // leap year
+        {2026, 4, 31, 2026, 5, 1}, {2026, 12, 32, 2027, 1, 1},  // into the next year
+        {2026, 13, 1, 2027, 1, 1},                              // month past December
+        {2026, 3, 0, 2026, 2, 28},                              // day 0 is the last day of the month before
     };
     for (const Case& c : cases) {
         std::tm tm = bf::clock::local(bf::clock::fromLocal(c.year, c.month, c.day, 17, 0, 0));

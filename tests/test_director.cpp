@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/director.h"
-#include "engine/events.h"
+#include "engine/scene/director.h"
+#include "engine/scene/events.h"
 
 using namespace bf;
 
@@ -23,11 +23,26 @@ public:
         s->autorelease();
         return s;
     }
-    void onEnter() override { g_log.push_back("enter " + getName()); Scene::onEnter(); }
-    void onEnterTransitionDidFinish() override { g_log.push_back("entered " + getName()); Scene::onEnterTransitionDidFinish(); }
-    void onExitTransitionDidStart() override { g_log.push_back("leaving " + getName()); Scene::onExitTransitionDidStart(); }
-    void onExit() override { g_log.push_back("exit " + getName()); Scene::onExit(); }
-    void cleanup() override { g_log.push_back("cleanup " + getName()); Scene::cleanup(); }
+    void onEnter() override {
+        g_log.push_back("enter " + getName());
+        Scene::onEnter();
+    }
+    void onEnterTransitionDidFinish() override {
+        g_log.push_back("entered " + getName());
+        Scene::onEnterTransitionDidFinish();
+    }
+    void onExitTransitionDidStart() override {
+        g_log.push_back("leaving " + getName());
+        Scene::onExitTransitionDidStart();
+    }
+    void onExit() override {
+        g_log.push_back("exit " + getName());
+        Scene::onExit();
+    }
+    void cleanup() override {
+        g_log.push_back("cleanup " + getName());
+        Scene::cleanup();
+    }
 };
 
 class DirectorTest : public ::testing::Test {
@@ -58,11 +73,11 @@ TEST_F(DirectorTest, PushPopAndReplaceKeepTheStack) {
     d.popScene();
     frames(1);
     EXPECT_EQ(running(), "a");
-    EXPECT_EQ(g_log, (std::vector<std::string>{
-                         "enter a", "entered a",
-                         "leaving a", "exit a", "enter b", "entered b",              // push keeps a (no clean-up)
-                         "leaving b", "exit b", "cleanup b", "enter c", "entered c",  // replace cleans b
-                         "leaving c", "exit c", "cleanup c", "enter a", "entered a"}));
+    EXPECT_EQ(g_log,
+              (std::vector<std::string>{"enter a", "entered a", "leaving a", "exit a", "enter b",
+                                        "entered b",  // push keeps a (no clean-up)
+                                        "leaving b", "exit b", "cleanup b", "enter c", "entered c",  // replace cleans b
+                                        "leaving c", "exit c", "cleanup c", "enter a", "entered a"}));
 }
 
 TEST_F(DirectorTest, TransitionsShowBothScenesThenHandOverAfterTheirDuration) {

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/director.h"
-#include "engine/events.h"
-#include "engine/menu.h"
-#include "engine/node.h"
+#include "engine/scene/director.h"
+#include "engine/scene/events.h"
+#include "engine/scene/node.h"
+#include "engine/ui/menu.h"
 
 using namespace bf;
 
@@ -62,7 +62,8 @@ TEST_F(Events, NonSwallowingClaimsShareTheTouch) {
     listening("top", 5, true, false);
     listening("refuser", 9, false, true);  // does not claim: does not swallow
     tap();
-    EXPECT_EQ(log, (std::vector<std::string>{"began refuser", "began top", "began bottom", "ended top", "ended bottom"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"began refuser", "began top", "began bottom", "ended top", "ended bottom"}));
 }
 
 TEST_F(Events, ChildrenAreAboveTheirParentAndFixedPrioritiesWrapTheGraph) {
@@ -70,13 +71,21 @@ TEST_F(Events, ChildrenAreAboveTheirParentAndFixedPrioritiesWrapTheGraph) {
     listening("child", -1, true, false, parent);  // drawn before its parent
     listening("child2", 0, true, false, parent);
     auto* early = EventListenerTouchOneByOne::create();
-    early->onTouchBegan = [this](Touch*, Event*) { log.push_back("began fixed-1"); return false; };
+    early->onTouchBegan = [this](Touch*, Event*) {
+        log.push_back("began fixed-1");
+        return false;
+    };
     EventDispatcher::shared().addEventListenerWithFixedPriority(early, -1);
     auto* late = EventListenerTouchOneByOne::create();
-    late->onTouchBegan = [this](Touch*, Event*) { log.push_back("began fixed+1"); return false; };
+    late->onTouchBegan = [this](Touch*, Event*) {
+        log.push_back("began fixed+1");
+        return false;
+    };
     EventDispatcher::shared().addEventListenerWithFixedPriority(late, 1);
     EventDispatcher::shared().dispatchTouch(TouchPhase::Began, Vec2(1, 1));
-    EXPECT_EQ(log, (std::vector<std::string>{"began fixed-1", "began child2", "began parent", "began child", "began fixed+1"}));
+    EXPECT_EQ(
+        log,
+        (std::vector<std::string>{"began fixed-1", "began child2", "began parent", "began child", "began fixed+1"}));
     EventDispatcher::shared().removeEventListener(early);
     EventDispatcher::shared().removeEventListener(late);
 }

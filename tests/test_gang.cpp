@@ -12,13 +12,18 @@ TEST(GangRules, TributeIsTheShareRoundedToTenThousandNeverBelow) {
         float rate;
         int tribute;
     } cases[] = {
-        {1000000, 0.09f, 90000},        {1000000, 0.12f, 120000},      {1000000, 0.1049f, 100000},
-        {1000000, 0.1051f, 110000},     {50000, 0.09f, 10000},         {50000, 0.12f, 10000},
-        {0, 0.12f, 10000},              {500000000, 0.02f, 10000000},  {500000000, 0.03f, 15000000},
+        {1000000, 0.09f, 90000},
+        {1000000, 0.12f, 120000},
+        {1000000, 0.1049f, 100000},
+        {1000000, 0.1051f, 110000},
+        {50000, 0.09f, 10000},
+        {50000, 0.12f, 10000},
+        {0, 0.12f, 10000},
+        {500000000, 0.02f, 10000000},
+        {500000000, 0.03f, 15000000},
         {9999999999LL, 0.12f, 1200000000},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(Gang::TributeFor(c.funds, c.rate), c.tribute) << c.funds << " x " << c.rate;
+    for (const Case& c : cases) EXPECT_EQ(Gang::TributeFor(c.funds, c.rate), c.tribute) << c.funds << " x " << c.rate;
 }
 
 TEST(GangRules, RankFollowsTheCurrentTerritoryAndTheTableHoldsItsRates) {

@@ -3,8 +3,8 @@
 // the office/town switch with its full-screen ad counter.
 #include <gtest/gtest.h>
 
-#include "engine/clock.h"
-#include "engine/director.h"
+#include "engine/core/clock.h"
+#include "engine/scene/director.h"
 #include "office_fixture.h"
 #include "state/SaveData.h"
 

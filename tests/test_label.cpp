@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/backend.h"
-#include "engine/base.h"
-#include "engine/label.h"
-#include "engine/renderer.h"
+#include "engine/core/base.h"
+#include "engine/platform/backend.h"
+#include "engine/render/renderer.h"
+#include "engine/text/label.h"
 
 using namespace bf;
 
@@ -64,7 +64,11 @@ TEST(Label, FontLoadsAndMeasures) {
 TEST(Label, JapaneseWrapsBetweenAnyCharactersInsideTheBox) {
     const float adv = advanceOf("あ", 30);
     ASSERT_GT(adv, 0);
-    struct Case { int chars; int perLine; int lines; };
+    struct Case {
+        int chars;
+        int perLine;
+        int lines;
+    };
     const Case cases[] = {{10, 10, 1}, {11, 10, 2}, {25, 10, 3}, {30, 7, 5}, {1, 3, 1}};
     for (const Case& c : cases) {
         const float width = adv * float(c.perLine) + 0.5f;
@@ -148,7 +152,11 @@ TEST(Label, LineHeightSetsBaselineDistanceAndHeight) {
 TEST(Label, AlignmentPlacesLinesInTheBox) {
     const Size box(400, 300);
     const float lineW = advanceOf("あいう", 30);
-    struct Case { TextHAlignment h; TextVAlignment v; float penX; };
+    struct Case {
+        TextHAlignment h;
+        TextVAlignment v;
+        float penX;
+    };
     const Case cases[] = {
         {TextHAlignment::Left, TextVAlignment::Top, 0},
         {TextHAlignment::Center, TextVAlignment::Center, (400 - lineW) / 2},
@@ -231,16 +239,21 @@ TEST(Label, LabelOpacityAndColourReachTheLetters) {
 }
 
 TEST(Label, CountsCodePointsOfMultiByteText) {
-    struct Case { const char* text; int length; };
+    struct Case {
+        const char* text;
+        int length;
+    };
     const Case cases[] = {
         {"", 0},
         {"abc", 3},
         {"軍資金", 3},
         {"あ\nい", 3},
         {"♡", 1},
-        {"😀a", 2},            // four-byte sequence
-        {"a\xff" "b", 3},     // a stray byte counts as one replacement character
-        {"\xe3\x81", 2},       // a sequence cut short
+        {"😀a", 2},  // four-byte sequence
+        {"a\xff"
+         "b",
+         3},              // a stray byte counts as one replacement character
+        {"\xe3\x81", 2},  // a sequence cut short
     };
     for (const Case& c : cases) EXPECT_EQ(make(c.text)->getStringLength(), c.length) << c.text;
 }
@@ -296,7 +309,9 @@ std::unique_ptr<Backend> openHeadless(int w, int h) {
 struct Frame {
     std::vector<uint8_t> rgba;
     int w = 0, h = 0;
-    const uint8_t* at(int x, int yFromBottom) const { return &rgba[(size_t(h - 1 - yFromBottom) * size_t(w) + size_t(x)) * 4]; }
+    const uint8_t* at(int x, int yFromBottom) const {
+        return &rgba[(size_t(h - 1 - yFromBottom) * size_t(w) + size_t(x)) * 4];
+    }
 };
 
 // Background of the drawing tests: a colour no mix of white and black gives.
@@ -311,7 +326,8 @@ bool isBackground(const uint8_t* p) {
 // Draws one label centred in a frame and reads the frame back.
 Frame render(Label* label, int w, int h) {
     Renderer& r = Renderer::shared();
-    r.beginFrame(w, h, Rect(0, 0, float(w), float(h)), Size(float(w), float(h)), Color4F(kBackground[0] / 255.0f, kBackground[1] / 255.0f, kBackground[2] / 255.0f, 1));
+    r.beginFrame(w, h, Rect(0, 0, float(w), float(h)), Size(float(w), float(h)),
+                 Color4F(kBackground[0] / 255.0f, kBackground[1] / 255.0f, kBackground[2] / 255.0f, 1));
     label->setPosition(Vec2(w / 2.0f, h / 2.0f));
     label->visit(r, Affine::identity());
     r.endFrame();
@@ -327,7 +343,9 @@ TEST(LabelDrawing, OutlineIsDarkAroundWhiteFillInOneDrawCall) {
     auto backend = openHeadless(w, h);
     if (!backend) GTEST_SKIP() << "no offscreen GL here";
     Renderer::shared().setGLAvailable(true);
-    struct GLOff { ~GLOff() { Renderer::shared().setGLAvailable(false); } } glOff;
+    struct GLOff {
+        ~GLOff() { Renderer::shared().setGLAvailable(false); }
+    } glOff;
 
     Held l = make("回収", 64);
     l->setTextColor(Color4B(255, 255, 255, 255));

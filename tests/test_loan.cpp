@@ -4,7 +4,7 @@
 #include <set>
 #include <string>
 
-#include "engine/label.h"
+#include "engine/text/label.h"
 #include "lending/LoanSelect.h"
 #include "office_fixture.h"
 #include "state/DebtorData.h"
@@ -37,7 +37,12 @@ protected:
 
 TEST_F(LoanTest, RequestsVaryAroundTheTypeBaseAndRoundUp) {
     enterOffice();
-    struct Case { int type; int area; int tutorial; std::set<int> allowed; };
+    struct Case {
+        int type;
+        int area;
+        int tutorial;
+        std::set<int> allowed;
+    };
     const Case cases[] = {
         // Base 110,000 in its own territory: 93,500 .. 126,500, rounded up.
         {0, 0, 10, {100000, 110000, 120000, 130000}},
@@ -66,7 +71,10 @@ TEST_F(LoanTest, RequestsVaryAroundTheTypeBaseAndRoundUp) {
 TEST_F(LoanTest, VisitorsComeFromTheCurrentAndPreviousTerritoryNewcomersFirst) {
     enterOffice();
     MapData* map = Singleton<MapData>::GetInstance();
-    struct Case { int owned; std::set<int> areas; };
+    struct Case {
+        int owned;
+        std::set<int> areas;
+    };
     const Case cases[] = {{0, {0}}, {1, {0}}, {3, {1, 2}}, {6, {4, 5}}};
     for (const Case& c : cases) {
         for (int i = 0; i < kMapAreaCount; ++i) map->SetMapLevel(i, i < c.owned ? 1 : 0);

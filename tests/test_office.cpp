@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "engine/clock.h"
-#include "engine/label.h"
-#include "engine/sprite.h"
+#include "engine/core/clock.h"
+#include "engine/render/sprite.h"
+#include "engine/text/label.h"
 #include "office/Secretary.h"
 #include "office_fixture.h"
 #include "state/DebtorData.h"

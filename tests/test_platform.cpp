@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/director.h"
-#include "engine/events.h"
-#include "engine/files.h"
-#include "engine/label.h"
-#include "engine/node.h"
+#include "engine/core/files.h"
+#include "engine/scene/director.h"
+#include "engine/scene/events.h"
+#include "engine/scene/node.h"
+#include "engine/text/label.h"
 #include "platform/AdKits.h"
 #include "platform/AdUtils.h"
 #include "platform/Analytics.h"
@@ -153,7 +153,8 @@ TEST_F(Platform, FacadeCallsAreRecordedWithTheirArgumentsAndTextsEscaped) {
         {[] { AdUtils::HideHeaderAd(); }, "{\"name\":\"HideHeaderAd\",\"args\":[]}"},
         {[] { AdUtils::isMovieAdReady(); }, "{\"name\":\"isMovieAdReady\",\"args\":[]}"},
         {[] { ShareUtils::CreateNotification("秘書「…」", 2026, 12, 23, 17, 0, 0); },
-         "{\"name\":\"CreateNotification\",\"args\":[\"秘書「…」\",2026,12,23,17,0,0],\"fire\":\"2026-12-23 17:00:00\"}"},
+         "{\"name\":\"CreateNotification\",\"args\":[\"秘書「…」\",2026,12,23,17,0,0],\"fire\":\"2026-12-23 "
+         "17:00:00\"}"},
     };
     for (const Case& c : cases) {
         activity().clearAll();
@@ -183,10 +184,8 @@ TEST_F(Platform, NotificationDaysPastTheMonthEndFallIntoTheNextMonth) {
         const char* fire;
     };
     const Case cases[] = {
-        {2026, 12, 23, 17, 0, 0, "2026-12-23 17:00:00"},
-        {2026, 12, 35, 17, 0, 0, "2027-01-04 17:00:00"},
-        {2026, 2, 30, 8, 15, 30, "2026-03-02 08:15:30"},
-        {2028, 2, 30, 17, 0, 0, "2028-03-01 17:00:00"},  // leap year
+        {2026, 12, 23, 17, 0, 0, "2026-12-23 17:00:00"},  {2026, 12, 35, 17, 0, 0, "2027-01-04 17:00:00"},
+        {2026, 2, 30, 8, 15, 30, "2026-03-02 08:15:30"},  {2028, 2, 30, 17, 0, 0, "2028-03-01 17:00:00"},  // leap year
         {2026, 4, 31, 23, 59, 59, "2026-05-01 23:59:59"},
     };
     for (const Case& c : cases) {
@@ -232,7 +231,10 @@ TEST_F(Platform, TappingTheDialogButtonsAnswersAndNothingBelowReacts) {
     under->setContentSize(Size(640, 1136));
     scene->addChild(under);
     auto* listener = EventListenerTouchOneByOne::create();
-    listener->onTouchBegan = [&below](Touch*, Event*) { ++below; return true; };
+    listener->onTouchBegan = [&below](Touch*, Event*) {
+        ++below;
+        return true;
+    };
     EventDispatcher::shared().addEventListenerWithSceneGraphPriority(listener, under);
 
     ShareUtils::ShowAlertOkCancel("t", "m", OnAlert);
@@ -387,13 +389,11 @@ TEST_F(Platform, DialogsDisappearWithTheDirectorsOverlay) {
 
 TEST_F(Platform, EveryAnswerWithoutItsDialogIsAClearError) {
     const std::pair<const char*, const char*> cases[] = {
-        {"answer ok", "no alert"},         {"answer cancel", "no alert"},
-        {"choose twitter", "no service"},  {"choose cancel", "no service"},
-        {"post success", "no post"},       {"post fail", "no post"},
-        {"movie watched", "no video"},     {"movie closed", "no video"},
-        {"close-ad", "no full-screen"},    {"answer maybe", "ok|cancel"},
-        {"choose myspace", "twitter|"},    {"post later", "success|fail|cancel"},
-        {"movie", "ready|unready"},        {"close-ad now", "no argument"},
+        {"answer ok", "no alert"},       {"answer cancel", "no alert"},   {"choose twitter", "no service"},
+        {"choose cancel", "no service"}, {"post success", "no post"},     {"post fail", "no post"},
+        {"movie watched", "no video"},   {"movie closed", "no video"},    {"close-ad", "no full-screen"},
+        {"answer maybe", "ok|cancel"},   {"choose myspace", "twitter|"},  {"post later", "success|fail|cancel"},
+        {"movie", "ready|unready"},      {"close-ad now", "no argument"},
     };
     for (const auto& [line, message] : cases) {
         const std::string error = run(line);

@@ -13,18 +13,17 @@
 #include <string>
 #include <vector>
 
-#include "engine/backend.h"
-#include "engine/files.h"
-#include "engine/image.h"
-#include "engine/renderer.h"
-#include "engine/sprite.h"
-#include "engine/texture_cache.h"
+#include "engine/core/files.h"
+#include "engine/core/image.h"
+#include "engine/platform/backend.h"
+#include "engine/render/renderer.h"
+#include "engine/render/sprite.h"
+#include "engine/render/texture_cache.h"
 #include "gl_fixture.h"
 
 using namespace bf;
 
 namespace {
-
 
 using gltest::DrawFrame;
 using gltest::kScreenH;
@@ -69,7 +68,6 @@ RefPtr<Sprite> MakeSprite(const std::string& file, float size, float cx, float c
     s->setPosition(cx, cy);
     return s;
 }
-
 
 // ---------------------------------------------------------------------------
 // Without GL: recording and counting
@@ -189,8 +187,15 @@ TEST_F(RenderNoGL, BatchesBreakOnlyWhenTextureBlendOrProgramChange) {
         {"alternating textures", [&](Sprite* s, int i) { s->setTexture(i % 2 ? a.get() : b.get()); }, 100},
         {"two runs of textures", [&](Sprite* s, int i) { s->setTexture(i < 50 ? a.get() : b.get()); }, 2},
         {"alternating blend",
-         [](Sprite* s, int i) { if (i % 2) s->setBlendFunc(BlendFunc::additive()); }, 100},
-        {"program in the middle", [&](Sprite* s, int i) { if (i == 50) s->setShaderProgram(other.get()); }, 3},
+         [](Sprite* s, int i) {
+             if (i % 2) s->setBlendFunc(BlendFunc::additive());
+         },
+         100},
+        {"program in the middle",
+         [&](Sprite* s, int i) {
+             if (i == 50) s->setShaderProgram(other.get());
+         },
+         3},
     };
     for (const Case& c : cases) {
         RefPtr<Node> root(Node::create());
@@ -215,12 +220,9 @@ TEST_F(RenderNoGL, InvisibleAndOffScreenSpritesAreSkipped) {
         int quads;
     };
     const Case cases[] = {
-        {"on screen", {320, 568}, 255, 1},
-        {"half off the left edge", {0, 568}, 255, 1},
-        {"transparent", {320, 568}, 0, 0},
-        {"left of the screen", {-100, 568}, 255, 0},
-        {"above the screen", {320, 1300}, 255, 0},
-        {"right of the screen", {700, 100}, 255, 0},
+        {"on screen", {320, 568}, 255, 1},         {"half off the left edge", {0, 568}, 255, 1},
+        {"transparent", {320, 568}, 0, 0},         {"left of the screen", {-100, 568}, 255, 0},
+        {"above the screen", {320, 1300}, 255, 0}, {"right of the screen", {700, 100}, 255, 0},
     };
     for (const Case& c : cases) {
         RefPtr<Sprite> s(Sprite::create());
@@ -313,7 +315,7 @@ TEST_F(RenderGL, PlainQuadOverClearColourAndDarkSideBars) {
     EXPECT_EQ(r.lastFrameStats().drawCalls, 1);
     expectNear(at(10, 500), {13, 13, 15, 255}, 2, "left bar");
     expectNear(at(630, 500), {13, 13, 15, 255}, 2, "right bar");
-    expectNear(at(100, 100), kRed, 1, "quad");           // design (0..320) maps to pixels 40..320
+    expectNear(at(100, 100), kRed, 1, "quad");  // design (0..320) maps to pixels 40..320
     expectNear(at(500, 1000), kBlue, 1, "clear colour");
 }
 
@@ -333,7 +335,8 @@ TEST_F(RenderGL, SpriteQuadrantsFollowTheFlips) {
         s->setFlippedX(c.flipX);
         s->setFlippedY(c.flipY);
         render({s.get()});
-        const std::string what = std::string("flipX ") + (c.flipX ? "on" : "off") + ", flipY " + (c.flipY ? "on" : "off");
+        const std::string what =
+            std::string("flipX ") + (c.flipX ? "on" : "off") + ", flipY " + (c.flipY ? "on" : "off");
         expectNear(at(270, 618), c.topLeft, 1, what + ": top left");
         expectNear(at(370, 618), c.topRight, 1, what + ": top right");
         expectNear(at(270, 518), c.bottomLeft, 1, what + ": bottom left");

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/action.h"
-#include "engine/director.h"
-#include "engine/node.h"
-#include "engine/renderer.h"
+#include "engine/render/renderer.h"
+#include "engine/scene/action.h"
+#include "engine/scene/director.h"
+#include "engine/scene/node.h"
 
 using namespace bf;
 
@@ -25,10 +25,22 @@ public:
         p->autorelease();
         return p;
     }
-    void onEnter() override { log_->push_back("enter " + getName()); Node::onEnter(); }
-    void onEnterTransitionDidFinish() override { log_->push_back("entered " + getName()); Node::onEnterTransitionDidFinish(); }
-    void onExitTransitionDidStart() override { log_->push_back("leaving " + getName()); Node::onExitTransitionDidStart(); }
-    void onExit() override { log_->push_back("exit " + getName()); Node::onExit(); }
+    void onEnter() override {
+        log_->push_back("enter " + getName());
+        Node::onEnter();
+    }
+    void onEnterTransitionDidFinish() override {
+        log_->push_back("entered " + getName());
+        Node::onEnterTransitionDidFinish();
+    }
+    void onExitTransitionDidStart() override {
+        log_->push_back("leaving " + getName());
+        Node::onExitTransitionDidStart();
+    }
+    void onExit() override {
+        log_->push_back("exit " + getName());
+        Node::onExit();
+    }
     void draw(Renderer&, const Affine&) override { log_->push_back("draw " + getName()); }
     std::vector<std::string>* log_ = nullptr;
 };
@@ -77,11 +89,11 @@ TEST_F(SceneGraph, TransformsFollowAnchorScaleAndClockwiseRotation) {
         Vec2 local, expectedWorld;
     };
     const Case cases[] = {
-        {{0.5f, 0.5f}, false, 1, 0, {0, 0}, {50, 75}},     // anchor at centre: corner is offset
+        {{0.5f, 0.5f}, false, 1, 0, {0, 0}, {50, 75}},  // anchor at centre: corner is offset
         {{0, 0}, false, 1, 0, {10, 10}, {110, 110}},
-        {{0.5f, 0.5f}, true, 1, 0, {0, 0}, {100, 100}},    // anchor ignored for positioning
+        {{0.5f, 0.5f}, true, 1, 0, {0, 0}, {100, 100}},  // anchor ignored for positioning
         {{0.5f, 0.5f}, false, 2, 0, {100, 50}, {200, 150}},
-        {{0, 0}, false, 1, 90, {10, 0}, {100, 90}},        // clockwise: +x turns to -y
+        {{0, 0}, false, 1, 90, {10, 0}, {100, 90}},  // clockwise: +x turns to -y
         {{0, 0}, false, 1, -90, {10, 0}, {100, 110}},
     };
     for (const Case& c : cases) {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/node.h"
-#include "engine/scheduler.h"
+#include "engine/scene/node.h"
+#include "engine/scene/scheduler.h"
 
 using bf::kRepeatForever;
 using bf::Scheduler;
@@ -26,11 +26,15 @@ TEST(Scheduler, UpdatesRunByPriorityThenSchedulingOrder) {
     Scheduler s;
     std::vector<std::string> calls;
     int t[5];
-    struct Entry { int priority; const char* name; };
+    struct Entry {
+        int priority;
+        const char* name;
+    };
     const Entry entries[] = {{0, "a"}, {-1, "b"}, {0, "c"}, {5, "d"}, {-1, "e"}};
     for (int i = 0; i < 5; ++i) {
         std::string name = entries[i].name;
-        s.scheduleUpdate(&t[i], entries[i].priority, [&calls, name](float) { calls.push_back(name); }, false);
+        s.scheduleUpdate(
+            &t[i], entries[i].priority, [&calls, name](float) { calls.push_back(name); }, false);
     }
     s.update(0.016f);
     EXPECT_EQ(calls, (std::vector<std::string>{"b", "e", "a", "c", "d"}));
@@ -41,7 +45,13 @@ TEST(Scheduler, UpdatesRunBeforeTimersAndReceiveScaledDt) {
     std::vector<std::string> calls;
     float seen = 0;
     s.schedule([&](float) { calls.push_back("timer"); }, &targetA, 0, kRepeatForever, 0, false, "t");
-    s.scheduleUpdate(&targetB, 0, [&](float dt) { calls.push_back("update"); seen = dt; }, false);
+    s.scheduleUpdate(
+        &targetB, 0,
+        [&](float dt) {
+            calls.push_back("update");
+            seen = dt;
+        },
+        false);
     s.setTimeScale(0.5f);
     s.update(0.1f);
     EXPECT_EQ(calls, (std::vector<std::string>{"update", "timer"}));
@@ -51,8 +61,10 @@ TEST(Scheduler, UpdatesRunBeforeTimersAndReceiveScaledDt) {
 TEST(Scheduler, RescheduledUpdateReplacesTheOldOne) {
     Scheduler s;
     int first = 0, second = 0;
-    s.scheduleUpdate(&targetA, 0, [&](float) { ++first; }, false);
-    s.scheduleUpdate(&targetA, 3, [&](float) { ++second; }, false);
+    s.scheduleUpdate(
+        &targetA, 0, [&](float) { ++first; }, false);
+    s.scheduleUpdate(
+        &targetA, 3, [&](float) { ++second; }, false);
     s.update(0.1f);
     EXPECT_EQ(first, 0);
     EXPECT_EQ(second, 1);
@@ -63,13 +75,18 @@ TEST(Scheduler, ChangesDuringAPassAreSafe) {
     std::vector<std::string> calls;
     // a unschedules c (later in the order) and itself, and schedules d; c must
     // not run in this frame, d only from the next one.
-    s.scheduleUpdate(&targetA, 0, [&](float) {
-        calls.push_back("a");
-        s.unscheduleUpdate(&targetC);
-        s.unscheduleUpdate(&targetA);
-        s.scheduleUpdate(&targetB, -10, [&](float) { calls.push_back("d"); }, false);
-    }, false);
-    s.scheduleUpdate(&targetC, 1, [&](float) { calls.push_back("c"); }, false);
+    s.scheduleUpdate(
+        &targetA, 0,
+        [&](float) {
+            calls.push_back("a");
+            s.unscheduleUpdate(&targetC);
+            s.unscheduleUpdate(&targetA);
+            s.scheduleUpdate(
+                &targetB, -10, [&](float) { calls.push_back("d"); }, false);
+        },
+        false);
+    s.scheduleUpdate(
+        &targetC, 1, [&](float) { calls.push_back("c"); }, false);
     s.update(0.1f);
     EXPECT_EQ(calls, (std::vector<std::string>{"a"}));
     s.update(0.1f);
@@ -81,9 +98,16 @@ TEST(Scheduler, ChangesDuringAPassAreSafe) {
 // ---------------------------------------------------------------------------
 
 TEST(Scheduler, IntervalTimersCatchUp) {
-    struct Case { float interval; unsigned repeat; float delay; int frames; float dt; int calls; };
+    struct Case {
+        float interval;
+        unsigned repeat;
+        float delay;
+        int frames;
+        float dt;
+        int calls;
+    };
     const Case cases[] = {
-        {0.1f, kRepeatForever, 0, 1, 1.0f, 10},       // one long frame catches up
+        {0.1f, kRepeatForever, 0, 1, 1.0f, 10},        // one long frame catches up
         {0.1f, kRepeatForever, 0, 60, 1.0f / 60, 10},  // six frames per call
         {0.1f, 2, 0, 1, 10.0f, 3},                     // repeat 2 = three calls, then gone
         {0.5f, kRepeatForever, 1.0f, 1, 2.0f, 3},      // the delayed call, then two intervals
@@ -115,7 +139,12 @@ TEST(Scheduler, OneShotFiresOnceAfterItsDelay) {
     Scheduler s;
     int calls = 0;
     float got = 0;
-    s.schedule([&](float e) { ++calls; got = e; }, &targetA, 0, 0, 0.3f, false, "once");
+    s.schedule(
+        [&](float e) {
+            ++calls;
+            got = e;
+        },
+        &targetA, 0, 0, 0.3f, false, "once");
     for (int i = 0; i < 17; ++i) s.update(1.0f / 60);
     EXPECT_EQ(calls, 0);
     EXPECT_TRUE(s.isScheduled("once", &targetA));
@@ -143,12 +172,22 @@ TEST(Scheduler, UnscheduleInsideTheCallback) {
     Scheduler s;
     int self = 0, other = 0, later = 0;
     // Unscheduling itself stops the catch-up loop at once.
-    s.schedule([&](float) { ++self; s.unschedule("self", &targetA); }, &targetA, 0.1f, kRepeatForever, 0, false, "self");
+    s.schedule(
+        [&](float) {
+            ++self;
+            s.unschedule("self", &targetA);
+        },
+        &targetA, 0.1f, kRepeatForever, 0, false, "self");
     // Removing a whole target (as a dying node does) from another target's timer.
-    s.schedule([&](float) { ++other; s.unscheduleAllForTarget(&targetC); }, &targetB, 0.1f, kRepeatForever, 0, false,
-               "killer");
+    s.schedule(
+        [&](float) {
+            ++other;
+            s.unscheduleAllForTarget(&targetC);
+        },
+        &targetB, 0.1f, kRepeatForever, 0, false, "killer");
     s.schedule([&](float) { ++later; }, &targetC, 0.1f, kRepeatForever, 0, false, "victim");
-    s.scheduleUpdate(&targetC, 0, [&](float) { ++later; }, false);
+    s.scheduleUpdate(
+        &targetC, 0, [&](float) { ++later; }, false);
     s.update(1.0f);
     EXPECT_EQ(self, 1);
     EXPECT_EQ(other, 10);
@@ -179,7 +218,8 @@ TEST(Scheduler, PausedTargetsDoNotAdvance) {
     Scheduler s;
     int ticks = 0, updates = 0;
     s.schedule([&](float) { ++ticks; }, &targetA, 0.5f, kRepeatForever, 0, false, "k");
-    s.scheduleUpdate(&targetA, 0, [&](float) { ++updates; }, false);
+    s.scheduleUpdate(
+        &targetA, 0, [&](float) { ++updates; }, false);
     s.update(0.4f);
     s.pauseTarget(&targetA);
     EXPECT_TRUE(s.isTargetPaused(&targetA));
@@ -220,10 +260,12 @@ TEST(Scheduler, NodeDestroyedInsideItsOwnCallback) {
     bf::DrainAutoreleasePool();
     n->onEnter();  // running, so its schedules are not paused
     int calls = 0;
-    n->schedule([&calls, n](float) {
-        ++calls;
-        n->release();  // the last reference: the node dies inside its callback
-    }, 0.1f, "k");
+    n->schedule(
+        [&calls, n](float) {
+            ++calls;
+            n->release();  // the last reference: the node dies inside its callback
+        },
+        0.1f, "k");
     bf::SharedScheduler().update(1.0f);
     EXPECT_EQ(calls, 1);
     bf::SharedScheduler().update(1.0f);

@@ -6,13 +6,13 @@
 #include <filesystem>
 #include <sstream>
 
-#include "engine/application.h"
-#include "engine/clock.h"
-#include "engine/director.h"
-#include "engine/label.h"
-#include "engine/menu.h"
-#include "engine/session.h"
-#include "engine/store.h"
+#include "engine/automation/session.h"
+#include "engine/core/application.h"
+#include "engine/core/clock.h"
+#include "engine/scene/director.h"
+#include "engine/store/store.h"
+#include "engine/text/label.h"
+#include "engine/ui/menu.h"
 
 using namespace bf;
 
@@ -26,9 +26,8 @@ public:
         ++launches;
         Scene* s = Scene::create();
         Label* caption = Label::createWithTTF("押す", "/usr/share/fonts/opentype/mplus/Mplus2-Bold.otf", 30);
-        auto* item = MenuItemLabel::create(caption, [](Ref*) {
-            Store::shared().setInt("TAPS", Store::shared().getInt("TAPS") + 1);
-        });
+        auto* item = MenuItemLabel::create(
+            caption, [](Ref*) { Store::shared().setInt("TAPS", Store::shared().getInt("TAPS") + 1); });
         Menu* m = Menu::create({item});
         s->addChild(m);
         Director::shared().runWithScene(s);
@@ -42,8 +41,9 @@ public:
 class SessionTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = std::filesystem::temp_directory_path() / ("bf-session-" + std::to_string(::getpid()) + "-" +
-                                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = std::filesystem::temp_directory_path() /
+            ("bf-session-" + std::to_string(::getpid()) + "-" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir);
         SessionOptions o;
         o.headless = true;
@@ -79,7 +79,10 @@ TEST(SessionArgs, FlagsAreParsedAndBadOnesRefused) {
         const char* errorPart;
     };
     const Case cases[] = {
-        {{"bf", "--headless", "--data-dir", "/tmp/x", "--size", "320x568", "--seed", "7", "--clock", "100", "--script", "-"}, true, ""},
+        {{"bf", "--headless", "--data-dir", "/tmp/x", "--size", "320x568", "--seed", "7", "--clock", "100", "--script",
+          "-"},
+         true,
+         ""},
         {{"bf", "--frobnicate"}, false, "unknown option"},
         {{"bf", "--size", "wide"}, false, "--size"},
         {{"bf", "--size", "10x10"}, false, "--size"},
@@ -106,9 +109,11 @@ TEST(SessionArgs, FlagsAreParsedAndBadOnesRefused) {
 }
 
 TEST_F(SessionTest, MalformedLinesAreErrorsWithAMessage) {
-    const char* bad[] = {"frames", "frames many", "tap 1", "wait -1", "clock +x", "key home", "set K int 1.5",
-                         "set K bool maybe", "set K colour 1", "dump everything", "restart soft", "teleport 1 2",
-                         "tap-node", "tap-node Sprite x", "load no/such/file.png"};
+    const char* bad[] = {"frames",          "frames many",       "tap 1",
+                         "wait -1",         "clock +x",          "key home",
+                         "set K int 1.5",   "set K bool maybe",  "set K colour 1",
+                         "dump everything", "restart soft",      "teleport 1 2",
+                         "tap-node",        "tap-node Sprite x", "load no/such/file.png"};
     for (const char* line : bad) {
         std::string error;
         EXPECT_FALSE(run(line, &error)) << line;
@@ -183,7 +188,7 @@ namespace {
 TEST_F(SessionTest, QuittingFromTheGameLeavesThroughTheBackgroundHookAndShutsDown) {
     ASSERT_TRUE(run("frames 1"));
     Store::shared().setInt("LATE", 3);  // not flushed yet
-    Director::shared().end();            // e.g. the quit confirmation answered OK
+    Director::shared().end();           // e.g. the quit confirmation answered OK
     session->frame();
     EXPECT_FALSE(session->isRunning());
     EXPECT_EQ(app.backgrounds, 1);

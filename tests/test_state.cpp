@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/audio.h"
-#include "engine/base.h"
-#include "engine/director.h"
-#include "engine/node.h"
-#include "engine/store.h"
+#include "engine/audio/audio.h"
+#include "engine/core/base.h"
+#include "engine/scene/director.h"
+#include "engine/scene/node.h"
+#include "engine/store/store.h"
 #include "state/Common.h"
 #include "state/DebtorData.h"
 #include "state/MapData.h"
@@ -90,8 +90,8 @@ TEST_F(SaveDataTest, MoneyIsSplitIntoAboveAndBelowWithTruncatingDivision) {
         int below;
     };
     const Case cases[] = {
-        {-1, 0, -1},        {1234567, 12, 34567},     {0, 0, 0},           {-1234567, -12, -34567},
-        {100000, 1, 0},     {99999, 0, 99999},        {-100000, -1, 0},    {9999999999LL, 99999, 99999},
+        {-1, 0, -1},    {1234567, 12, 34567}, {0, 0, 0},        {-1234567, -12, -34567},
+        {100000, 1, 0}, {99999, 0, 99999},    {-100000, -1, 0}, {9999999999LL, 99999, 99999},
     };
     for (const Case& c : cases) {
         SaveData::GetInstance()->SetMoney(c.value);
@@ -149,8 +149,8 @@ TEST_F(SaveDataTest, CappedTotalsStopAtTheCapAndStayThere) {
     const Case cases[] = {
         {"lent", [s](long long v) { s->SetTotalLoanMoney(v); }, [s](long long v) { s->AddTotalLoanMoney(v); },
          [s] { return s->GetTotalLoanMoney(); }},
-        {"collected", [s](long long v) { s->SetTotalReturnMoney(v); },
-         [s](long long v) { s->AddTotalReturnMoney(v); }, [s] { return s->GetTotalReturnMoney(); }},
+        {"collected", [s](long long v) { s->SetTotalReturnMoney(v); }, [s](long long v) { s->AddTotalReturnMoney(v); },
+         [s] { return s->GetTotalReturnMoney(); }},
     };
     for (const Case& c : cases) {
         c.set(9999999000LL);
@@ -408,7 +408,7 @@ TEST_F(DebtorDataTest, SharedAfterBorrowdDataMakesOnlyOccupiedSlotsDue) {
     EXPECT_EQ(d->borrowdPersons[1].type, -1);
     EXPECT_EQ(d->borrowdPersons[1].money, 90000);
     EXPECT_FALSE(store().has("KEY_BORROWD_TIME3"));  // empty slots beyond are not written
-    relaunch();  // the clock change was flushed
+    relaunch();                                      // the clock change was flushed
     d = DebtorData::GetInstance();
     d->LoadBorrowdList();
     EXPECT_EQ(d->borrowdPersons[2].time, 0);
@@ -433,8 +433,8 @@ TEST_F(DebtorDataTest, StatisticsAreStoredCapped) {
         int value;
         int stored;
     };
-    const Case cases[] = {{0, 0}, {999999998, 999999998}, {999999999, 999999999}, {1000000000, 999999999},
-                          {INT_MAX, 999999999}};
+    const Case cases[] = {
+        {0, 0}, {999999998, 999999998}, {999999999, 999999999}, {1000000000, 999999999}, {INT_MAX, 999999999}};
     DebtorData* d = DebtorData::GetInstance();
     for (const Case& c : cases) {
         auto& p = d->personalData[5];
@@ -513,13 +513,13 @@ TEST_F(MapDataTest, CurrentTerritoryFollowsTheFirstUnownedOne) {
         int current;
     };
     const Case cases[] = {
-        {{0, 0, 0, 0, 0, 0}, 0}, {{2, 1, 0, 1, 0, 0}, 1}, {{1, 1, 1, 1, 1, 1}, 5}, {{1, 0, 0, 0, 0, 0}, 0},
+        {{0, 0, 0, 0, 0, 0}, 0}, {{2, 1, 0, 1, 0, 0}, 1},      {{1, 1, 1, 1, 1, 1}, 5}, {{1, 0, 0, 0, 0, 0}, 0},
         {{0, 3, 3, 3, 3, 3}, 0}, {{10, 10, 10, 10, 10, 0}, 4}, {{1, 1, 1, 0, 0, 0}, 2},
     };
     for (const Case& c : cases) {
         for (int i = 0; i < kMapAreaCount; ++i) MapData::GetInstance()->SetMapLevel(i, c.levels[i]);
-        EXPECT_EQ(MapData::GetCurrentArea(), c.current) << c.levels[0] << c.levels[1] << c.levels[2]
-                                                        << c.levels[3] << c.levels[4] << c.levels[5];
+        EXPECT_EQ(MapData::GetCurrentArea(), c.current)
+            << c.levels[0] << c.levels[1] << c.levels[2] << c.levels[3] << c.levels[4] << c.levels[5];
     }
 }
 
@@ -629,10 +629,10 @@ TEST_F(CommonTest, RoundingRules) {
         int x, n, result;
     };
     const Case cases[] = {
-        {true, 1, 3, 1000},        {true, 0, 4, 0},           {true, 123456, 3, 124000}, {true, 120000, 4, 120000},
-        {true, 93500, 4, 100000},  {true, 126500, 4, 130000}, {true, -1500, 3, -1000},   {true, 999, 3, 1000},
-        {false, 1111110, 4, 1111120}, {false, 14, 1, 10},      {false, 15, 1, 20},        {false, 19, 4, 0},
-        {false, 20, 4, 40},        {false, 0, 2, 0},
+        {true, 1, 3, 1000},           {true, 0, 4, 0},           {true, 123456, 3, 124000}, {true, 120000, 4, 120000},
+        {true, 93500, 4, 100000},     {true, 126500, 4, 130000}, {true, -1500, 3, -1000},   {true, 999, 3, 1000},
+        {false, 1111110, 4, 1111120}, {false, 14, 1, 10},        {false, 15, 1, 20},        {false, 19, 4, 0},
+        {false, 20, 4, 40},           {false, 0, 2, 0},
     };
     Common* c = Common::GetInstance();
     for (const Case& k : cases) {
@@ -647,9 +647,16 @@ TEST_F(CommonTest, ThousandsSeparators) {
         const char* text;
     };
     const Case cases[] = {
-        {0, "0"},           {-5, "-5"},        {999, "999"},         {1000, "1,000"},
-        {-1000, "-1,000"},  {100000, "100,000"}, {1234567, "1,234,567"}, {-999999, "-999,999"},
-        {9999999999LL, "9,999,999,999"},       {LLONG_MIN, "-9,223,372,036,854,775,808"},
+        {0, "0"},
+        {-5, "-5"},
+        {999, "999"},
+        {1000, "1,000"},
+        {-1000, "-1,000"},
+        {100000, "100,000"},
+        {1234567, "1,234,567"},
+        {-999999, "-999,999"},
+        {9999999999LL, "9,999,999,999"},
+        {LLONG_MIN, "-9,223,372,036,854,775,808"},
     };
     Common* c = Common::GetInstance();
     for (const Case& k : cases) EXPECT_EQ(c->toStringWithAddComma(k.value), k.text) << k.value;
@@ -688,12 +695,10 @@ TEST_F(CommonTest, ScreenVibrationJoltCount) {
         int jolts;
     };
     const Case cases[] = {
-        {20, 20, 30, 0.1f, 3},   // 3 jolts of 1/30 s
-        {20, 20, 100, 0.1f, 6},  // a rate above 60 acts as 60
-        {20, 20, 60, 0.1f, 6},
-        {5, 40, 30, 0.01f, 0},   // too short: no move at all
-        {20, 20, 30, 0.0f, 0},
-        {20, 20, 0, 1.0f, 0},
+        {20, 20, 30, 0.1f, 3},                          // 3 jolts of 1/30 s
+        {20, 20, 100, 0.1f, 6},                         // a rate above 60 acts as 60
+        {20, 20, 60, 0.1f, 6},  {5, 40, 30, 0.01f, 0},  // too short: no move at all
+        {20, 20, 30, 0.0f, 0},  {20, 20, 0, 1.0f, 0},
     };
     for (const Case& c : cases) {
         RecordingScene* scene = RecordingScene::create();

@@ -16,7 +16,7 @@
 #include <iterator>
 #include <sstream>
 
-#include "engine/store.h"
+#include "engine/store/store.h"
 
 namespace fs = std::filesystem;
 
@@ -202,8 +202,7 @@ TEST_F(StoreTest, DamagedFileIsSetAsideAndAFreshStoreStarts) {
     const Case cases[] = {
         {"garbage", [](const std::string& p) { writeBytes(p, std::string(5000, '\x5a')); }},
         {"text file", [](const std::string& p) { writeBytes(p, "{\"KEY_MONEY_BELOW\": 100}\n"); }},
-        {"truncated to half",
-         [](const std::string& p) { fs::resize_file(p, fs::file_size(p) / 2); }},
+        {"truncated to half", [](const std::string& p) { fs::resize_file(p, fs::file_size(p) / 2); }},
         {"truncated inside the header", [](const std::string& p) { fs::resize_file(p, 40); }},
         {"header overwritten",
          [](const std::string& p) {
@@ -290,13 +289,7 @@ TEST_F(StoreTest, StoreInUseByAnotherConnectionIsNotSetAside) {
 
 TEST_F(StoreTest, AwkwardKeysAreStoredVerbatim) {
     const std::string keys[] = {
-        "KEY_TOTAL_ LOAN_MONEY_BELOW",
-        "it's",
-        "say \"hi\"",
-        "'); DROP TABLE kv; --",
-        "?1",
-        "",
-        "お金",
+        "KEY_TOTAL_ LOAN_MONEY_BELOW", "it's", "say \"hi\"", "'); DROP TABLE kv; --", "?1", "", "お金",
         " leading and trailing ",
     };
     {

@@ -25,8 +25,7 @@ struct Utf8Char {
 
 // Decodes strict UTF-8 (no overlong forms, surrogates or values past
 // U+10FFFF); returns false at the first malformed sequence.
-bool DecodeUtf8(const std::string& text, std::vector<Utf8Char>* out)
-{
+bool DecodeUtf8(const std::string& text, std::vector<Utf8Char>* out) {
     out->clear();
     size_t i = 0;
     while (i < text.size()) {
@@ -35,13 +34,21 @@ bool DecodeUtf8(const std::string& text, std::vector<Utf8Char>* out)
         char32_t cp = 0;
         char32_t minimum = 0;
         if (lead < 0x80) {
-            length = 1; cp = lead; minimum = 0;
+            length = 1;
+            cp = lead;
+            minimum = 0;
         } else if ((lead & 0xE0) == 0xC0) {
-            length = 2; cp = lead & 0x1F; minimum = 0x80;
+            length = 2;
+            cp = lead & 0x1F;
+            minimum = 0x80;
         } else if ((lead & 0xF0) == 0xE0) {
-            length = 3; cp = lead & 0x0F; minimum = 0x800;
+            length = 3;
+            cp = lead & 0x0F;
+            minimum = 0x800;
         } else if ((lead & 0xF8) == 0xF0) {
-            length = 4; cp = lead & 0x07; minimum = 0x10000;
+            length = 4;
+            cp = lead & 0x07;
+            minimum = 0x10000;
         } else {
             return false;
         }
@@ -66,8 +73,7 @@ bool DecodeUtf8(const std::string& text, std::vector<Utf8Char>* out)
 
 // Display width in half-width units: ASCII and half-width katakana count 1,
 // everything else (kana, kanji, full-width signs) counts 2.
-int DisplayWidth(const std::string& text)
-{
+int DisplayWidth(const std::string& text) {
     std::vector<Utf8Char> chars;
     if (!DecodeUtf8(text, &chars)) {
         return 1 << 20;
@@ -80,8 +86,7 @@ int DisplayWidth(const std::string& text)
     return width;
 }
 
-int CountOccurrences(const std::string& text, const std::string& what)
-{
+int CountOccurrences(const std::string& text, const std::string& what) {
     int count = 0;
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) {
         ++count;
@@ -89,8 +94,7 @@ int CountOccurrences(const std::string& text, const std::string& what)
     return count;
 }
 
-std::vector<std::string> SplitLines(const std::string& text)
-{
+std::vector<std::string> SplitLines(const std::string& text) {
     std::vector<std::string> lines;
     size_t start = 0;
     while (true) {
@@ -127,23 +131,29 @@ struct FieldInfo {
 };
 
 const FieldInfo kAllFields[] = {
-    {Field::Profile, "profile"},       {Field::Request0, "requestText[0]"},
-    {Field::Request1, "requestText[1]"}, {Field::Request2, "requestText[2]"},
-    {Field::Thanks, "thanksText"},     {Field::Refused, "refusedText"},
-    {Field::Excuse, "excuseText"},     {Field::Threatened, "threatenedText"},
+    {Field::Profile, "profile"},         {Field::Request0, "requestText[0]"},   {Field::Request1, "requestText[1]"},
+    {Field::Request2, "requestText[2]"}, {Field::Thanks, "thanksText"},         {Field::Refused, "refusedText"},
+    {Field::Excuse, "excuseText"},       {Field::Threatened, "threatenedText"},
 };
 
-const char* FieldOf(const DEBTOR_TEXTS& t, Field f)
-{
+const char* FieldOf(const DEBTOR_TEXTS& t, Field f) {
     switch (f) {
-    case Field::Profile: return t.profile;
-    case Field::Request0: return t.requestText[0];
-    case Field::Request1: return t.requestText[1];
-    case Field::Request2: return t.requestText[2];
-    case Field::Thanks: return t.thanksText;
-    case Field::Refused: return t.refusedText;
-    case Field::Excuse: return t.excuseText;
-    case Field::Threatened: return t.threatenedText;
+        case Field::Profile:
+            return t.profile;
+        case Field::Request0:
+            return t.requestText[0];
+        case Field::Request1:
+            return t.requestText[1];
+        case Field::Request2:
+            return t.requestText[2];
+        case Field::Thanks:
+            return t.thanksText;
+        case Field::Refused:
+            return t.refusedText;
+        case Field::Excuse:
+            return t.excuseText;
+        case Field::Threatened:
+            return t.threatenedText;
     }
     return nullptr;
 }
@@ -152,8 +162,7 @@ const char* FieldOf(const DEBTOR_TEXTS& t, Field f)
 
 class DebtorTextsTest : public ::testing::TestWithParam<int> {};
 
-TEST_P(DebtorTextsTest, EveryFieldIsOneNonEmptyParagraphOfValidUtf8)
-{
+TEST_P(DebtorTextsTest, EveryFieldIsOneNonEmptyParagraphOfValidUtf8) {
     const DEBTOR_TEXTS& t = kDebtorTexts[GetParam()];
     for (const FieldInfo& info : kAllFields) {
         SCOPED_TRACE(info.name);
@@ -168,8 +177,7 @@ TEST_P(DebtorTextsTest, EveryFieldIsOneNonEmptyParagraphOfValidUtf8)
     }
 }
 
-TEST_P(DebtorTextsTest, RequestLinesHoldOneAmountSlotAndNoOtherFormat)
-{
+TEST_P(DebtorTextsTest, RequestLinesHoldOneAmountSlotAndNoOtherFormat) {
     const DEBTOR_TEXTS& t = kDebtorTexts[GetParam()];
     for (int i = 0; i < kDebtorRequestTextCount; ++i) {
         SCOPED_TRACE(i);
@@ -183,8 +191,7 @@ TEST_P(DebtorTextsTest, RequestLinesHoldOneAmountSlotAndNoOtherFormat)
 // The loan offer colours the amount from letter (byte offset of "￥") / 3 to
 // that plus the amount's length: every character before "￥" must take exactly
 // three bytes and be a visible letter, or the colour lands on the wrong letters.
-TEST_P(DebtorTextsTest, AmountColourSpanFallsOnTheAmount)
-{
+TEST_P(DebtorTextsTest, AmountColourSpanFallsOnTheAmount) {
     const DEBTOR_TEXTS& t = kDebtorTexts[GetParam()];
     const std::string amount = "1,234,567";
     for (int i = 0; i < kDebtorRequestTextCount; ++i) {
@@ -220,8 +227,7 @@ TEST_P(DebtorTextsTest, AmountColourSpanFallsOnTheAmount)
     }
 }
 
-TEST_P(DebtorTextsTest, ProfileFitsItsPage)
-{
+TEST_P(DebtorTextsTest, ProfileFitsItsPage) {
     const std::string profile(kDebtorTexts[GetParam()].profile);
     EXPECT_LE(DisplayWidth(profile), kMaxProfileWidth) << profile;
 }
@@ -230,8 +236,7 @@ TEST_P(DebtorTextsTest, ProfileFitsItsPage)
 // text window even with the widest amount filled in.
 class WrittenDialogueTest : public ::testing::TestWithParam<int> {};
 
-TEST_P(WrittenDialogueTest, FitsTheTextWindow)
-{
+TEST_P(WrittenDialogueTest, FitsTheTextWindow) {
     const DEBTOR_TEXTS& t = kDebtorTexts[GetParam()];
     for (const FieldInfo& info : kAllFields) {
         if (info.field == Field::Profile) {
@@ -248,13 +253,9 @@ TEST_P(WrittenDialogueTest, FitsTheTextWindow)
 }
 
 INSTANTIATE_TEST_SUITE_P(AllTypes, DebtorTextsTest, ::testing::Range(0, kDebtorTextCount),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             return "type" + std::to_string(info.param);
-                         });
+                         [](const ::testing::TestParamInfo<int>& info) { return "type" + std::to_string(info.param); });
 INSTANTIATE_TEST_SUITE_P(TypesAfterTheFirst, WrittenDialogueTest, ::testing::Range(1, kDebtorTextCount),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             return "type" + std::to_string(info.param);
-                         });
+                         [](const ::testing::TestParamInfo<int>& info) { return "type" + std::to_string(info.param); });
 
 // --- customer texts: the two types whose words are fixed ----------------------
 
@@ -265,13 +266,21 @@ struct FixedText {
 };
 
 const FixedText kFixedTexts[] = {
-    {0, Field::Profile, "仕事は長年惰性で続けている。妻子がいるが全くうまくは行っていない。競馬歴は12年。借金は細かく断続的に行う。"},
-    {0, Field::Request0, "あ、どうも。あの〜・・実は子供の学費を払わなければいけなくて、どうしても￥%s必要なんです。できたら今すぐ貸してほしいんですけど大丈夫ですかね・・・。"},
-    {0, Field::Request1, "あ、あの・・。本気で好きな子ができて・・。あっ、キャバ嬢なんですけどホントに良い子で・・。今まで何度か貢いできたんですがいよいよ貯金が底を尽きまして・・。できたら￥%s貸していただけますか？"},
-    {0, Field::Request2, "痴漢がバレてしまい、示談金が必要なんです。こんなこと家族や職場の人間にバレたら私終わりです。お願いします、￥%sだけで良いので助けてくれませんか？"},
+    {0, Field::Profile,
+     "仕事は長年惰性で続けている。妻子がいるが全くうまくは行っていない。競馬歴は12年。借金は細かく断続的に行う。"},
+    {0, Field::Request0,
+     "あ、どうも。あの〜・・実は子供の学費を払わなければいけなくて、どうしても￥%"
+     "s必要なんです。できたら今すぐ貸してほしいんですけど大丈夫ですかね・・・。"},
+    {0, Field::Request1,
+     "あ、あの・・。本気で好きな子ができて・・。あっ、キャバ嬢なんですけどホントに良い子で・・。今まで何度か貢いできた"
+     "んですがいよいよ貯金が底を尽きまして・・。できたら￥%s貸していただけますか？"},
+    {0, Field::Request2,
+     "痴漢がバレてしまい、示談金が必要なんです。こんなこと家族や職場の人間にバレたら私終わりです。お願いします、￥%"
+     "sだけで良いので助けてくれませんか？"},
     {0, Field::Thanks, "ありがとうございますっ！必ず返します！ありがとうございますっ！"},
     {0, Field::Refused, "そうですか・・・。そうですよね・・・。すみません、失礼します・・・。"},
-    {0, Field::Excuse, "あ、あのもう少しだけ待っていただけませんか。今本当に厳しくて・・。来月中には必ず返しますから・・！"},
+    {0, Field::Excuse,
+     "あ、あのもう少しだけ待っていただけませんか。今本当に厳しくて・・。来月中には必ず返しますから・・！"},
     {0, Field::Threatened, "家族だけには言わないでください・・。今はこれで許してください・・。"},
     {4, Field::Request0, "オレネ、イドイドト（色々と）シゴトシテルカラ、カネ、￥%sカシテホシイデス。"},
     {4, Field::Request1, "ニホンデ、オカネナイ、ムリ。￥%sアレバ、ダイジョブ。オネガイデキマスカ？"},
@@ -282,15 +291,13 @@ const FixedText kFixedTexts[] = {
     {4, Field::Threatened, "アナタ、メチャコワ、デスネ・・。コレデ、カンベン、シテクレサイ・・。"},
 };
 
-void PrintTo(const FixedText& t, std::ostream* os)
-{
+void PrintTo(const FixedText& t, std::ostream* os) {
     *os << "type " << t.type << " field " << static_cast<int>(t.field);
 }
 
 class FixedDebtorTextTest : public ::testing::TestWithParam<FixedText> {};
 
-TEST_P(FixedDebtorTextTest, MatchesTheFixedWording)
-{
+TEST_P(FixedDebtorTextTest, MatchesTheFixedWording) {
     const FixedText& fixed = GetParam();
     EXPECT_STREQ(FieldOf(kDebtorTexts[fixed.type], fixed.field), fixed.expected);
 }
@@ -298,7 +305,7 @@ TEST_P(FixedDebtorTextTest, MatchesTheFixedWording)
 INSTANTIATE_TEST_SUITE_P(Types0And4, FixedDebtorTextTest, ::testing::ValuesIn(kFixedTexts),
                          [](const ::testing::TestParamInfo<FixedText>& info) {
                              return "type" + std::to_string(info.param.type) + "_field" +
-                                    std::to_string(static_cast<int>(info.param.field));
+                                 std::to_string(static_cast<int>(info.param.field));
                          });
 
 // --- story chapters -------------------------------------------------------------
@@ -325,15 +332,11 @@ const ChapterCase kChapters[] = {
     {7, "遂に彼は目標だった10億円を達成し、”ある男”の情報も掴んだ。", false},
 };
 
-void PrintTo(const ChapterCase& c, std::ostream* os)
-{
-    *os << "chapter " << c.chapter;
-}
+void PrintTo(const ChapterCase& c, std::ostream* os) { *os << "chapter " << c.chapter; }
 
 class StoryChapterTest : public ::testing::TestWithParam<ChapterCase> {};
 
-TEST_P(StoryChapterTest, HasItsOpeningAndLength)
-{
+TEST_P(StoryChapterTest, HasItsOpeningAndLength) {
     const ChapterCase& c = GetParam();
     const char* text = GetStoryChapterText(c.chapter);
     ASSERT_NE(text, nullptr);
@@ -352,8 +355,7 @@ TEST_P(StoryChapterTest, HasItsOpeningAndLength)
     }
 }
 
-TEST_P(StoryChapterTest, LinesFitTheStoryLabel)
-{
+TEST_P(StoryChapterTest, LinesFitTheStoryLabel) {
     const std::vector<std::string> lines = SplitLines(GetStoryChapterText(GetParam().chapter));
     for (size_t i = 1; i < lines.size(); ++i) {
         EXPECT_LE(DisplayWidth(lines[i]), kMaxStoryLineWidth) << "line " << i << ": " << lines[i];
@@ -366,8 +368,7 @@ INSTANTIATE_TEST_SUITE_P(AllChapters, StoryChapterTest, ::testing::ValuesIn(kCha
                              return "chapter" + std::to_string(info.param.chapter);
                          });
 
-TEST(StoryTexts, EndingSisterCallsHerBrother)
-{
+TEST(StoryTexts, EndingSisterCallsHerBrother) {
     const std::vector<std::string> lines = SplitLines(GetStoryChapterText(kStoryTextChapterCount - 1));
     bool spoken = false;
     for (const std::string& line : lines) {
@@ -378,8 +379,7 @@ TEST(StoryTexts, EndingSisterCallsHerBrother)
     EXPECT_TRUE(spoken) << "the secretary's words in the ending call him お兄様";
 }
 
-TEST(StoryTexts, OutOfRangeChapterHasNoText)
-{
+TEST(StoryTexts, OutOfRangeChapterHasNoText) {
     for (int chapter : {-1, kStoryTextChapterCount, 100}) {
         EXPECT_EQ(GetStoryChapterText(chapter), nullptr) << chapter;
     }

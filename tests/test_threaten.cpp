@@ -3,11 +3,11 @@
 // the pulse wave and taps that must not count.
 #include <string>
 
-#include "engine/label.h"
-#include "engine/menu.h"
+#include "engine/render/sprite_frame.h"
+#include "engine/text/label.h"
+#include "engine/ui/menu.h"
 #include "state/Common.h"
 #include "town_fixture.h"
-#include "engine/sprite_frame.h"
 #include "ui/PulseWave.h"
 
 namespace {
@@ -24,7 +24,10 @@ TEST_F(TownTest, AmountsRiseWithEachThreatAndCollectPaysTheCollectAmount) {
     reachChoice();
     ThreatenEvent* d = dialog();
 
-    struct Step { const char* raise; const char* collect; };
+    struct Step {
+        const char* raise;
+        const char* collect;
+    };
     const Step steps[] = {
         {"￥210,000に増加", "￥170,000GET"},
         {"￥450,000に増加", "￥210,000GET"},

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/clock.h"
-#include "engine/effects.h"
-#include "engine/sprite.h"
+#include "engine/core/clock.h"
+#include "engine/render/effects.h"
+#include "engine/render/sprite.h"
 #include "state/MapData.h"
 #include "town_fixture.h"
 

@@ -2,10 +2,10 @@
 // window's typewriter, colour span and two-stage tap, and the pop-up frame.
 #include <gtest/gtest.h>
 
-#include "engine/audio.h"
-#include "engine/events.h"
-#include "engine/label.h"
-#include "engine/sprite.h"
+#include "engine/audio/audio.h"
+#include "engine/render/sprite.h"
+#include "engine/scene/events.h"
+#include "engine/text/label.h"
 #include "game_fixture.h"
 #include "ui/CustomLayer.h"
 #include "ui/Popup.h"

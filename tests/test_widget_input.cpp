@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/director.h"
-#include "engine/events.h"
-#include "engine/renderer.h"
-#include "engine/sprite.h"
-#include "engine/menu.h"
-#include "engine/widgets.h"
+#include "engine/render/renderer.h"
+#include "engine/render/sprite.h"
+#include "engine/scene/director.h"
+#include "engine/scene/events.h"
+#include "engine/ui/menu.h"
+#include "engine/ui/widgets.h"
 
 using namespace bf;
 
@@ -160,10 +160,8 @@ TEST_F(WidgetInput, PageViewSnapsToTheNextPageOnASwipeAndReportsTheTurn) {
         const char* what;
     };
     const Case cases[] = {
-        {450, 250, 1, "swipe left turns to page 1"},
-        {450, 420, 1, "a short drag snaps back"},
-        {450, 200, 2, "again to the last page"},
-        {450, 150, 2, "no page after the last"},
+        {450, 250, 1, "swipe left turns to page 1"}, {450, 420, 1, "a short drag snaps back"},
+        {450, 200, 2, "again to the last page"},     {450, 150, 2, "no page after the last"},
         {200, 450, 1, "swipe right goes back"},
     };
     for (const Case& c : cases) {

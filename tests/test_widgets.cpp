@@ -11,16 +11,16 @@
 #include <string>
 #include <vector>
 
-#include "engine/backend.h"
-#include "engine/effects.h"
-#include "engine/files.h"
-#include "engine/grid.h"
-#include "engine/image.h"
-#include "engine/inspect.h"
-#include "engine/renderer.h"
-#include "engine/sprite_frame.h"
-#include "engine/texture_cache.h"
-#include "engine/widgets.h"
+#include "engine/automation/inspect.h"
+#include "engine/core/files.h"
+#include "engine/core/image.h"
+#include "engine/platform/backend.h"
+#include "engine/render/effects.h"
+#include "engine/render/grid.h"
+#include "engine/render/renderer.h"
+#include "engine/render/sprite_frame.h"
+#include "engine/render/texture_cache.h"
+#include "engine/ui/widgets.h"
 #include "gl_fixture.h"
 
 using namespace bf;
@@ -65,16 +65,17 @@ void MakeSheet() {
     WritePicture("wgt_sheet.png", 4, 2, [](int x, int) { return x < 2 ? kRed : kGreen; });
     auto frame = [](const char* name, int x) {
         return std::string("<key>") + name + "</key><dict><key>frame</key><string>{{" + std::to_string(x) +
-               ",0},{2,2}}</string><key>offset</key><string>{0,0}</string><key>rotated</key><false/>"
-               "<key>sourceColorRect</key><string>{{0,0},{2,2}}</string><key>sourceSize</key><string>{2,2}</string>"
-               "</dict>";
+            ",0},{2,2}}</string><key>offset</key><string>{0,0}</string><key>rotated</key><false/>"
+            "<key>sourceColorRect</key><string>{{0,0},{2,2}}</string><key>sourceSize</key><string>{2,2}</string>"
+            "</dict>";
     };
     WriteText("wgt_sheet.plist",
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE plist>\n<plist version=\"1.0\"><dict>"
-              "<key>frames</key><dict>" + frame("wgt_red.png", 0) + frame("wgt_green.png", 2) +
-              "</dict><key>metadata</key><dict><key>format</key><integer>2</integer>"
-              "<key>size</key><string>{4,2}</string><key>textureFileName</key><string>wgt_sheet.png</string>"
-              "</dict></dict></plist>");
+              "<key>frames</key><dict>" +
+                  frame("wgt_red.png", 0) + frame("wgt_green.png", 2) +
+                  "</dict><key>metadata</key><dict><key>format</key><integer>2</integer>"
+                  "<key>size</key><string>{4,2}</string><key>textureFileName</key><string>wgt_sheet.png</string>"
+                  "</dict></dict></plist>");
 }
 
 }  // namespace

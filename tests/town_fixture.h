@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/action.h"
-#include "engine/director.h"
-#include "engine/menu.h"
-#include "engine/store.h"
+#include "engine/scene/action.h"
+#include "engine/scene/director.h"
+#include "engine/store/store.h"
+#include "engine/ui/menu.h"
 #include "game_fixture.h"
 #include "lending/ThreatenEvent.h"
 #include "lending/TownHuman.h"

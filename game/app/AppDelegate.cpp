@@ -4,11 +4,11 @@
 #include <algorithm>
 
 #include "app/SplashScene.h"
-#include "engine/audio.h"
-#include "engine/clock.h"
-#include "engine/director.h"
-#include "engine/label.h"
-#include "engine/store.h"
+#include "engine/audio/audio.h"
+#include "engine/core/clock.h"
+#include "engine/scene/director.h"
+#include "engine/store/store.h"
+#include "engine/text/label.h"
 #include "platform/AdUtils.h"
 #include "platform/DesktopActivity.h"
 #include "platform/ShareUtils.h"

@@ -3,7 +3,7 @@
 // of the automation interface.
 #pragma once
 
-#include "engine/application.h"
+#include "engine/core/application.h"
 
 class AppDelegate : public bf::Application {
 public:

@@ -1,8 +1,8 @@
 // PlaceholderScene.cpp - the stand-in scene.
 #include "app/PlaceholderScene.h"
 
-#include "engine/director.h"
-#include "engine/label.h"
+#include "engine/scene/director.h"
+#include "engine/text/label.h"
 
 using namespace bf;
 

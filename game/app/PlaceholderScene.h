@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/node.h"
+#include "engine/scene/node.h"
 
 // A scene with a centred caption "<name>" on a dark background.
 bf::Scene* CreatePlaceholderScene(const std::string& name);

@@ -1,12 +1,12 @@
 // SplashScene.cpp - logo, sheet preload and the routing after it.
 #include "app/SplashScene.h"
 
-#include "engine/action.h"
-#include "engine/director.h"
-#include "engine/sprite.h"
-#include "engine/store.h"
-#include "engine/texture_cache.h"
 #include "app/GameScenes.h"
+#include "engine/render/sprite.h"
+#include "engine/render/texture_cache.h"
+#include "engine/scene/action.h"
+#include "engine/scene/director.h"
+#include "engine/store/store.h"
 #include "state/DebtorData.h"
 #include "state/SaveData.h"
 

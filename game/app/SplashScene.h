@@ -8,7 +8,7 @@
 namespace bf {
 class Scene;
 class Texture2D;
-}
+}  // namespace bf
 
 class SplashScene : public CustomLayer {
 public:

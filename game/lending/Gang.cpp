@@ -4,18 +4,18 @@
 
 #include <algorithm>
 
-#include "engine/action.h"
-#include "engine/director.h"
-#include "engine/events.h"
-#include "engine/label.h"
-#include "engine/menu.h"
-#include "engine/sprite.h"
+#include "engine/render/sprite.h"
+#include "engine/scene/action.h"
+#include "engine/scene/director.h"
+#include "engine/scene/events.h"
+#include "engine/text/label.h"
+#include "engine/ui/menu.h"
 #include "lending/UILayer.h"
 #include "platform/AdUtils.h"
 #include "state/Common.h"
 #include "state/SoundManager.h"
-#include "ui/TextWindow.h"
 #include "ui/ScreenAspect.h"
+#include "ui/TextWindow.h"
 
 using namespace bf;
 
@@ -31,18 +31,26 @@ const GANG_DATA Gang::m_GangTable[Gang::kRankCount] = {
 
 const char* const Gang::m_GangText[Gang::kRankCount][Gang::kLinesPerRank] = {
     {
-        "おう！儲かってるって聞いたぜ？わかってんだろ？このシマでは俺が絶対だ。￥%sだったか。ちゃんと渡すもん渡せよな。",
-        "うぃ〜っす。また来ちゃったよ〜。ちょっと今日は二日酔いだからイライラしてんだわ・・・。いつも通り￥%sよこせよ。",
-        "ったく、若頭はホント人使い荒いんだから・・・。おう、相変わらずおめぇんところ儲かってんだろ？噂はよく聞くぜ。￥%sよこせや。",
+        "おう！儲かってるって聞いたぜ？わかってんだろ？このシマでは俺が絶対だ。￥%"
+        "sだったか。ちゃんと渡すもん渡せよな。",
+        "うぃ〜っす。また来ちゃったよ〜。ちょっと今日は二日酔いだからイライラしてんだわ・・・。いつも通り￥%"
+        "sよこせよ。",
+        "ったく、若頭はホント人使い荒いんだから・・・。おう、相変わらずおめぇんところ儲かってんだろ？噂はよく聞くぜ。￥"
+        "%sよこせや。",
     },
     {
-        "どうも。このシマで事業をするってことは・・・まあ分かってるよね？君ぐらいの規模だったら￥%sぐらいは納めてもらわないとね。",
-        "やれやれ、まだ性懲りもなくやってんねえ。俺だったらすぐ辞めちゃうけどね。ハハッ。まあ、とりあえず今日は￥%sぐらいかな。",
-        "どうもっす〜。てかさ君のオフィスの近くにさ、キャバクラできたじゃん？やばいんだ、クオリティが。めちゃくちゃ高くて。俺こう見えて結構モテるんだぜ？まあいいや。今日も￥%sよろしく〜。",
+        "どうも。このシマで事業をするってことは・・・まあ分かってるよね？君ぐらいの規模だったら￥%"
+        "sぐらいは納めてもらわないとね。",
+        "やれやれ、まだ性懲りもなくやってんねえ。俺だったらすぐ辞めちゃうけどね。ハハッ。まあ、とりあえず今日は￥%"
+        "sぐらいかな。",
+        "どうもっす〜。てかさ君のオフィスの近くにさ、キャバクラできたじゃん？やばいんだ、クオリティが。めちゃくちゃ高く"
+        "て。俺こう見えて結構モテるんだぜ？まあいいや。今日も￥%sよろしく〜。",
     },
     {
-        "おう、やってっか？ほう・・・よくもまあこんなでかいオフィスなんか構えちゃって。立派なもんだ。だが悪いが、￥%sぐらいは納めてもらうぞ。自分の命だと思えば。",
-        "おう、おめぇももうこの世界でだいぶ長くやってるみてぇだしよ、払わなかったらどうなるかわかってんだろ？￥%s納めてもらうぜ。",
+        "おう、やってっか？ほう・・・よくもまあこんなでかいオフィスなんか構えちゃって。立派なもんだ。だが悪いが、￥%"
+        "sぐらいは納めてもらうぞ。自分の命だと思えば。",
+        "おう、おめぇももうこの世界でだいぶ長くやってるみてぇだしよ、払わなかったらどうなるかわかってんだろ？￥%"
+        "s納めてもらうぜ。",
         "おう、おめぇウチのシマで結構稼いでるみてぇじゃねぇか。自由にやらせてやってんだから、￥%s納めてもらうぞ。",
     },
 };
@@ -169,16 +177,16 @@ bool Gang::initWithHud(UILayer* hud) {
     m_MoneyLabel->runAction(FadeIn::create(1.0f));
     m_TopLayer->addChild(m_MoneyLabel);
 
-    auto* caption = Label::createWithTTF("軍資金", kFontBlack, 34, Size(0, 0), TextHAlignment::Center,
-                                         TextVAlignment::Center);
+    auto* caption =
+        Label::createWithTTF("軍資金", kFontBlack, 34, Size(0, 0), TextHAlignment::Center, TextVAlignment::Center);
     caption->setTextColor(Color4B(0, 0, 0, 255));
     caption->setPosition(Vec2(-240, 530));
     caption->setOpacity(0);
     caption->runAction(FadeIn::create(1.0f));
     m_TopLayer->addChild(caption);
 
-    auto* name = Label::createWithTTF(row.name, kFontBlack, 34, Size(0, 0), TextHAlignment::Center,
-                                      TextVAlignment::Center);
+    auto* name =
+        Label::createWithTTF(row.name, kFontBlack, 34, Size(0, 0), TextHAlignment::Center, TextVAlignment::Center);
     name->setTextColor(Color4B(255, 255, 255, 255));
     name->enableOutline(Color4B(0, 0, 0, 255), 2);
     name->setPosition(Vec2(0, 450));
@@ -190,8 +198,8 @@ bool Gang::initWithHud(UILayer* hud) {
     PlaceEdgeLayers(m_TopLayer, m_BottomLayer);
 
     // The tribute flies off the funds, then the funds count down.
-    m_TributeLabel = Label::createWithTTF("￥" + amount, kFontBlack, 34, Size(0, 0), TextHAlignment::Center,
-                                          TextVAlignment::Center);
+    m_TributeLabel =
+        Label::createWithTTF("￥" + amount, kFontBlack, 34, Size(0, 0), TextHAlignment::Center, TextVAlignment::Center);
     m_TributeLabel->setAnchorPoint(Vec2(0.5f, 0.5f));
     m_TributeLabel->setTextColor(Color4B(255, 0, 0, 255));
     m_TributeLabel->setPosition(Vec2(120, 515));

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "engine/node.h"
+#include "engine/scene/node.h"
 
 namespace bf {
 class Label;
@@ -19,12 +19,12 @@ class UILayer;
 
 // One row of the gang table, indexed by gang rank.
 struct GANG_DATA {
-    const char* name;     // shown above the visitor
-    const char* text;     // empty in every row; not shown
-    const char* image;    // the visitor's picture
-    float minRate;        // lower bound of the share of funds demanded
-    float maxRate;        // upper bound of the share
-    float absenceRate;    // share taken per visit while the player is away
+    const char* name;   // shown above the visitor
+    const char* text;   // empty in every row; not shown
+    const char* image;  // the visitor's picture
+    float minRate;      // lower bound of the share of funds demanded
+    float maxRate;      // upper bound of the share
+    float absenceRate;  // share taken per visit while the player is away
 };
 
 class Gang : public bf::Layer {

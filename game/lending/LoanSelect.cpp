@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/action.h"
-#include "engine/director.h"
-#include "engine/events.h"
-#include "engine/label.h"
-#include "engine/menu.h"
-#include "engine/sprite.h"
+#include "engine/render/sprite.h"
+#include "engine/scene/action.h"
+#include "engine/scene/director.h"
+#include "engine/scene/events.h"
+#include "engine/text/label.h"
+#include "engine/ui/menu.h"
 #include "lending/UILayer.h"
 #include "platform/AdUtils.h"
 #include "platform/Analytics.h"
@@ -21,8 +21,8 @@
 #include "state/SaveData.h"
 #include "state/SoundManager.h"
 #include "ui/CustomSprite.h"
-#include "ui/TextWindow.h"
 #include "ui/ScreenAspect.h"
+#include "ui/TextWindow.h"
 
 using namespace bf;
 
@@ -335,14 +335,14 @@ void LoanSelect::buttonYesCallback(Ref*) {
         m_GrantLabel->setOpacity(0);
         m_TopLayer->addChild(m_GrantLabel, 1);
         m_GrantLabel->runAction(FadeIn::create(1.0f));
-        m_GrantLabel->runAction(Sequence::create(
-            FadeTo::create(0.5f, 255), MoveTo::create(0.3f, Vec2(130, 500)), ScaleTo::create(0.2f, 1.3f),
-            ScaleTo::create(0.2f, 1.0f), FadeTo::create(0.5f, 0), CallFunc::create([this] {
-                m_GrantLabel->removeFromParent();
-                m_GrantLabel = nullptr;
-                m_CountDown = true;
-                PlaySE(SE_MONEY);
-            })));
+        m_GrantLabel->runAction(Sequence::create(FadeTo::create(0.5f, 255), MoveTo::create(0.3f, Vec2(130, 500)),
+                                                 ScaleTo::create(0.2f, 1.3f), ScaleTo::create(0.2f, 1.0f),
+                                                 FadeTo::create(0.5f, 0), CallFunc::create([this] {
+                                                     m_GrantLabel->removeFromParent();
+                                                     m_GrantLabel = nullptr;
+                                                     m_CountDown = true;
+                                                     PlaySE(SE_MONEY);
+                                                 })));
 
         m_TextWindow->SetNextText(d.thanksText);
         setPortrait("_happy.png");

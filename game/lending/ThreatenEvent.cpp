@@ -7,12 +7,12 @@
 #include <algorithm>
 #include <string>
 
-#include "engine/action.h"
-#include "engine/director.h"
-#include "engine/events.h"
-#include "engine/label.h"
-#include "engine/menu.h"
-#include "engine/sprite.h"
+#include "engine/render/sprite.h"
+#include "engine/scene/action.h"
+#include "engine/scene/director.h"
+#include "engine/scene/events.h"
+#include "engine/text/label.h"
+#include "engine/ui/menu.h"
 #include "lending/TownScene.h"
 #include "lending/UILayer.h"
 #include "platform/AdUtils.h"
@@ -22,8 +22,8 @@
 #include "state/SaveData.h"
 #include "state/SoundManager.h"
 #include "ui/PulseWave.h"
-#include "ui/TextWindow.h"
 #include "ui/ScreenAspect.h"
+#include "ui/TextWindow.h"
 
 using namespace bf;
 
@@ -316,14 +316,14 @@ void ThreatenEvent::showChoice() {
 
     // 5. The threaten button trembles for ever.
     MenuItemSprite* item = m_ThreatenItem;
-    m_ThreatenItem->runAction(RepeatForever::create(Sequence::create(
-        CallFunc::create([item, home] {
-            Common* random = Random();
-            const float dx = random->getRandom(-kTremble, kTremble);
-            const float dy = random->getRandom(-kTremble, kTremble);
-            item->setPosition(home + Vec2(dx, dy));
-        }),
-        DelayTime::create(kTrembleStep), Place::create(home), DelayTime::create(kTrembleStep))));
+    m_ThreatenItem->runAction(RepeatForever::create(
+        Sequence::create(CallFunc::create([item, home] {
+                             Common* random = Random();
+                             const float dx = random->getRandom(-kTremble, kTremble);
+                             const float dy = random->getRandom(-kTremble, kTremble);
+                             item->setPosition(home + Vec2(dx, dy));
+                         }),
+                         DelayTime::create(kTrembleStep), Place::create(home), DelayTime::create(kTrembleStep))));
 }
 
 void ThreatenEvent::refreshAmountLabels() {
@@ -454,7 +454,8 @@ void ThreatenEvent::buttonYesCallback(Ref*) {
     addChild(dimmer, kZDimmer);
 
     // 3.
-    auto* back = MenuItemImage::create("back_city.png", "back_city_tap.png", [this](Ref* s) { buttonCloseCallback(s); });
+    auto* back =
+        MenuItemImage::create("back_city.png", "back_city_tap.png", [this](Ref* s) { buttonCloseCallback(s); });
     auto* menu = Menu::create({back});
     menu->setPosition(Vec2(0, -340 * aspect));
     addChild(menu, kZChoice);
@@ -467,10 +468,9 @@ void ThreatenEvent::buttonYesCallback(Ref*) {
     auto* title = Sprite::create("success_text.png");
     title->setPosition(Vec2(640, 100));
     title->runAction(Sequence::create(
-        DelayTime::create(0.2f), MoveTo::create(0.2f, Vec2(0, 200)), DelayTime::create(0.2f),
-        CallFunc::create([title] {
-            title->runAction(RepeatForever::create(
-                Sequence::create(ScaleTo::create(0.2f, 1.1f), ScaleTo::create(0.6f, 0.8f))));
+        DelayTime::create(0.2f), MoveTo::create(0.2f, Vec2(0, 200)), DelayTime::create(0.2f), CallFunc::create([title] {
+            title->runAction(
+                RepeatForever::create(Sequence::create(ScaleTo::create(0.2f, 1.1f), ScaleTo::create(0.6f, 0.8f))));
         })));
     addChild(title);
 

@@ -8,13 +8,13 @@
 #include <cstdlib>
 #include <vector>
 
-#include "engine/action.h"
-#include "engine/clock.h"
-#include "engine/effects.h"
-#include "engine/events.h"
-#include "engine/label.h"
-#include "engine/sprite.h"
-#include "engine/sprite_frame.h"
+#include "engine/core/clock.h"
+#include "engine/render/effects.h"
+#include "engine/render/sprite.h"
+#include "engine/render/sprite_frame.h"
+#include "engine/scene/action.h"
+#include "engine/scene/events.h"
+#include "engine/text/label.h"
 #include "lending/ThreatenEvent.h"
 #include "lending/TownScene.h"
 #include "lending/UILayer.h"
@@ -249,10 +249,10 @@ void TownHuman::pay() {
         label->setTextColor(Color4B(0, 0, 0, 255));
         label->setPosition(getPosition() + kAmountOffset);
         stage->addChild(label, kZAmount);
-        label->runAction(Sequence::create(
-            Spawn::create(EaseIn::create(MoveBy::create(kAmountSeconds, Vec2(0, kAmountRise)), 2.0f),
-                          FadeOut::create(kAmountSeconds), ScaleTo::create(kAmountSeconds, 0.9f)),
-            RemoveSelf::create()));
+        label->runAction(
+            Sequence::create(Spawn::create(EaseIn::create(MoveBy::create(kAmountSeconds, Vec2(0, kAmountRise)), 2.0f),
+                                           FadeOut::create(kAmountSeconds), ScaleTo::create(kAmountSeconds, 0.9f)),
+                             RemoveSelf::create()));
     }
 
     Debtors()->RemoveBorrowdData(m_Slot);
@@ -278,9 +278,9 @@ void TownHuman::SetReleaseAction() {
         // The coin spins: face and edge in turn.
         const float wait1 = random->getRandom(0.1f, 0.3f);
         const float wait2 = random->getRandom(0.1f, 0.3f);
-        coin->runAction(RepeatForever::create(Sequence::create(
-            DelayTime::create(wait1), CallFunc::create([coin] { coin->setTexture(kCoinEdge); }),
-            DelayTime::create(wait2), CallFunc::create([coin] { coin->setTexture(kCoinFace); }))));
+        coin->runAction(RepeatForever::create(
+            Sequence::create(DelayTime::create(wait1), CallFunc::create([coin] { coin->setTexture(kCoinEdge); }),
+                             DelayTime::create(wait2), CallFunc::create([coin] { coin->setTexture(kCoinFace); }))));
 
         // Out in a random direction (the angle is used as radians), then up to the funds.
         const float angle = random->getRandom(0.0f, 360.0f);

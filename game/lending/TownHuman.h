@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "engine/node.h"
+#include "engine/scene/node.h"
 
 namespace bf {
 class EventListenerTouchOneByOne;

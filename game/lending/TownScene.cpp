@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/action.h"
-#include "engine/director.h"
-#include "engine/sprite.h"
-#include "engine/sprite_frame.h"
+#include "engine/render/sprite.h"
+#include "engine/render/sprite_frame.h"
+#include "engine/scene/action.h"
+#include "engine/scene/director.h"
 #include "lending/TownHuman.h"
 #include "lending/UILayer.h"
 #include "platform/AdUtils.h"

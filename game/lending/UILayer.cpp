@@ -5,13 +5,13 @@
 
 #include <algorithm>
 
-#include "engine/action.h"
-#include "engine/clock.h"
-#include "engine/director.h"
-#include "engine/label.h"
-#include "engine/menu.h"
-#include "engine/sprite.h"
-#include "engine/store.h"
+#include "engine/core/clock.h"
+#include "engine/render/sprite.h"
+#include "engine/scene/action.h"
+#include "engine/scene/director.h"
+#include "engine/store/store.h"
+#include "engine/text/label.h"
+#include "engine/ui/menu.h"
 #include "lending/TownScene.h"
 #include "office/OfficeScene.h"
 #include "platform/AdUtils.h"
@@ -24,7 +24,6 @@
 #include "state/SaveData.h"
 #include "state/SoundManager.h"
 #include "ui/ScreenAspect.h"
-
 
 using namespace bf;
 
@@ -49,9 +48,11 @@ constexpr float kFooterBottom = -468.0f;
 const char* kAdvertiseVideoUrl = "https://www.example.com/brassfern/movie/";
 const char* kAdvertiseImage = "zor_twitter_app.jpg";
 const char* kAdvertiseTail =
-    "：弱い奴らに金を貸して成り上がれ！ブラスファーン体験シミュレーションゲーム「ブラスファーン〜brassfern〜」#brassfern";
+    "：弱い奴らに金を貸して成り上がれ！ブラスファーン体験シミュレーションゲーム「ブラスファーン〜brassfern〜」#"
+    "brassfern";
 const char* kAdvertiseTailTwitter =
-    "：弱い奴らに金を貸して成り上がれ！ブラスファーン体験シミュレーションゲーム「ブラスファーン〜brassfern〜」 #brassfern";
+    "：弱い奴らに金を貸して成り上がれ！ブラスファーン体験シミュレーションゲーム「ブラスファーン〜brassfern〜」 "
+    "#brassfern";
 
 // A failed or cancelled advertising post changes nothing.
 void AdvertisePostFailed(const int&) {}
@@ -90,9 +91,7 @@ UILayer::~UILayer() {
     if (_mine == this) _mine = nullptr;
 }
 
-long long UILayer::GetTargetMoney(int area) {
-    return kTargetMoney[std::max(0, std::min(area, kMapAreaCount - 1))];
-}
+long long UILayer::GetTargetMoney(int area) { return kTargetMoney[std::max(0, std::min(area, kMapAreaCount - 1))]; }
 
 bool UILayer::initWithType(UI_TYPE type, Node* sceneNode) {
     if (!Layer::init()) return false;
@@ -188,8 +187,8 @@ void UILayer::buildOfficeFooter() {
     footer->setPosition(Vec2(0, kFooterBottom));
     m_BottomLayer->addChild(footer);
 
-    MenuItemImage* town = addFooterButton("go_town.png", "go_town_tap.png", Vec2(0, -370), 1,
-                                          &UILayer::GoTownPushCallback);
+    MenuItemImage* town =
+        addFooterButton("go_town.png", "go_town_tap.png", Vec2(0, -370), 1, &UILayer::GoTownPushCallback);
     for (Node* image : {town->getNormalImage(), town->getSelectedImage()})
         if (auto* s = dynamic_cast<Sprite*>(image))
             if (s->getTexture()) s->getTexture()->setLinearFilter(false);
@@ -203,8 +202,8 @@ void UILayer::buildOfficeFooter() {
     addFooterButton("charactor_list.png", "charactor_list_tap.png", Vec2(-170, -320), 0,
                     &UILayer::GoCustomerListPushCallback);
 
-    MenuItemImage* list = addFooterButton("town_list.png", "town_list_tap.png", Vec2(-170, -406), 0,
-                                          &UILayer::GoTownListPushCallback);
+    MenuItemImage* list =
+        addFooterButton("town_list.png", "town_list_tap.png", Vec2(-170, -406), 0, &UILayer::GoTownListPushCallback);
     m_TownListBadge = Sprite::create("badge.png");
     m_TownListBadge->setPosition(Vec2(30, 75));
     m_TownListBadge->setScale(0.5f);
@@ -231,8 +230,8 @@ void UILayer::buildTownFooter() {
 
     addFooterButton("back_office.png", "back_office_tap.png", Vec2(0, -390), 1, &UILayer::BackOfficePushCallback);
 
-    MenuItemImage* list = addFooterButton("town_list2.png", "town_list2_tap.png", Vec2(-215, -390), 1,
-                                          &UILayer::GoTownListPushCallback);
+    MenuItemImage* list =
+        addFooterButton("town_list2.png", "town_list2_tap.png", Vec2(-215, -390), 1, &UILayer::GoTownListPushCallback);
     m_TownListBadge = Sprite::create("badge.png");
     m_TownListBadge->setPosition(Vec2(25, 110));
     m_TownListBadge->setScale(0.5f);
@@ -269,8 +268,8 @@ void UILayer::MakeLoanLabel(long long loan) {
     if (Save()->GetCleard())
         m_TargetLabel->setString("ーーー円");
     else
-        m_TargetLabel->setString(
-            Singleton<Common>::GetInstance()->toStringWithAddComma(GetTargetMoney(m_CurrentArea)) + "円");
+        m_TargetLabel->setString(Singleton<Common>::GetInstance()->toStringWithAddComma(GetTargetMoney(m_CurrentArea)) +
+                                 "円");
     Save()->SetLoan(m_Loan);
 }
 
@@ -285,8 +284,8 @@ void UILayer::SetReturnMoney(int money) {
 
     m_MoneyLabel->setTextColor(Color4B(kReturnMoneyColor));
     m_MoneyLabel->stopAllActions();
-    m_MoneyLabel->runAction(Repeat::create(
-        Sequence::create(ScaleTo::create(0.25f, 0.95f, 1.3f), ScaleTo::create(0.25f, 1.05f, 0.7f)), 2));
+    m_MoneyLabel->runAction(
+        Repeat::create(Sequence::create(ScaleTo::create(0.25f, 0.95f, 1.3f), ScaleTo::create(0.25f, 1.05f, 0.7f)), 2));
     schedule([this](float dt) { UpdateReturnMoneyAnime(dt); }, 0, "UpdateReturnMoneyAnime");
     PlaySE(SE_MONEY);
 }
@@ -436,8 +435,9 @@ void UILayer::GoPublicityListPushCallback(Ref*) {
     const int64_t minutes = remaining > 60 ? remaining / 60 : 0;
     const int64_t seconds = remaining - 60 * minutes;
     if (minutes > 0)
-        ShareUtils::ShowAlert("秘書", "「残り" + std::to_string(minutes) + "分" + std::to_string(seconds) + "秒" +
-                                         "でもう一度できます。」");
+        ShareUtils::ShowAlert(
+            "秘書",
+            "「残り" + std::to_string(minutes) + "分" + std::to_string(seconds) + "秒" + "でもう一度できます。」");
     else if (seconds > 0)
         ShareUtils::ShowAlert("秘書", "「残り" + std::to_string(seconds) + "秒" + "でもう一度できます。」");
 }
@@ -459,8 +459,7 @@ void UILayer::setMovieAdButton() {
 // ---------------------------------------------------------------------------
 
 void UILayer::SelectShareServiceTypeAdvertise(const int& service) {
-    const std::string total =
-        Singleton<Common>::GetInstance()->toStringWithAddComma(Save()->GetTotalReturnMoney());
+    const std::string total = Singleton<Common>::GetInstance()->toStringWithAddComma(Save()->GetTotalReturnMoney());
     std::string text = "今までに回収した額は¥" + total;
     std::string image = kAdvertiseImage;
     if (service == ShareUtils::kServiceTwitter) {
@@ -469,8 +468,8 @@ void UILayer::SelectShareServiceTypeAdvertise(const int& service) {
     } else {
         text += kAdvertiseTail;
     }
-    ShareUtils::PostWithDialog(service, text, PlatformSettings::kMakerWebPageUrl, image,
-                               &UILayer::SuccessPostAdvertise, &AdvertisePostFailed, &AdvertisePostCancelled);
+    ShareUtils::PostWithDialog(service, text, PlatformSettings::kMakerWebPageUrl, image, &UILayer::SuccessPostAdvertise,
+                               &AdvertisePostFailed, &AdvertisePostCancelled);
 }
 
 void UILayer::SuccessPostAdvertise(const int& service) {
@@ -478,10 +477,10 @@ void UILayer::SuccessPostAdvertise(const int& service) {
     OfficeScene::_continueCnt += kPublicityVisitors;
     OfficeScene::_continue = true;
     Save()->SetSNSPulicityTime(int(clock::now()));
-    const char* label = service == ShareUtils::kServiceTwitter    ? "twitter"
-                        : service == ShareUtils::kServiceFacebook ? "facebook"
-                        : service == ShareUtils::kServiceLine     ? "line"
-                                                                  : nullptr;
+    const char* label = service == ShareUtils::kServiceTwitter ? "twitter"
+        : service == ShareUtils::kServiceFacebook              ? "facebook"
+        : service == ShareUtils::kServiceLine                  ? "line"
+                                                               : nullptr;
     if (label) Analytics::SendEvent("Office", "share", label, 1);
 }
 

@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "engine/node.h"
+#include "engine/scene/node.h"
 
 namespace bf {
 class Label;
@@ -22,10 +22,10 @@ class Sprite;
 
 // Which HUD a scene gets.
 enum UI_TYPE : int {
-    UI_TYPE_NONE = -1,    // not set up yet
-    UI_TYPE_OFFICE = 0,   // office: header and footer with the office buttons
-    UI_TYPE_TOWN = 1,     // town: header and footer with the town buttons
-    UI_TYPE_HEADER = 2,   // header only; nothing happens per frame
+    UI_TYPE_NONE = -1,   // not set up yet
+    UI_TYPE_OFFICE = 0,  // office: header and footer with the office buttons
+    UI_TYPE_TOWN = 1,    // town: header and footer with the town buttons
+    UI_TYPE_HEADER = 2,  // header only; nothing happens per frame
 };
 
 class UILayer : public bf::Layer {

@@ -5,12 +5,12 @@
 
 #include <cmath>
 
-#include "engine/action.h"
-#include "engine/clock.h"
-#include "engine/director.h"
-#include "engine/label.h"
-#include "engine/menu.h"
-#include "engine/sprite.h"
+#include "engine/core/clock.h"
+#include "engine/render/sprite.h"
+#include "engine/scene/action.h"
+#include "engine/scene/director.h"
+#include "engine/text/label.h"
+#include "engine/ui/menu.h"
 #include "lending/Gang.h"
 #include "lending/LoanSelect.h"
 #include "lending/UILayer.h"
@@ -57,7 +57,6 @@ SaveData* Save() { return Singleton<SaveData>::GetInstance(); }
 Common* Random() { return Singleton<Common>::GetInstance(); }
 void PlaySE(SE_ID id) { Singleton<SoundManager>::GetInstance()->PlaySE(id); }
 float Radians(float degrees) { return degrees * 3.14159265f / 180.0f; }
-
 
 }  // namespace
 
@@ -136,8 +135,8 @@ bool OfficeScene::init() {
     m_PcMenu->setOpacity(0);
     addChild(m_PcMenu);
 
-    m_PcLabel = Label::createWithTTF("", kFontBold, kPcFontSize, kPcLabelSize, TextHAlignment::Left,
-                                     TextVAlignment::Top);
+    m_PcLabel =
+        Label::createWithTTF("", kFontBold, kPcFontSize, kPcLabelSize, TextHAlignment::Left, TextVAlignment::Top);
     m_PcLabel->setTextColor(kBlack);
     m_PcLabel->setAnchorPoint(Vec2(0, 1));
     m_PcLabel->setPosition(kPcLabelPos);
@@ -429,42 +428,42 @@ void OfficeScene::finishGang() {
 
 void OfficeScene::update(float) {
     switch (m_Mode) {
-    case MODE_IDLE:
-        if (CheckBackgroundGang()) break;
-        if (m_BurstPending)
-            CheckMoneyEvent();
-        else if (_continue && _continueCnt > 0)
-            announceBurstVisitor();
-        else
-            CheckMoneyEvent();
-        break;
-    case MODE_CUSTOMER:
-        if (m_LoanSelect && m_LoanSelect->closed) finishLoanSelect();
-        break;
-    case MODE_GANG:
-        if (m_Gang && m_Gang->closed) finishGang();
-        break;
-    case MODE_ABSENCE:
-        updateAbsenceReport();
-        break;
-    case MODE_SECRETARY:
-        UpdateSecretaryEvent();
-        break;
-    case MODE_REVIEW:
-        if (m_ReviewPopup) {
-            if (isReviewPopupClosed()) {
-                removeReviewPopup();
-                AdUtils::ShowHeaderAd(0);
+        case MODE_IDLE:
+            if (CheckBackgroundGang()) break;
+            if (m_BurstPending)
+                CheckMoneyEvent();
+            else if (_continue && _continueCnt > 0)
+                announceBurstVisitor();
+            else
+                CheckMoneyEvent();
+            break;
+        case MODE_CUSTOMER:
+            if (m_LoanSelect && m_LoanSelect->closed) finishLoanSelect();
+            break;
+        case MODE_GANG:
+            if (m_Gang && m_Gang->closed) finishGang();
+            break;
+        case MODE_ABSENCE:
+            updateAbsenceReport();
+            break;
+        case MODE_SECRETARY:
+            UpdateSecretaryEvent();
+            break;
+        case MODE_REVIEW:
+            if (m_ReviewPopup) {
+                if (isReviewPopupClosed()) {
+                    removeReviewPopup();
+                    AdUtils::ShowHeaderAd(0);
+                    m_Mode = MODE_IDLE;
+                    Save()->setReviewFinished(true);
+                }
+            } else if (m_EnterFinished) {
+                // No pop-up could be shown: carry on with the office.
                 m_Mode = MODE_IDLE;
-                Save()->setReviewFinished(true);
             }
-        } else if (m_EnterFinished) {
-            // No pop-up could be shown: carry on with the office.
-            m_Mode = MODE_IDLE;
-        }
-        break;
-    default:
-        break;
+            break;
+        default:
+            break;
     }
 
     if (m_TutorialLayer && isTutorialLayerFinished()) {

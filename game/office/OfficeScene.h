@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/events.h"
+#include "engine/scene/events.h"
 #include "ui/CustomLayer.h"
 
 namespace bf {
@@ -33,12 +33,12 @@ class OfficeScene : public CustomLayer {
 public:
     // What the office is busy with.
     enum MODE : int {
-        MODE_IDLE = 0,        // the PC reacts, idle checks run
-        MODE_CUSTOMER = 1,    // a LoanSelect is open
-        MODE_GANG = 2,        // a Gang is open
-        MODE_ABSENCE = 3,     // the secretary reports the absence tribute
-        MODE_SECRETARY = 4,   // a secretary event
-        MODE_REVIEW = 5,      // the review pop-up
+        MODE_IDLE = 0,       // the PC reacts, idle checks run
+        MODE_CUSTOMER = 1,   // a LoanSelect is open
+        MODE_GANG = 2,       // a Gang is open
+        MODE_ABSENCE = 3,    // the secretary reports the absence tribute
+        MODE_SECRETARY = 4,  // a secretary event
+        MODE_REVIEW = 5,     // the review pop-up
     };
 
     // Taps per visitor are drawn from kMinTapTarget .. kMaxTapTarget - 1.

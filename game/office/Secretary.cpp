@@ -3,10 +3,10 @@
 
 #include <algorithm>
 
-#include "engine/action.h"
-#include "engine/director.h"
-#include "engine/events.h"
-#include "engine/sprite.h"
+#include "engine/render/sprite.h"
+#include "engine/scene/action.h"
+#include "engine/scene/director.h"
+#include "engine/scene/events.h"
 #include "state/MapData.h"
 #include "ui/TextWindow.h"
 

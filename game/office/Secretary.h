@@ -7,7 +7,7 @@
 // owner, so her coordinates count from the screen centre.
 #pragma once
 
-#include "engine/node.h"
+#include "engine/scene/node.h"
 
 namespace bf {
 class Sprite;
@@ -18,10 +18,10 @@ class Secretary : public bf::Layer {
 public:
     // Phases of one appearance.
     enum STATE : int {
-        STATE_COMING = 0,  // sliding in (about 1 s)
-        STATE_IN = 1,      // in place: the owner may show lines
-        STATE_LEAVING = 2, // sliding out (about 1 s)
-        STATE_GONE = 3,    // the owner removes her
+        STATE_COMING = 0,   // sliding in (about 1 s)
+        STATE_IN = 1,       // in place: the owner may show lines
+        STATE_LEAVING = 2,  // sliding out (about 1 s)
+        STATE_GONE = 3,     // the owner removes her
     };
 
     static Secretary* create();

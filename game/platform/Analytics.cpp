@@ -2,7 +2,7 @@
 // the analytics log of the data directory, and the event to the engine log.
 #include "platform/Analytics.h"
 
-#include "engine/log.h"
+#include "engine/core/log.h"
 #include "platform/DesktopActivity.h"
 
 void Analytics::SendEvent(const std::string& category, const std::string& action, const std::string& label,

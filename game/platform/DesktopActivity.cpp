@@ -14,15 +14,15 @@
 #include <ctime>
 #include <fstream>
 
-#include "engine/clock.h"
-#include "engine/director.h"
-#include "engine/events.h"
-#include "engine/files.h"
-#include "engine/json.h"
-#include "engine/label.h"
-#include "engine/log.h"
-#include "engine/menu.h"
-#include "engine/node.h"
+#include "engine/core/clock.h"
+#include "engine/core/files.h"
+#include "engine/core/json.h"
+#include "engine/core/log.h"
+#include "engine/scene/director.h"
+#include "engine/scene/events.h"
+#include "engine/scene/node.h"
+#include "engine/text/label.h"
+#include "engine/ui/menu.h"
 #include "platform/NativeEntryPoints.h"
 #include "platform/PlatformSettings.h"
 #include "platform/ShareUtils.h"
@@ -51,8 +51,8 @@ const Color4B kDim(0, 0, 0, 150);
 
 constexpr float kPanelWidth = 540;
 constexpr float kTextWidth = 480;
-constexpr float kFrame = 5;      // gold frame around panels
-constexpr float kChamfer = 10;   // cut corners, for a rounded look
+constexpr float kFrame = 5;     // gold frame around panels
+constexpr float kChamfer = 10;  // cut corners, for a rounded look
 constexpr float kButtonHeight = 76;
 constexpr float kGap = 24;
 constexpr float kTitleSize = 30;
@@ -139,9 +139,7 @@ bf::MenuItem* MakeButton(const std::string& text, float width, bool primary, bf:
 }
 
 // Dim backdrop and the swallowing listener of a dialog root.
-void AddBackdrop(bf::Node* root, Color4B dim) {
-    root->addChild(bf::LayerColor::create(dim), -1);
-}
+void AddBackdrop(bf::Node* root, Color4B dim) { root->addChild(bf::LayerColor::create(dim), -1); }
 
 void SwallowTouches(bf::Node* root) {
     auto* listener = bf::EventListenerTouchOneByOne::create();
@@ -152,22 +150,32 @@ void SwallowTouches(bf::Node* root) {
 
 const char* KindName(DesktopActivity::DialogKind kind) {
     switch (kind) {
-        case DesktopActivity::DialogKind::Alert: return "alert";
-        case DesktopActivity::DialogKind::AlertOkCancel: return "alert-ok-cancel";
-        case DesktopActivity::DialogKind::QuitConfirm: return "quit";
-        case DesktopActivity::DialogKind::ServiceChooser: return "service-chooser";
-        case DesktopActivity::DialogKind::Post: return "post";
-        case DesktopActivity::DialogKind::Movie: return "movie";
-        case DesktopActivity::DialogKind::FullScreenAd: return "full-screen-ad";
+        case DesktopActivity::DialogKind::Alert:
+            return "alert";
+        case DesktopActivity::DialogKind::AlertOkCancel:
+            return "alert-ok-cancel";
+        case DesktopActivity::DialogKind::QuitConfirm:
+            return "quit";
+        case DesktopActivity::DialogKind::ServiceChooser:
+            return "service-chooser";
+        case DesktopActivity::DialogKind::Post:
+            return "post";
+        case DesktopActivity::DialogKind::Movie:
+            return "movie";
+        case DesktopActivity::DialogKind::FullScreenAd:
+            return "full-screen-ad";
     }
     return "?";
 }
 
 const char* ServiceName(int service) {
     switch (service) {
-        case ShareUtils::kServiceTwitter: return "Twitter";
-        case ShareUtils::kServiceFacebook: return "Facebook";
-        case ShareUtils::kServiceLine: return "LINE";
+        case ShareUtils::kServiceTwitter:
+            return "Twitter";
+        case ShareUtils::kServiceFacebook:
+            return "Facebook";
+        case ShareUtils::kServiceLine:
+            return "LINE";
     }
     return "SNS";
 }
@@ -282,7 +290,7 @@ std::string DesktopActivity::pendingNotificationsJson() const {
         const PendingNotification& n = notifications_[i];
         if (i) out += ",";
         out += "{\"message\":" + JsonString(n.message) + ",\"fire\":" + JsonString(n.fire) +
-               ",\"epoch\":" + std::to_string(n.fireEpoch) + "}";
+            ",\"epoch\":" + std::to_string(n.fireEpoch) + "}";
     }
     return out + "]";
 }
@@ -295,8 +303,10 @@ void DesktopActivity::appendAnalyticsLine(const std::string& line) {
     // One entry per line: line breaks inside the texts are written as "\n".
     std::string flat;
     for (char c : line) {
-        if (c == '\n') flat += "\\n";
-        else if (c != '\r') flat += c;
+        if (c == '\n')
+            flat += "\\n";
+        else if (c != '\r')
+            flat += c;
     }
     std::ofstream out(analyticsLogPath(), std::ios::app);
     if (!out) {
@@ -407,8 +417,8 @@ size_t DesktopActivity::openDialogCount() {
 // Alerts and the quit confirmation
 // ---------------------------------------------------------------------------
 
-bf::Node* DesktopActivity::buildMessageDialog(const std::string& title, const std::string& message,
-                                              bool withCancel, DialogKind kind) {
+bf::Node* DesktopActivity::buildMessageDialog(const std::string& title, const std::string& message, bool withCancel,
+                                              DialogKind kind) {
     const Size screen = bf::Director::shared().getVisibleSize();
     auto* root = PlatformDialog::create(KindName(kind));
     AddBackdrop(root, kDim);
@@ -527,9 +537,8 @@ bf::Node* DesktopActivity::buildServiceChooser(const std::string& title) {
     menu->setPosition(0, 0);
     for (const Choice& c : choices) {
         const int service = c.service;
-        bf::MenuItem* item = MakeButton(c.text, 380, service != 0, [this, root, service](bf::Ref*) {
-            finishChooser(root, service);
-        });
+        bf::MenuItem* item =
+            MakeButton(c.text, 380, service != 0, [this, root, service](bf::Ref*) { finishChooser(root, service); });
         item->setPosition(centre.x, y - kButtonHeight / 2);
         menu->addItem(item);
         y -= kButtonHeight + kRowGap;
@@ -567,7 +576,8 @@ bf::Node* DesktopActivity::buildPostDialog(int service, const std::string& text,
     auto* root = PlatformDialog::create(KindName(DialogKind::Post));
     AddBackdrop(root, kDim);
 
-    const std::string title = std::string(ServiceName(service)) + (service == ShareUtils::kServiceLine ? "で送る" : "に投稿");
+    const std::string title =
+        std::string(ServiceName(service)) + (service == ShareUtils::kServiceLine ? "で送る" : "に投稿");
     std::string body = text;
     if (!url.empty()) body += "\n\n" + url;
     if (!image.empty()) body += "\n画像: " + image;
@@ -843,10 +853,14 @@ bool DesktopActivity::automationCommand(const std::vector<std::string>& w, std::
     }
     if (cmd == "choose") {
         int service = -1;
-        if (arg == "twitter") service = ShareUtils::kServiceTwitter;
-        else if (arg == "facebook") service = ShareUtils::kServiceFacebook;
-        else if (arg == "line") service = ShareUtils::kServiceLine;
-        else if (arg == "cancel") service = 0;
+        if (arg == "twitter")
+            service = ShareUtils::kServiceTwitter;
+        else if (arg == "facebook")
+            service = ShareUtils::kServiceFacebook;
+        else if (arg == "line")
+            service = ShareUtils::kServiceLine;
+        else if (arg == "cancel")
+            service = 0;
         if (!one || service < 0) {
             *error = "choose wants twitter|facebook|line|cancel";
             return true;

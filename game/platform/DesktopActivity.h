@@ -13,7 +13,7 @@
 #include <variant>
 #include <vector>
 
-#include "engine/base.h"
+#include "engine/core/base.h"
 
 namespace bf {
 class Node;
@@ -99,7 +99,7 @@ public:
     // Answers the newest dialog of the kind as its buttons do; false with a
     // message when no such dialog is open or the answer does not fit it.
     bool answerAlert(bool ok, std::string* error);
-    bool chooseService(int service, std::string* error);  // 0 = cancel
+    bool chooseService(int service, std::string* error);             // 0 = cancel
     bool answerPost(const std::string& result, std::string* error);  // success|fail|cancel
     bool finishMovie(bool watched, std::string* error);
     bool closeFullScreenAd(std::string* error);
@@ -127,10 +127,10 @@ private:
     struct Dialog {
         DialogKind kind;
         bf::RefPtr<bf::Node> node;
-        int service = 0;            // post dialog
-        float elapsed = 0;          // video
-        bf::LayerColor* bar = nullptr;  // video progress (owned by node)
-        bf::Label* remaining = nullptr; // video seconds left (owned by node)
+        int service = 0;                 // post dialog
+        float elapsed = 0;               // video
+        bf::LayerColor* bar = nullptr;   // video progress (owned by node)
+        bf::Label* remaining = nullptr;  // video seconds left (owned by node)
     };
 
     DesktopActivity();

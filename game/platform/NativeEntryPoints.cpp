@@ -3,7 +3,7 @@
 // new video) gets its own slot back intact.
 #include "platform/NativeEntryPoints.h"
 
-#include "engine/director.h"
+#include "engine/scene/director.h"
 #include "platform/AdUtils.h"
 #include "platform/DesktopActivity.h"
 #include "platform/ShareUtils.h"

@@ -66,9 +66,8 @@ void ShareUtils::CreateNotification(const std::string& message, int year, int mo
     DesktopActivity& activity = DesktopActivity::shared();
     const std::string fire = activity.addNotification(message, year, month, day, hour, minute, second);
     activity.record("CreateNotification",
-                    {message, static_cast<long long>(year), static_cast<long long>(month),
-                     static_cast<long long>(day), static_cast<long long>(hour), static_cast<long long>(minute),
-                     static_cast<long long>(second)},
+                    {message, static_cast<long long>(year), static_cast<long long>(month), static_cast<long long>(day),
+                     static_cast<long long>(hour), static_cast<long long>(minute), static_cast<long long>(second)},
                     {{"fire", fire}});
 }
 

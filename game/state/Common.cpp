@@ -5,10 +5,10 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "engine/action.h"
-#include "engine/clock.h"
-#include "engine/director.h"
-#include "engine/node.h"
+#include "engine/core/clock.h"
+#include "engine/scene/action.h"
+#include "engine/scene/director.h"
+#include "engine/scene/node.h"
 
 // ---------------------------------------------------------------------------
 // Random numbers
@@ -69,8 +69,8 @@ std::string Common::toStringWithAddComma(long long value) {
     if (value == 0) return "0";
     const bool negative = value < 0;
     // Work on the magnitude as unsigned, so the lowest long long is fine too.
-    unsigned long long rest = negative ? 0ULL - static_cast<unsigned long long>(value)
-                                       : static_cast<unsigned long long>(value);
+    unsigned long long rest =
+        negative ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
     std::string text;
     int digits = 0;
     while (rest > 0) {

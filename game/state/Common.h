@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "engine/base.h"
+#include "engine/core/base.h"
 #include "state/Singleton.h"
 
 class Common : public Singleton<Common> {

@@ -16,46 +16,46 @@ class DebtorData : public Singleton<DebtorData> {
     friend class Singleton<DebtorData>;
 
 public:
-    static constexpr int kDebtorTypeCount = 29;     // customer types 0..28
-    static constexpr int kBorrowdSlotCount = 50;    // ledger slots 0..49
-    static constexpr int kRequestTextCount = 3;     // loan requests per type
-    static constexpr int kThreatenCount = 3;        // threats with their own success chance
-    static constexpr int kEmptySlotType = -1;       // `type` of an empty ledger slot
-    static constexpr int kAreaEverywhere = 6;       // `area` of a type that visits in every territory
-    static constexpr int kStatisticCap = 999999999; // highest stored statistic
+    static constexpr int kDebtorTypeCount = 29;      // customer types 0..28
+    static constexpr int kBorrowdSlotCount = 50;     // ledger slots 0..49
+    static constexpr int kRequestTextCount = 3;      // loan requests per type
+    static constexpr int kThreatenCount = 3;         // threats with their own success chance
+    static constexpr int kEmptySlotType = -1;        // `type` of an empty ledger slot
+    static constexpr int kAreaEverywhere = 6;        // `area` of a type that visits in every territory
+    static constexpr int kStatisticCap = 999999999;  // highest stored statistic
 
     // One outstanding loan.
     struct BORROWD_PERSON_DATA {
-        int time = 0;    // epoch second the repayment clock started (0 = clock full)
-        int money = 0;   // yen lent
+        int time = 0;               // epoch second the repayment clock started (0 = clock full)
+        int money = 0;              // yen lent
         int type = kEmptySlotType;  // customer type, -1 = empty slot
     };
 
     // One customer type: fixed data from the tables, statistics from the store.
     struct DEBTOR_PERSONAL_DATA {
-        std::string name;       // display name (may contain "\n")
-        int area = 0;           // territory 0..5, 6 = every territory, negative = held back for the review reward
-        int rarity = 1;         // 1..5 stars
-        int wealth = 1;         // 1..5 stars
+        std::string name;  // display name (may contain "\n")
+        int area = 0;      // territory 0..5, 6 = every territory, negative = held back for the review reward
+        int rarity = 1;    // 1..5 stars
+        int wealth = 1;    // 1..5 stars
         std::string profile;
-        int loanBase = 0;       // base amount when the type's area is the current territory
-        int loanBaseOther = 0;  // base amount otherwise
-        int returnTime = 0;     // seconds of the repayment clock
-        float returnRate = 0;   // growth base of the amount per successful threat
+        int loanBase = 0;                            // base amount when the type's area is the current territory
+        int loanBaseOther = 0;                       // base amount otherwise
+        int returnTime = 0;                          // seconds of the repayment clock
+        float returnRate = 0;                        // growth base of the amount per successful threat
         std::string requestText[kRequestTextCount];  // each holds one "￥%s"
         std::string thanksText;
         std::string refusedText;
         std::string excuseText;
         std::string threatenedText;
-        float excuseRate = 0;   // chance of refusing to pay when due
+        float excuseRate = 0;  // chance of refusing to pay when due
         float threatenSuccessRate[kThreatenCount] = {0, 0, 0};
-        int appearCount = 0;    // loans granted ("KEY_APPER"+i)
-        int totalLoan = 0;      // yen lent ("KEY_TOTAL_LOAN"+i)
-        int totalReturn = 0;    // yen collected ("KEY_TOTAL_RETURN"+i)
-        int returnNum = 0;      // collections ("KEY_RETURN_NUM"+i)
+        int appearCount = 0;            // loans granted ("KEY_APPER"+i)
+        int totalLoan = 0;              // yen lent ("KEY_TOTAL_LOAN"+i)
+        int totalReturn = 0;            // yen collected ("KEY_TOTAL_RETURN"+i)
+        int returnNum = 0;              // collections ("KEY_RETURN_NUM"+i)
         bool profilePreviewed = false;  // "PROFILE_PREVIEWED"+i
         bool loanAppeared = false;      // "LOAN_APPERED"+i
-        std::string key;        // image key ("real_" + key + "_normal.png", ...)
+        std::string key;                // image key ("real_" + key + "_normal.png", ...)
     };
 
     // The fixed columns of one roster row.

@@ -20,12 +20,12 @@ constexpr int kDebtorRequestTextCount = 3;
 
 // The texts of one customer type.
 struct DEBTOR_TEXTS {
-    const char* profile;                                  // album description
-    const char* requestText[kDebtorRequestTextCount];     // loan requests, each with one "￥%s"
-    const char* thanksText;                               // the loan was granted
-    const char* refusedText;                              // the loan was refused
-    const char* excuseText;                               // refuses to repay when due
-    const char* threatenedText;                           // gives in to a threat
+    const char* profile;                               // album description
+    const char* requestText[kDebtorRequestTextCount];  // loan requests, each with one "￥%s"
+    const char* thanksText;                            // the loan was granted
+    const char* refusedText;                           // the loan was refused
+    const char* excuseText;                            // refuses to repay when due
+    const char* threatenedText;                        // gives in to a threat
 };
 
 extern const DEBTOR_TEXTS kDebtorTexts[kDebtorTextCount];

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "engine/store.h"
+#include "engine/store/store.h"
 
 // ---------------------------------------------------------------------------
 // Area table

@@ -1,7 +1,7 @@
 // SaveData.cpp - the store keys behind the player's money, counters and flags.
 #include "state/SaveData.h"
 
-#include "engine/store.h"
+#include "engine/store/store.h"
 
 // ---------------------------------------------------------------------------
 // Keys
@@ -113,9 +113,7 @@ bool SaveData::GetAppBack() { return store().getBool(kAppBack, false); }
 // ---------------------------------------------------------------------------
 // Totals
 // ---------------------------------------------------------------------------
-void SaveData::SetTotalReturnMoney(long long money) {
-    setPair(kTotalReturnMoneyAbove, kTotalReturnMoneyBelow, money);
-}
+void SaveData::SetTotalReturnMoney(long long money) { setPair(kTotalReturnMoneyAbove, kTotalReturnMoneyBelow, money); }
 long long SaveData::GetTotalReturnMoney() { return getPair(kTotalReturnMoneyAbove, kTotalReturnMoneyBelow); }
 void SaveData::AddTotalReturnMoney(long long money) {
     long long sum = GetTotalReturnMoney() + money;

@@ -4,21 +4,21 @@
 
 #include <string>
 
-#include "engine/audio.h"
-#include "engine/store.h"
+#include "engine/audio/audio.h"
+#include "engine/store/store.h"
 
 // ---------------------------------------------------------------------------
 // Tables and keys
 // ---------------------------------------------------------------------------
 const char* const SoundManager::m_BgmPath[BGM_COUNT] = {
-    "office_000.mp3", "office_001.mp3", "story_op.mp3", "story.mp3",      "story_ed.mp3",
+    "office_000.mp3", "office_001.mp3", "story_op.mp3", "story.mp3",    "story_ed.mp3",
     "threat.mp3",     "town_000.mp3",   "town_001.mp3", "town_002.mp3",
 };
 
 const char* const SoundManager::m_SePath[SE_COUNT] = {
-    "button.mp3",       "keyboard.mp3",       "door_open.mp3",      "knock_000.mp3", "knock_001.mp3",
-    "knock_002.mp3",    "knock_003.mp3",      "money.mp3",          "page.mp3",      "threat_apper.mp3",
-    "threat_success.mp3", "threat_escape.mp3", "text.mp3",          "button_threat.mp3", "gang_come_001.mp3",
+    "button.mp3",         "keyboard.mp3",      "door_open.mp3", "knock_000.mp3",     "knock_001.mp3",
+    "knock_002.mp3",      "knock_003.mp3",     "money.mp3",     "page.mp3",          "threat_apper.mp3",
+    "threat_success.mp3", "threat_escape.mp3", "text.mp3",      "button_threat.mp3", "gang_come_001.mp3",
 };
 
 namespace {

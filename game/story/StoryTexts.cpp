@@ -209,8 +209,7 @@ const char* const kChapterTexts[kStoryTextChapterCount] = {
 
 // --- lookup ----------------------------------------------------------------
 
-const char* GetStoryChapterText(int chapter)
-{
+const char* GetStoryChapterText(int chapter) {
     if (chapter < 0 || chapter >= kStoryTextChapterCount) {
         return nullptr;
     }

@@ -3,7 +3,7 @@
 // whole screen fades in or out with one action.
 #pragma once
 
-#include "engine/node.h"
+#include "engine/scene/node.h"
 
 class CustomLayer : public bf::Layer {
 public:

@@ -46,6 +46,6 @@ void CustomSprite::draw(Renderer& renderer, const Affine& transform) {
     }
     const Vec2 ap = getAnchorPointInPoints();
     const Affine scaled = transform * Affine::translation(ap.x, ap.y) * Affine::scaling(m_BaseScale.x, m_BaseScale.y) *
-                          Affine::translation(-ap.x, -ap.y);
+        Affine::translation(-ap.x, -ap.y);
     Sprite::draw(renderer, scaled);
 }

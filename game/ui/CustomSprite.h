@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "engine/sprite.h"
+#include "engine/render/sprite.h"
 
 class CustomSprite : public bf::Sprite {
 public:

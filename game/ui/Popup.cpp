@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-#include "engine/action.h"
-#include "engine/events.h"
-#include "engine/sprite.h"
+#include "engine/render/sprite.h"
+#include "engine/scene/action.h"
+#include "engine/scene/events.h"
 
 using namespace bf;
 
@@ -25,15 +25,15 @@ bool Popup::init() {
     veil->setColor(Color3B::black());
     const Size s = getContentSize();
     // Cover the whole visible area, whatever the aspect.
-    if (veil->getContentSize().height > 0)
-        veil->setScale(std::max(1.0f, s.height / veil->getContentSize().height));
+    if (veil->getContentSize().height > 0) veil->setScale(std::max(1.0f, s.height / veil->getContentSize().height));
     veil->runAction(Sequence::create(DelayTime::create(0.2f), FadeTo::create(0.3f, 128)));
     addChild(veil, 0);
 
     content->addChild(Sprite::create("popup_bg.png"));
     content->setScale(0);
     content->setOpacity(0);
-    content->runAction(Spawn::create(EaseExponentialIn::create(ScaleTo::create(0.5f, 1.0f)), FadeTo::create(0.5f, 255)));
+    content->runAction(
+        Spawn::create(EaseExponentialIn::create(ScaleTo::create(0.5f, 1.0f)), FadeTo::create(0.5f, 255)));
 
     auto* barrier = EventListenerTouchOneByOne::create();
     barrier->setSwallowTouches(true);

@@ -3,7 +3,7 @@
 // finished/accepted flags the owner polls before removing it.
 #pragma once
 
-#include "engine/node.h"
+#include "engine/scene/node.h"
 #include "ui/CustomLayer.h"
 
 namespace bf {

@@ -4,9 +4,9 @@
 
 #include <cmath>
 
-#include "engine/action.h"
-#include "engine/sprite.h"
-#include "engine/sprite_frame.h"
+#include "engine/render/sprite.h"
+#include "engine/render/sprite_frame.h"
+#include "engine/scene/action.h"
 #include "state/Common.h"
 
 using namespace bf;
@@ -15,11 +15,11 @@ namespace {
 
 // One row of the mode table.
 struct WaveModeRow {
-    float speed;      // x advance per frame
-    float amplitude;  // spike height
-    float riseFrames; // frames a spike takes to its peak, times the speed
-    float damping;    // upper bound of the random peak damping
-    Color3B colour;   // dot colour
+    float speed;       // x advance per frame
+    float amplitude;   // spike height
+    float riseFrames;  // frames a spike takes to its peak, times the speed
+    float damping;     // upper bound of the random peak damping
+    Color3B colour;    // dot colour
 };
 
 const WaveModeRow kModeTable[PulseWave::kModeCount] = {

@@ -4,7 +4,7 @@
 // beats faster, higher and redder (the debtor panics).
 #pragma once
 
-#include "engine/node.h"
+#include "engine/scene/node.h"
 
 namespace bf {
 class SpriteBatchNode;

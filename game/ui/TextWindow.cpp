@@ -2,10 +2,10 @@
 // the two-stage tap.
 #include "ui/TextWindow.h"
 
-#include "engine/action.h"
-#include "engine/events.h"
-#include "engine/label.h"
-#include "engine/sprite.h"
+#include "engine/render/sprite.h"
+#include "engine/scene/action.h"
+#include "engine/scene/events.h"
+#include "engine/text/label.h"
 #include "state/SoundManager.h"
 
 using namespace bf;
@@ -66,9 +66,9 @@ void TextWindow::placeNextMark() {
 void TextWindow::startNextMarkTimer() {
     const float duration = speed * float(label ? label->getStringLength() : 0);
     nextMark->runAction(Sequence::create(DelayTime::create(duration), CallFunc::create([this] {
-        isShown = true;
-        showNextMarkBlinking();
-    })));
+                                             isShown = true;
+                                             showNextMarkBlinking();
+                                         })));
 }
 
 void TextWindow::showNextMarkBlinking() {
@@ -90,8 +90,8 @@ void TextWindow::makeLabel(const std::string& t) {
     changeColor = Color3B::black();
 
     const Size bg = background->getContentSize();
-    label = Label::createWithTTF(t, kFont, 30, Size(bg.width - 70, bg.height), TextHAlignment::Left,
-                                 TextVAlignment::Top);
+    label =
+        Label::createWithTTF(t, kFont, 30, Size(bg.width - 70, bg.height), TextHAlignment::Left, TextVAlignment::Top);
     label->setTextColor(Color4B(0, 0, 0, 255));
     label->setAnchorPoint(Vec2(0, 1));
     label->setPosition(Vec2(bg.width * -0.5f + 35, bg.height * 0.5f + 36));

@@ -12,7 +12,7 @@
 namespace bf {
 class Label;
 class Sprite;
-}
+}  // namespace bf
 
 class TextWindow : public CustomLayer {
 public:

@@ -1,0 +1,345 @@
+// backend_sdl.cpp - the platform backend on SDL2: a window with a GL ES 2.0
+// context (or SDL's offscreen driver when headless, which still gives a real
+// context on Mesa), input and window events, the clocks, opening URLs and
+// the SDL_mixer audio device.
+#include <SDL.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "engine/platform/backend.h"
+#include "engine/platform/backend_internal.h"
+#include "engine/render/renderer.h"
+
+extern char** environ;
+
+namespace bf {
+
+namespace {
+
+constexpr int kColorBits = 8;
+constexpr int kDepthBits = 24;
+constexpr int kStencilBits = 8;
+// Longest URL handed to the browser; anything longer is refused.
+constexpr size_t kMaxUrlLength = 2048;
+
+// Only plain web addresses go to the browser: no options, no local files,
+// no control characters.
+bool IsSafeUrl(const std::string& url) {
+    if (url.size() > kMaxUrlLength) return false;
+    if (url.rfind("https://", 0) != 0 && url.rfind("http://", 0) != 0) return false;
+    for (unsigned char c : url)
+        if (c < 0x21 || c == 0x7f) return false;
+    return true;
+}
+
+class SdlBackend : public Backend {
+public:
+    ~SdlBackend() override { close(); }
+
+    bool open(const BackendConfig& config, std::string* error) override;
+    void close() override;
+    bool hasGL() const override { return context_ != nullptr; }
+
+    bool pollEvent(BackendEvent* event) override;
+    void present() override {
+        if (window_) SDL_GL_SwapWindow(window_);
+    }
+    void drawableSize(int* w, int* h) const override {
+        *w = width_;
+        *h = height_;
+        if (window_) SDL_GL_GetDrawableSize(window_, w, h);
+    }
+
+    void setFullscreen(bool on) override {
+        if (!window_ || on == fullscreen_) return;
+        if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0)
+            fullscreen_ = on;
+        else
+            logWarn("backend: cannot switch fullscreen: %s", SDL_GetError());
+    }
+    bool isFullscreen() const override { return fullscreen_; }
+    void windowPlacement(int* x, int* y, int* w, int* h) const override {
+        *x = *y = 0;
+        *w = width_;
+        *h = height_;
+        if (!window_) return;
+        SDL_GetWindowPosition(window_, x, y);
+        SDL_GetWindowSize(window_, w, h);
+    }
+    void displaySize(int* w, int* h) const override;
+
+    double monotonicSeconds() const override {
+        using namespace std::chrono;
+        return duration<double>(steady_clock::now().time_since_epoch()).count();
+    }
+    int64_t wallClockSeconds() const override { return int64_t(std::time(nullptr)); }
+
+    bool openUrl(const std::string& url) override;
+    AudioDevice& audio() override {
+        if (!audio_) audio_ = CreateNullAudioDevice();
+        return *audio_;
+    }
+
+private:
+    bool translate(const SDL_Event& e, BackendEvent* out);
+    void reapChildren();
+
+    SDL_Window* window_ = nullptr;
+    SDL_GLContext context_ = nullptr;
+    std::unique_ptr<AudioDevice> audio_;
+    bool initialised_ = false;
+    bool fullscreen_ = false;
+    bool minimized_ = false;
+    int width_ = 0, height_ = 0;
+    bool fingerDown_ = false;  // one touch at a time: the first finger
+    SDL_FingerID finger_ = 0;
+    std::vector<pid_t> children_;  // browsers started by openUrl, reaped later
+};
+
+// ---------------------------------------------------------------------------
+// Opening and closing
+// ---------------------------------------------------------------------------
+
+bool SdlBackend::open(const BackendConfig& config, std::string* error) {
+    close();
+    auto failWith = [&](const char* what) {
+        if (error) *error = std::string(what) + ": " + SDL_GetError();
+        close();
+        return false;
+    };
+    // Headless runs draw through the offscreen driver (a real GL context
+    // without a display) and play into the dummy audio driver, unless the
+    // environment already chose drivers.
+    if (config.headless) {
+        if (!std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        if (!std::getenv("SDL_AUDIODRIVER")) SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    }
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) return failWith("SDL_Init");
+    initialised_ = true;
+
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, kColorBits);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, kColorBits);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, kColorBits);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, kColorBits);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, kDepthBits);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, kStencilBits);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (config.fullscreen && !config.headless) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    const int x = config.x >= 0 ? config.x : int(SDL_WINDOWPOS_CENTERED);
+    const int y = config.y >= 0 ? config.y : int(SDL_WINDOWPOS_CENTERED);
+    window_ = SDL_CreateWindow(config.title.c_str(), x, y, config.width, config.height, flags);
+    if (!window_) return failWith("SDL_CreateWindow");
+    context_ = SDL_GL_CreateContext(window_);
+    if (!context_) return failWith("SDL_GL_CreateContext");
+    if (SDL_GL_MakeCurrent(window_, context_) != 0) return failWith("SDL_GL_MakeCurrent");
+    // Vsync paces a visible window; headless frames run as fast as they can.
+    SDL_GL_SetSwapInterval(config.headless ? 0 : 1);
+
+    fullscreen_ = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    width_ = config.width;
+    height_ = config.height;
+    minimized_ = false;
+    fingerDown_ = false;
+    audio_ = CreateSdlAudioDevice();
+    Renderer::shared().setGLAvailable(true);  // a new context: GL objects are made afresh
+    logInfo("backend: SDL video driver \"%s\"", SDL_GetCurrentVideoDriver());
+    return true;
+}
+
+void SdlBackend::close() {
+    audio_.reset();
+    if (context_) {
+        Renderer::shared().setGLAvailable(false);
+        SDL_GL_DeleteContext(context_);
+    }
+    context_ = nullptr;
+    if (window_) SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    if (initialised_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER);
+    initialised_ = false;
+    reapChildren();
+}
+
+void SdlBackend::displaySize(int* w, int* h) const {
+    *w = width_;
+    *h = height_;
+    const int index = window_ ? SDL_GetWindowDisplayIndex(window_) : 0;
+    SDL_Rect r;
+    if (SDL_GetDisplayUsableBounds(index < 0 ? 0 : index, &r) == 0) {
+        *w = r.w;
+        *h = r.h;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Events
+// ---------------------------------------------------------------------------
+
+// SDL marks the end of one polling round, so a caller looping until false
+// gets the events queued so far and the rest on its next loop (next frame).
+bool SdlBackend::pollEvent(BackendEvent* event) {
+    reapChildren();
+    if (!initialised_) return false;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        BackendEvent out;
+        if (translate(e, &out)) {
+            *event = out;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Maps one SDL event to ours; false for events the engine does not use.
+bool SdlBackend::translate(const SDL_Event& e, BackendEvent* out) {
+    switch (e.type) {
+        case SDL_QUIT:
+            out->type = BackendEventType::CloseRequested;
+            return true;
+
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return false;
+            out->type = e.type == SDL_MOUSEBUTTONDOWN ? BackendEventType::PointerDown : BackendEventType::PointerUp;
+            out->x = float(e.button.x);
+            out->y = float(e.button.y);
+            return true;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which == SDL_TOUCH_MOUSEID || !(e.motion.state & SDL_BUTTON_LMASK)) return false;
+            out->type = BackendEventType::PointerMove;
+            out->x = float(e.motion.x);
+            out->y = float(e.motion.y);
+            return true;
+
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            if (e.type == SDL_FINGERDOWN) {
+                if (fingerDown_) return false;  // a second finger is ignored
+                fingerDown_ = true;
+                finger_ = e.tfinger.fingerId;
+                out->type = BackendEventType::PointerDown;
+            } else {
+                if (!fingerDown_ || e.tfinger.fingerId != finger_) return false;
+                if (e.type == SDL_FINGERUP) {
+                    fingerDown_ = false;
+                    out->type = BackendEventType::PointerUp;
+                } else {
+                    out->type = BackendEventType::PointerMove;
+                }
+            }
+            // Finger positions are 0..1 across the window.
+            int w = width_, h = height_;
+            if (window_) SDL_GetWindowSize(window_, &w, &h);
+            out->x = e.tfinger.x * float(w);
+            out->y = e.tfinger.y * float(h);
+            return true;
+        }
+
+        case SDL_KEYDOWN: {
+            if (e.key.repeat) return false;
+            const SDL_Keycode k = e.key.keysym.sym;
+            if (k == SDLK_ESCAPE || k == SDLK_AC_BACK || k == SDLK_BACKSPACE) {
+                out->type = BackendEventType::KeyBack;
+                return true;
+            }
+            if (k == SDLK_F11 || ((k == SDLK_RETURN || k == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT))) {
+                out->type = BackendEventType::ToggleFullscreen;
+                return true;
+            }
+            return false;
+        }
+
+        case SDL_APP_WILLENTERBACKGROUND:
+            if (minimized_) return false;
+            minimized_ = true;
+            out->type = BackendEventType::Minimized;
+            return true;
+        case SDL_APP_DIDENTERFOREGROUND:
+            if (!minimized_) return false;
+            minimized_ = false;
+            out->type = BackendEventType::Restored;
+            return true;
+
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    out->type = BackendEventType::Resized;
+                    drawableSize(&out->w, &out->h);
+                    return true;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                case SDL_WINDOWEVENT_HIDDEN:
+                    // Only the change is reported, not every repeat of it.
+                    if (minimized_) return false;
+                    minimized_ = true;
+                    out->type = BackendEventType::Minimized;
+                    return true;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_SHOWN:
+                    if (!minimized_) return false;
+                    minimized_ = false;
+                    out->type = BackendEventType::Restored;
+                    return true;
+                case SDL_WINDOWEVENT_CLOSE:
+                    out->type = BackendEventType::CloseRequested;
+                    return true;
+                default:
+                    return false;
+            }
+        default:
+            return false;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Browser
+// ---------------------------------------------------------------------------
+
+bool SdlBackend::openUrl(const std::string& url) {
+    if (!IsSafeUrl(url)) {
+        logWarn("backend: refusing to open \"%s\"", url.c_str());
+        return false;
+    }
+    // Started directly (no shell), so nothing in the URL is interpreted.
+    std::string program = "xdg-open";
+    std::string argument = url;
+    char* argv[] = {&program[0], &argument[0], nullptr};
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ);
+    if (rc != 0) {
+        logWarn("backend: cannot start xdg-open (error %d)", rc);
+        return false;
+    }
+    children_.push_back(pid);
+    return true;
+}
+
+// Collects finished browser launchers so they leave no zombies.
+void SdlBackend::reapChildren() {
+    for (size_t i = 0; i < children_.size();) {
+        int status = 0;
+        const pid_t r = waitpid(children_[i], &status, WNOHANG);
+        if (r == children_[i] || r < 0)
+            children_.erase(children_.begin() + long(i));
+        else
+            ++i;
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<Backend> CreateSdlBackend() { return std::make_unique<SdlBackend>(); }
+
+}  // namespace bf

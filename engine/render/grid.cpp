@@ -1,0 +1,184 @@
+// grid.cpp - NodeGrid (drawing a subtree through a mesh) and PageTurn3D.
+#include "engine/render/grid.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/core/log.h"
+#include "engine/scene/director.h"
+
+namespace bf {
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+// Camera: a 60° vertical field of view, placed so that z = 0 shows 1:1.
+constexpr float kFieldOfViewDegrees = 60.0f;
+constexpr float kNearPlane = 1.0f;
+// Direction the fold travels (from the bottom-right corner up and left).
+constexpr float kFoldDirX = -1.0f, kFoldDirY = 0.5f;
+// Radius of the roll, as a share of the page width.
+constexpr float kRollRadiusRatio = 0.08f;
+
+// Column-major perspective camera over a w x h view (see grid.h).
+void Perspective(float w, float h, float* m) {
+    const float f = 1.0f / std::tan(kFieldOfViewDegrees * 0.5f * kPi / 180.0f);
+    const float eye = h * 0.5f * f;
+    const float nearZ = kNearPlane, farZ = eye + h * 2.0f;
+    const float aspect = w / h;
+    // P * T(-w/2, -h/2, -eye)
+    float p[16] = {0};
+    p[0] = f / aspect;
+    p[5] = f;
+    p[10] = (farZ + nearZ) / (nearZ - farZ);
+    p[11] = -1;
+    p[14] = 2 * farZ * nearZ / (nearZ - farZ);
+    const float tx = -w * 0.5f, ty = -h * 0.5f, tz = -eye;
+    std::memcpy(m, p, sizeof(p));
+    // Column 3 of P*T = P * (tx, ty, tz, 1).
+    m[12] = p[0] * tx;
+    m[13] = p[5] * ty;
+    m[14] = p[10] * tz + p[14];
+    m[15] = p[11] * tz;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// NodeGrid
+// ---------------------------------------------------------------------------
+
+NodeGrid* NodeGrid::create() {
+    auto* g = new NodeGrid();
+    g->init();
+    g->autorelease();
+    return g;
+}
+
+void NodeGrid::prepareGrid(int cols, int rows) {
+    cols = std::max(1, std::min(cols, kMaxGridTiles));
+    rows = std::max(1, std::min(rows, kMaxGridTiles));
+    const Size view = Director::shared().getVisibleSize();
+    if (cols == cols_ && rows == rows_ && !original_.empty() && original_.back().x == view.width &&
+        original_.back().y == view.height)
+        return;
+    cols_ = cols, rows_ = rows;
+    original_.clear();
+    for (int j = 0; j <= rows; ++j)
+        for (int i = 0; i <= cols; ++i)
+            original_.push_back({view.width * float(i) / float(cols), view.height * float(j) / float(rows), 0});
+    vertices_ = original_;
+    indices_.clear();
+    const int stride = cols + 1;
+    for (int j = 0; j < rows; ++j)
+        for (int i = 0; i < cols; ++i) {
+            const uint16_t bl = uint16_t(j * stride + i), br = uint16_t(bl + 1);
+            const uint16_t tl = uint16_t(bl + stride), tr = uint16_t(tl + 1);
+            indices_.insert(indices_.end(), {bl, br, tl, tl, br, tr});
+        }
+}
+
+void NodeGrid::visit(Renderer& renderer, const Affine& parentTransform) {
+    if (!visible_ || turnedAway_) return;
+    if (!active_ || original_.empty()) {
+        Node::visit(renderer, parentTransform);
+        return;
+    }
+    const Size view = Director::shared().getVisibleSize();
+    const int w = std::max(1, int(view.width)), h = std::max(1, int(view.height));
+    if (!target_ || target_->pixelWidth() != w || target_->pixelHeight() != h) {
+        target_ = Texture2D::createRenderTarget(w, h);
+        if (!target_) {
+            Node::visit(renderer, parentTransform);
+            return;
+        }
+    }
+    // 1. The subtree into the off-screen picture of the whole view.
+    renderer.beginRenderTarget(target_.get(), Color4F(0, 0, 0, 0), view);
+    Node::visit(renderer, parentTransform);
+    renderer.endRenderTarget();
+
+    // 2. The picture on the moved mesh, through the perspective camera.
+    mesh_.resize(vertices_.size());
+    const uint8_t o = displayedOpacity_;
+    for (size_t k = 0; k < vertices_.size(); ++k) {
+        Vertex& v = mesh_[k];
+        v.x = vertices_[k].x, v.y = vertices_[k].y, v.z = vertices_[k].z;
+        v.u = original_[k].x / view.width;
+        v.v = original_[k].y / view.height;  // render targets hold the bottom row first
+        v.r = v.g = v.b = v.a = o;
+    }
+    float camera[16];
+    Perspective(view.width, view.height, camera);
+    renderer.pushProjection(camera);
+    renderer.drawTriangles(target_.get(), mesh_.data(), int(mesh_.size()), indices_.data(), int(indices_.size()),
+                           BlendFunc::premultiplied());
+    renderer.flush();
+    renderer.popProjection();
+}
+
+// ---------------------------------------------------------------------------
+// PageTurn3D
+// ---------------------------------------------------------------------------
+
+PageTurn3D* PageTurn3D::create(float duration, Size gridSize) {
+    auto* a = new PageTurn3D(duration, std::max(1, int(gridSize.width)), std::max(1, int(gridSize.height)));
+    a->autorelease();
+    return a;
+}
+
+PageTurn3D* PageTurn3D::clone() const { return create(duration_, Size(float(cols_), float(rows_))); }
+
+ActionInterval* PageTurn3D::reverse() const { return ReverseTime::create(clone()); }
+
+void PageTurn3D::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    if (auto* g = dynamic_cast<NodeGrid*>(target))
+        g->prepareGrid(cols_, rows_);
+    else
+        logError("PageTurn3D runs on a NodeGrid only (target is a %s)", target ? target->typeName() : "null");
+}
+
+void PageTurn3D::update(float t) {
+    auto* g = dynamic_cast<NodeGrid*>(target_);
+    if (!g || g->gridCols() == 0) return;
+    g->setTurnedAway(t >= 1.0f);
+    g->setGridActive(t > 0.0f && t < 1.0f);
+    if (!g->isGridActive()) return;
+
+    const Size view = Director::shared().getVisibleSize();
+    const float len = std::sqrt(kFoldDirX * kFoldDirX + kFoldDirY * kFoldDirY);
+    const float ux = kFoldDirX / len, uy = kFoldDirY / len;
+    const float cx = view.width, cy = 0;  // the corner that lifts first
+    const float r = view.width * kRollRadiusRatio;
+    // Farthest page point from the corner along the fold's travel.
+    const float reach = std::max(0.0f, (0 - cx) * ux + (view.height - cy) * uy);
+    const float fold = t * (reach + kPi * r);
+    for (int j = 0; j <= g->gridRows(); ++j)
+        for (int i = 0; i <= g->gridCols(); ++i) {
+            const Vec3 p = g->originalVertex(i, j);
+            const float s = (p.x - cx) * ux + (p.y - cy) * uy;
+            const float past = fold - s;  // how far the fold has gone beyond this point
+            Vec3 q = p;
+            if (past > 0) {
+                float s2, z;
+                if (past < kPi * r) {
+                    // On the roll.
+                    const float a = past / r;
+                    s2 = fold - r * std::sin(a);
+                    z = r * (1 - std::cos(a));
+                } else {
+                    // Rolled over: lying face up on top, heading the fold's way.
+                    s2 = fold + (past - kPi * r);
+                    z = 2 * r;
+                }
+                q.x = p.x + ux * (s2 - s);
+                q.y = p.y + uy * (s2 - s);
+                q.z = z;
+            }
+            g->setVertex(i, j, q);
+        }
+}
+
+}  // namespace bf

@@ -1,0 +1,78 @@
+// grid.h - grid effects: a node whose subtree can be drawn through a
+// deformable mesh, and the 3D page turn that bends it like a book page.
+//
+// While a grid effect is under way the node draws its children into an
+// off-screen picture of the whole visible area, then draws that picture on a
+// mesh of cols x rows tiles whose corners the effect moves (in 3D, seen
+// through a perspective camera that shows the z = 0 plane exactly like the
+// flat view). Turn the director's depth test on for the page turn, so the
+// bent part covers the flat part correctly.
+#pragma once
+
+#include <vector>
+
+#include "engine/render/renderer.h"
+#include "engine/scene/action.h"
+#include "engine/scene/node.h"
+
+namespace bf {
+
+// Largest grid a grid effect may ask for, per side.
+constexpr int kMaxGridTiles = 128;
+
+struct Vec3 {
+    float x = 0, y = 0, z = 0;
+};
+
+class NodeGrid : public Node {
+public:
+    static NodeGrid* create();
+    const char* typeName() const override { return "NodeGrid"; }
+
+    // Sets up a flat mesh of cols x rows tiles over the visible area.
+    void prepareGrid(int cols, int rows);
+    int gridCols() const { return cols_; }
+    int gridRows() const { return rows_; }
+    // Flat and moved positions of mesh point (i, j), i along x (0..cols), j along y.
+    Vec3 originalVertex(int i, int j) const { return original_[size_t(j * (cols_ + 1) + i)]; }
+    void setVertex(int i, int j, Vec3 v) { vertices_[size_t(j * (cols_ + 1) + i)] = v; }
+    Vec3 vertex(int i, int j) const { return vertices_[size_t(j * (cols_ + 1) + i)]; }
+    // While active the subtree draws through the mesh.
+    void setGridActive(bool on) { active_ = on; }
+    bool isGridActive() const { return active_; }
+    // A subtree turned fully away draws nothing (a page turned over).
+    void setTurnedAway(bool on) { turnedAway_ = on; }
+    bool isTurnedAway() const { return turnedAway_; }
+
+    void visit(Renderer& renderer, const Affine& parentTransform) override;
+
+private:
+    NodeGrid() = default;
+    int cols_ = 0, rows_ = 0;
+    std::vector<Vec3> original_, vertices_;
+    std::vector<Vertex> mesh_;
+    std::vector<uint16_t> indices_;
+    RefPtr<Texture2D> target_;
+    bool active_ = false;
+    bool turnedAway_ = false;
+};
+
+// Turns the grid node's content like a book page lifted at its bottom-right
+// corner: a fold runs up and left across it and the part past the fold rolls
+// over a cylinder and lies back face-up above the page, until the whole page
+// has left the view. At t = 0 the page is flat (and drawn normally), at t = 1
+// it is gone. Runs backwards through ReverseTime (the page comes back).
+class PageTurn3D : public ActionInterval {
+public:
+    static PageTurn3D* create(float duration, Size gridSize);
+    PageTurn3D* clone() const override;
+    ActionInterval* reverse() const override;
+    void startWithTarget(Node* target) override;
+    void update(float t) override;
+
+private:
+    PageTurn3D(float duration, int cols, int rows) : ActionInterval(duration), cols_(cols), rows_(rows) {}
+    int cols_, rows_;
+};
+
+}  // namespace bf

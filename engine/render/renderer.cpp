@@ -1,0 +1,909 @@
+// renderer.cpp - textures, shader programs and the batching quad renderer on
+// OpenGL ES 2.0.
+//
+// Recording appends vertices and 16-bit indices to one CPU-side buffer while
+// the texture, blend function and program stay the same; a change of any of
+// them (or custom GL work, a render target, the depth test, a full buffer)
+// flushes: the buffer goes into one dynamic VBO + IBO and one glDrawElements.
+// Without GL (the null backend) the same bookkeeping runs and draw calls are
+// counted, but no GL function is called.
+#include "engine/render/renderer.h"
+
+#include <GLES2/gl2.h>
+#include <GLES2/gl2ext.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <unordered_set>
+
+#include "engine/core/files.h"
+#include "engine/core/log.h"
+
+namespace bf {
+
+// ---------------------------------------------------------------------------
+// Constants
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// Colour of the framebuffer outside the viewport (the side bars).
+constexpr float kBarRed = 0.05f, kBarGreen = 0.05f, kBarBlue = 0.06f;
+// Depth range of the orthographic projection (page-turn grids lift vertices in z).
+constexpr float kOrthoNear = -1024.0f, kOrthoFar = 1024.0f;
+constexpr int kIndicesPerQuad = 6;
+
+const char* kPositionTextureColorVertex = R"(
+attribute vec4 a_position;
+attribute vec4 a_color;
+attribute vec2 a_texCoord;
+uniform mat4 u_mvp;
+varying lowp vec4 v_color;
+varying mediump vec2 v_texCoord;
+void main() {
+    gl_Position = u_mvp * a_position;
+    v_color = a_color;
+    v_texCoord = a_texCoord;
+}
+)";
+
+const char* kPositionTextureColorFragment = R"(
+precision mediump float;
+varying lowp vec4 v_color;
+varying mediump vec2 v_texCoord;
+uniform sampler2D u_texture;
+void main() {
+    gl_FragColor = texture2D(u_texture, v_texCoord) * v_color;
+}
+)";
+
+const char* kPositionColorVertex = R"(
+attribute vec4 a_position;
+attribute vec4 a_color;
+uniform mat4 u_mvp;
+varying lowp vec4 v_color;
+void main() {
+    gl_Position = u_mvp * a_position;
+    v_color = a_color;
+}
+)";
+
+const char* kPositionColorFragment = R"(
+precision mediump float;
+varying lowp vec4 v_color;
+void main() {
+    gl_FragColor = v_color;
+}
+)";
+
+// Column-major orthographic projection of [0,w] x [0,h] onto clip space.
+void Ortho(float w, float h, float* m) {
+    std::memset(m, 0, sizeof(float) * 16);
+    m[0] = 2.0f / w;
+    m[5] = 2.0f / h;
+    m[10] = -2.0f / (kOrthoFar - kOrthoNear);
+    m[12] = -1.0f;
+    m[13] = -1.0f;
+    m[14] = -(kOrthoFar + kOrthoNear) / (kOrthoFar - kOrthoNear);
+    m[15] = 1.0f;
+}
+
+// Straight-alpha RGBA8 to premultiplied, in place.
+void Premultiply(uint8_t* p, size_t pixelCount) {
+    for (size_t i = 0; i < pixelCount; ++i, p += 4) {
+        const unsigned a = p[3];
+        if (a == 255) continue;
+        p[0] = uint8_t((p[0] * a + 127) / 255);
+        p[1] = uint8_t((p[1] * a + 127) / 255);
+        p[2] = uint8_t((p[2] * a + 127) / 255);
+    }
+}
+
+// Premultiplied RGBA8 back to straight alpha, in place.
+void Unpremultiply(uint8_t* p, size_t pixelCount) {
+    for (size_t i = 0; i < pixelCount; ++i, p += 4) {
+        const unsigned a = p[3];
+        if (a == 255 || a == 0) continue;
+        p[0] = uint8_t(std::min(255u, (p[0] * 255u + a / 2) / a));
+        p[1] = uint8_t(std::min(255u, (p[1] * 255u + a / 2) / a));
+        p[2] = uint8_t(std::min(255u, (p[2] * 255u + a / 2) / a));
+    }
+}
+
+bool AllOpaque(const uint8_t* p, size_t pixelCount) {
+    for (size_t i = 0; i < pixelCount; ++i)
+        if (p[i * 4 + 3] != 255) return false;
+    return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Renderer state
+// ---------------------------------------------------------------------------
+
+struct Renderer::Impl {
+    bool gl = false;
+    unsigned generation = 0;  // bumped by every setGLAvailable(true)
+    bool buffersReady = false;
+    GLuint vbo = 0, ibo = 0;
+
+    // Live GL objects, so a context change can forget their names.
+    std::unordered_set<Texture2D*> textures;
+    std::unordered_set<ShaderProgram*> programs;
+
+    // The open batch.
+    std::vector<Vertex> vertices;
+    std::vector<uint16_t> indices;
+    Texture2D* batchTexture = nullptr;  // retained while the batch is open
+    ShaderProgram* batchProgram = nullptr;
+    BlendFunc batchBlend;
+
+    // What GL has bound now; invalid after custom work.
+    bool stateKnown = false;
+    GLuint boundTexture = 0;
+    ShaderProgram* boundProgram = nullptr;
+    bool blendEnabled = false;
+    BlendFunc boundBlend;
+
+    struct Projection {
+        float m[16];
+        bool hasArea;
+        Rect area;
+    };
+    std::vector<Projection> projections;
+
+    struct Target {
+        RefPtr<Texture2D> texture;
+        GLint previousFramebuffer = 0;
+        GLint previousViewport[4] = {0, 0, 0, 0};
+    };
+    std::vector<Target> targets;
+
+    int fbWidth = 0, fbHeight = 0;
+    Rect viewport;
+    bool depthTest = false;
+
+    void setBatchTexture(Texture2D* t) {
+        if (t == batchTexture) return;
+        if (t) t->retain();
+        if (batchTexture) batchTexture->release();
+        batchTexture = t;
+    }
+    void ensureBuffers() {
+        if (buffersReady) return;
+        glGenBuffers(1, &vbo);
+        glGenBuffers(1, &ibo);
+        buffersReady = true;
+    }
+    void bindTexture(Texture2D* t) {
+        if (t && t->generation_ != generation) t->upload();
+        const GLuint name = t ? t->name_ : 0;
+        if (stateKnown && name == boundTexture) return;
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, name);
+        boundTexture = name;
+    }
+    void applyBlend(BlendFunc b) {
+        const bool on = b != BlendFunc::disabled();
+        if (!stateKnown || on != blendEnabled) {
+            if (on)
+                glEnable(GL_BLEND);
+            else
+                glDisable(GL_BLEND);
+            // Switching blending on or off says nothing about the function
+            // GL holds: make the next enabled draw set it.
+            if (!stateKnown || !on) boundBlend = {BlendFactor::Zero, BlendFactor::Zero};
+            blendEnabled = on;
+        }
+        if (on && (!stateKnown || b != boundBlend)) {
+            glBlendFunc(GLenum(b.src), GLenum(b.dst));
+            boundBlend = b;
+        }
+    }
+    const Projection& projection() const { return projections.back(); }
+    void pushOrtho(float w, float h) {
+        Projection p;
+        Ortho(w, h, p.m);
+        p.hasArea = true;
+        p.area = Rect(0, 0, w, h);
+        projections.push_back(p);
+    }
+};
+
+Renderer& Renderer::shared() {
+    // Never destroyed: textures released during static destruction still ask it.
+    static Renderer* renderer = new Renderer();
+    return *renderer;
+}
+
+Renderer::Renderer() : impl_(new Impl) { impl_->pushOrtho(640, 1136); }
+
+bool Renderer::hasGL() const { return impl_->gl; }
+
+void Renderer::setGLAvailable(bool available) {
+    Impl& m = *impl_;
+    m.vertices.clear();
+    m.indices.clear();
+    m.setBatchTexture(nullptr);
+    m.batchProgram = nullptr;
+    m.targets.clear();
+    m.stateKnown = false;
+    m.boundProgram = nullptr;
+    m.gl = available;
+    // The previous context's names mean nothing in the next one.
+    ++m.generation;
+    m.buffersReady = false;
+    m.vbo = m.ibo = 0;
+    for (Texture2D* t : m.textures) {
+        t->name_ = t->framebuffer_ = t->depthStencil_ = 0;
+        t->generation_ = 0;
+    }
+    for (ShaderProgram* p : m.programs) {
+        p->program_ = 0;
+        p->generation_ = 0;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Frames
+// ---------------------------------------------------------------------------
+
+void Renderer::beginFrame(int fbWidth, int fbHeight, const Rect& viewportPixels, Size designSize, Color4F clear) {
+    Impl& m = *impl_;
+    current_ = RenderStats();
+    m.fbWidth = fbWidth;
+    m.fbHeight = fbHeight;
+    m.viewport = viewportPixels;
+    m.targets.clear();
+    m.projections.clear();
+    m.pushOrtho(designSize.width > 0 ? designSize.width : 1, designSize.height > 0 ? designSize.height : 1);
+    if (!m.gl) return;
+
+    m.ensureBuffers();
+    m.stateKnown = false;
+    const GLint vx = GLint(viewportPixels.origin.x), vy = GLint(viewportPixels.origin.y);
+    const GLsizei vw = GLsizei(viewportPixels.size.width), vh = GLsizei(viewportPixels.size.height);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glStencilMask(0xFF);
+    const bool fullView = vx == 0 && vy == 0 && vw == fbWidth && vh == fbHeight;
+    if (!fullView) {
+        glViewport(0, 0, fbWidth, fbHeight);
+        glClearColor(kBarRed, kBarGreen, kBarBlue, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(vx, vy, vw, vh);
+    }
+    glClearColor(clear.r, clear.g, clear.b, clear.a);
+    glClearDepthf(1.0f);
+    glClearStencil(0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(vx, vy, vw, vh);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_STENCIL_TEST);
+    if (m.depthTest) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+    } else {
+        glDisable(GL_DEPTH_TEST);
+    }
+}
+
+void Renderer::endFrame() {
+    flush();
+    while (!impl_->targets.empty()) endRenderTarget();  // an unbalanced begin
+    last_ = current_;
+}
+
+bool Renderer::readPixels(std::vector<uint8_t>* rgba, int* width, int* height) {
+    Impl& m = *impl_;
+    if (!m.gl || m.fbWidth <= 0 || m.fbHeight <= 0) return false;
+    flush();
+    const int w = m.fbWidth, h = m.fbHeight;
+    const size_t row = size_t(w) * 4;
+    std::vector<uint8_t> raw(row * size_t(h));
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+    rgba->resize(raw.size());
+    for (int y = 0; y < h; ++y)  // GL gives the bottom row first
+        std::memcpy(rgba->data() + size_t(y) * row, raw.data() + size_t(h - 1 - y) * row, row);
+    *width = w;
+    *height = h;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Recording and flushing
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// True when a premultiplied draw of these vertices would equal an unblended one.
+bool FullyOpaque(const Vertex* v, int count) {
+    for (int i = 0; i < count; ++i)
+        if (v[i].a != 255) return false;
+    return true;
+}
+
+bool QuadOutside(const Quad& q, const Rect& area) {
+    const float minX = std::min(std::min(q.tl.x, q.bl.x), std::min(q.tr.x, q.br.x));
+    const float maxX = std::max(std::max(q.tl.x, q.bl.x), std::max(q.tr.x, q.br.x));
+    const float minY = std::min(std::min(q.tl.y, q.bl.y), std::min(q.tr.y, q.br.y));
+    const float maxY = std::max(std::max(q.tl.y, q.bl.y), std::max(q.tr.y, q.br.y));
+    return maxX <= area.minX() || minX >= area.maxX() || maxY <= area.minY() || minY >= area.maxY();
+}
+
+}  // namespace
+
+void Renderer::drawQuads(Texture2D* texture, const Quad* quads, int count, BlendFunc blend, ShaderProgram* program) {
+    Impl& m = *impl_;
+    if (count <= 0) return;
+    const Impl::Projection& proj = m.projection();
+    for (int i = 0; i < count; ++i) {
+        const Quad& q = quads[i];
+        if (proj.hasArea && QuadOutside(q, proj.area)) continue;
+        // Opaque pixels drawn with the default blend look the same unblended,
+        // and unblended fills are far cheaper on a software rasteriser.
+        BlendFunc b = blend;
+        if (!program && b == BlendFunc::premultiplied() && (!texture || texture->opaque_) && FullyOpaque(&q.tl, 4))
+            b = BlendFunc::disabled();
+        ShaderProgram* p =
+            program ? program : (texture ? ShaderProgram::positionTextureColor() : ShaderProgram::positionColor());
+        const bool sameBatch = !m.indices.empty() && m.batchTexture == texture && m.batchProgram == p &&
+            m.batchBlend == b && m.vertices.size() + 4 <= size_t(kMaxBatchVertices);
+        if (!sameBatch) {
+            flush();
+            m.setBatchTexture(texture);
+            m.batchProgram = p;
+            m.batchBlend = b;
+        }
+        const uint16_t base = uint16_t(m.vertices.size());
+        // Vertex order in the buffer: bl, br, tl, tr.
+        m.vertices.push_back(q.bl);
+        m.vertices.push_back(q.br);
+        m.vertices.push_back(q.tl);
+        m.vertices.push_back(q.tr);
+        const uint16_t idx[kIndicesPerQuad] = {
+            base, uint16_t(base + 1), uint16_t(base + 2), uint16_t(base + 2), uint16_t(base + 1), uint16_t(base + 3)};
+        m.indices.insert(m.indices.end(), idx, idx + kIndicesPerQuad);
+        current_.quads += 1;
+        current_.vertices += 4;
+    }
+}
+
+void Renderer::drawTriangles(Texture2D* texture, const Vertex* verts, int vertexCount, const uint16_t* indices,
+                             int indexCount, BlendFunc blend, ShaderProgram* program) {
+    Impl& m = *impl_;
+    if (vertexCount <= 0 || indexCount <= 0 || vertexCount > kMaxBatchVertices) return;
+    ShaderProgram* p =
+        program ? program : (texture ? ShaderProgram::positionTextureColor() : ShaderProgram::positionColor());
+    const bool sameBatch = !m.indices.empty() && m.batchTexture == texture && m.batchProgram == p &&
+        m.batchBlend == blend && m.vertices.size() + size_t(vertexCount) <= size_t(kMaxBatchVertices);
+    if (!sameBatch) {
+        flush();
+        m.setBatchTexture(texture);
+        m.batchProgram = p;
+        m.batchBlend = blend;
+    }
+    const uint16_t base = uint16_t(m.vertices.size());
+    m.vertices.insert(m.vertices.end(), verts, verts + vertexCount);
+    for (int i = 0; i < indexCount; ++i) {
+        const uint16_t ix = indices[i] < vertexCount ? indices[i] : 0;  // a bad index must not read past the mesh
+        m.indices.push_back(uint16_t(base + ix));
+    }
+    current_.vertices += vertexCount;
+}
+
+void Renderer::flush() {
+    Impl& m = *impl_;
+    if (m.indices.empty()) return;
+    ++current_.drawCalls;
+    if (m.gl) {
+        m.ensureBuffers();
+        ShaderProgram* p = m.batchProgram;
+        p->use(m.projection().m);
+        m.boundProgram = p;
+        m.bindTexture(m.batchTexture);
+        m.applyBlend(m.batchBlend);
+        m.stateKnown = true;
+
+        glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m.vertices.size() * sizeof(Vertex)), m.vertices.data(),
+                     GL_DYNAMIC_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m.indices.size() * sizeof(uint16_t)), m.indices.data(),
+                     GL_DYNAMIC_DRAW);
+        glEnableVertexAttribArray(ShaderProgram::kAttribPosition);
+        glEnableVertexAttribArray(ShaderProgram::kAttribColor);
+        glEnableVertexAttribArray(ShaderProgram::kAttribTexCoord);
+        glVertexAttribPointer(ShaderProgram::kAttribPosition, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                              reinterpret_cast<const void*>(offsetof(Vertex, x)));
+        glVertexAttribPointer(ShaderProgram::kAttribColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
+                              reinterpret_cast<const void*>(offsetof(Vertex, r)));
+        glVertexAttribPointer(ShaderProgram::kAttribTexCoord, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                              reinterpret_cast<const void*>(offsetof(Vertex, u)));
+        glDrawElements(GL_TRIANGLES, GLsizei(m.indices.size()), GL_UNSIGNED_SHORT, nullptr);
+    }
+    m.vertices.clear();
+    m.indices.clear();
+    m.setBatchTexture(nullptr);
+    m.batchProgram = nullptr;
+}
+
+void Renderer::custom(const std::function<void()>& gl) {
+    flush();
+    if (!impl_->gl || !gl) return;  // GL work without a context would crash
+    gl();
+    impl_->stateKnown = false;  // it may have bound anything
+}
+
+// ---------------------------------------------------------------------------
+// Projection, depth, render targets
+// ---------------------------------------------------------------------------
+
+void Renderer::pushProjection(const float* mvp4x4) {
+    flush();
+    Impl::Projection p;
+    std::memcpy(p.m, mvp4x4, sizeof(p.m));
+    p.hasArea = false;  // an arbitrary matrix: no culling
+    impl_->projections.push_back(p);
+}
+
+void Renderer::popProjection() {
+    flush();
+    if (impl_->projections.size() > 1) impl_->projections.pop_back();
+}
+
+const float* Renderer::projection() const { return impl_->projection().m; }
+
+bool Renderer::visibleArea(Rect* area) const {
+    const Impl::Projection& p = impl_->projection();
+    if (p.hasArea && area) *area = p.area;
+    return p.hasArea;
+}
+
+void Renderer::setDepthTest(bool on) {
+    flush();
+    impl_->depthTest = on;
+    if (!impl_->gl) return;
+    if (on) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_TRUE);
+        glClear(GL_DEPTH_BUFFER_BIT);
+    } else {
+        glDisable(GL_DEPTH_TEST);
+    }
+}
+
+void Renderer::beginRenderTarget(Texture2D* target, Color4F clear, Size projectionSize) {
+    beginTarget(target, &clear, projectionSize);
+}
+
+void Renderer::beginRenderTargetNoClear(Texture2D* target, Size projectionSize) {
+    beginTarget(target, nullptr, projectionSize);
+}
+
+void Renderer::beginTarget(Texture2D* target, const Color4F* clear, Size projectionSize) {
+    Impl& m = *impl_;
+    if (!target) return;
+    flush();
+    Impl::Target t;
+    t.texture = target;
+    if (projectionSize.width <= 0 || projectionSize.height <= 0) projectionSize = target->contentSize();
+    m.pushOrtho(projectionSize.width, projectionSize.height);
+    if (m.gl) {
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &t.previousFramebuffer);
+        glGetIntegerv(GL_VIEWPORT, t.previousViewport);
+        if (target->generation_ != m.generation) target->upload();
+        if (!target->framebuffer_) {
+            GLuint fb = 0, rb = 0;
+            glGenFramebuffers(1, &fb);
+            glGenRenderbuffers(1, &rb);
+            glBindRenderbuffer(GL_RENDERBUFFER, rb);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8_OES, target->width_, target->height_);
+            glBindFramebuffer(GL_FRAMEBUFFER, fb);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target->name_, 0);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, rb);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, rb);
+            const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+            if (status != GL_FRAMEBUFFER_COMPLETE)
+                logError("renderer: render target %dx%d is incomplete (status 0x%x)", target->width_, target->height_,
+                         unsigned(status));
+            target->framebuffer_ = fb;
+            target->depthStencil_ = rb;
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, target->framebuffer_);
+        glViewport(0, 0, target->width_, target->height_);
+        glDisable(GL_SCISSOR_TEST);
+        if (clear) {
+            glDepthMask(GL_TRUE);
+            glStencilMask(0xFF);
+            glClearColor(clear->r, clear->g, clear->b, clear->a);
+            glClearDepthf(1.0f);
+            glClearStencil(0);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        }
+    }
+    m.targets.push_back(std::move(t));
+}
+
+void Renderer::endRenderTarget() {
+    Impl& m = *impl_;
+    if (m.targets.empty()) return;
+    flush();
+    Impl::Target t = std::move(m.targets.back());
+    m.targets.pop_back();
+    if (m.projections.size() > 1) m.projections.pop_back();
+    if (m.gl) {
+        glBindFramebuffer(GL_FRAMEBUFFER, GLuint(t.previousFramebuffer));
+        glViewport(t.previousViewport[0], t.previousViewport[1], t.previousViewport[2], t.previousViewport[3]);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Texture2D
+// ---------------------------------------------------------------------------
+
+Texture2D::Texture2D() { Renderer::shared().impl_->textures.insert(this); }
+
+Texture2D::~Texture2D() {
+    Renderer::Impl& m = *Renderer::shared().impl_;
+    m.textures.erase(this);
+    if (m.gl && generation_ == m.generation) {
+        if (framebuffer_) glDeleteFramebuffers(1, &framebuffer_);
+        if (depthStencil_) glDeleteRenderbuffers(1, &depthStencil_);
+        if (name_) glDeleteTextures(1, &name_);
+        if (m.boundTexture == name_) m.stateKnown = false;
+    }
+}
+
+Texture2D* Texture2D::createWithPixels(const uint8_t* rgba, int width, int height) {
+    if (!rgba || width <= 0 || height <= 0) return nullptr;
+    auto* t = new Texture2D();
+    t->width_ = width;
+    t->height_ = height;
+    const size_t count = size_t(width) * size_t(height);
+    t->pixels_.assign(rgba, rgba + count * 4);
+    t->opaque_ = AllOpaque(rgba, count);
+    if (Renderer::shared().hasGL()) t->upload();
+    t->autorelease();
+    return t;
+}
+
+Texture2D* Texture2D::createRenderTarget(int width, int height) {
+    if (width <= 0 || height <= 0) return nullptr;
+    auto* t = new Texture2D();
+    t->width_ = width;
+    t->height_ = height;
+    t->renderTarget_ = true;
+    if (Renderer::shared().hasGL()) t->upload();
+    t->autorelease();
+    return t;
+}
+
+void Texture2D::upload() {
+    Renderer::Impl& m = *Renderer::shared().impl_;
+    if (!m.gl) return;
+    if (generation_ != m.generation) {  // names of an old context are gone with it
+        name_ = framebuffer_ = depthStencil_ = 0;
+    }
+    if (!name_) glGenTextures(1, &name_);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, name_);
+    m.boundTexture = name_;
+    const GLint filter = linear_ ? GL_LINEAR : GL_NEAREST;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (!pixels_.empty() && !renderTarget_) {
+        std::vector<uint8_t> premultiplied(pixels_);
+        Premultiply(premultiplied.data(), size_t(width_) * size_t(height_));
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, premultiplied.data());
+    } else {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    }
+    generation_ = m.generation;
+}
+
+void Texture2D::setLinearFilter(bool linear) {
+    if (linear == linear_) return;
+    linear_ = linear;
+    Renderer::Impl& m = *Renderer::shared().impl_;
+    if (!m.gl || !name_ || generation_ != m.generation) return;  // applied on the next upload
+    Renderer::shared().flush();  // quads already recorded keep the filter they were recorded with
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, name_);
+    m.boundTexture = name_;
+    const GLint filter = linear_ ? GL_LINEAR : GL_NEAREST;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+}
+
+void Texture2D::updateRows(int firstRow, int rowCount, const uint8_t* rgba) {
+    if (!rgba || firstRow < 0 || rowCount <= 0 || firstRow + rowCount > height_ || renderTarget_) return;
+    const size_t row = size_t(width_) * 4;
+    if (pixels_.size() != row * size_t(height_)) pixels_.assign(row * size_t(height_), 0);
+    std::memcpy(pixels_.data() + size_t(firstRow) * row, rgba, row * size_t(rowCount));
+    opaque_ = AllOpaque(pixels_.data(), size_t(width_) * size_t(height_));
+    Renderer::Impl& m = *Renderer::shared().impl_;
+    if (!m.gl || !name_ || generation_ != m.generation) return;  // uploaded whole on first use
+    Renderer::shared().flush();
+    std::vector<uint8_t> premultiplied(rgba, rgba + row * size_t(rowCount));
+    Premultiply(premultiplied.data(), size_t(width_) * size_t(rowCount));
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, name_);
+    m.boundTexture = name_;
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, firstRow, width_, rowCount, GL_RGBA, GL_UNSIGNED_BYTE, premultiplied.data());
+}
+
+bool Texture2D::readBack() {
+    Renderer& r = Renderer::shared();
+    Renderer::Impl& m = *r.impl_;
+    if (!m.gl) return false;
+    r.flush();
+    if (generation_ != m.generation) upload();
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    GLuint fb = framebuffer_;
+    const bool temporary = fb == 0;
+    if (temporary) {
+        glGenFramebuffers(1, &fb);
+        glBindFramebuffer(GL_FRAMEBUFFER, fb);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name_, 0);
+    } else {
+        glBindFramebuffer(GL_FRAMEBUFFER, fb);
+    }
+    bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (ok) {
+        std::vector<uint8_t> out(size_t(width_) * size_t(height_) * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
+        Unpremultiply(out.data(), size_t(width_) * size_t(height_));
+        pixels_.swap(out);
+        opaque_ = AllOpaque(pixels_.data(), size_t(width_) * size_t(height_));
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
+    if (temporary) glDeleteFramebuffers(1, &fb);
+    return ok;
+}
+
+// ---------------------------------------------------------------------------
+// ShaderProgram
+// ---------------------------------------------------------------------------
+
+struct ShaderProgram::Uniform {
+    enum Kind { Int, Float, Vec2, Vec2Array, Vec4 } kind = Int;
+    std::string name;
+    int i = 0;
+    std::vector<float> f;
+    GLint location = -1;
+    bool located = false;  // location looked up in the current build
+};
+
+namespace {
+
+// Compiles one shader stage; 0 and the compiler's log on failure.
+GLuint CompileStage(GLenum type, const std::string& source, std::string* log) {
+    GLuint s = glCreateShader(type);
+    const char* text = source.c_str();
+    glShaderSource(s, 1, &text, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        GLint length = 0;
+        glGetShaderiv(s, GL_INFO_LOG_LENGTH, &length);
+        std::string text(size_t(std::max(length, 1)), '\0');
+        glGetShaderInfoLog(s, GLsizei(text.size()), nullptr, &text[0]);
+        if (log) *log = std::string(type == GL_VERTEX_SHADER ? "vertex shader: " : "fragment shader: ") + text.c_str();
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+}  // namespace
+
+ShaderProgram::~ShaderProgram() {
+    Renderer::Impl& m = *Renderer::shared().impl_;
+    m.programs.erase(this);
+    if (m.boundProgram == this) m.boundProgram = nullptr;
+    if (m.gl && program_ && generation_ == m.generation) glDeleteProgram(program_);
+    for (Uniform* u : uniforms_) delete u;
+}
+
+bool ShaderProgram::build(std::string* log) {
+    Renderer::Impl& m = *Renderer::shared().impl_;
+    if (!m.gl) return false;
+    GLuint vs = CompileStage(GL_VERTEX_SHADER, vertexSource_, log);
+    if (!vs) return false;
+    GLuint fs = CompileStage(GL_FRAGMENT_SHADER, fragmentSource_, log);
+    if (!fs) {
+        glDeleteShader(vs);
+        return false;
+    }
+    GLuint p = glCreateProgram();
+    glAttachShader(p, vs);
+    glAttachShader(p, fs);
+    glBindAttribLocation(p, kAttribPosition, "a_position");
+    glBindAttribLocation(p, kAttribColor, "a_color");
+    glBindAttribLocation(p, kAttribTexCoord, "a_texCoord");
+    glLinkProgram(p);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        GLint length = 0;
+        glGetProgramiv(p, GL_INFO_LOG_LENGTH, &length);
+        std::string text(size_t(std::max(length, 1)), '\0');
+        glGetProgramInfoLog(p, GLsizei(text.size()), nullptr, &text[0]);
+        if (log) *log = std::string("link: ") + text.c_str();
+        glDeleteProgram(p);
+        return false;
+    }
+    program_ = p;
+    generation_ = m.generation;
+    mvpLocation_ = glGetUniformLocation(p, "u_mvp");
+    textureLocation_ = glGetUniformLocation(p, "u_texture");
+    for (Uniform* u : uniforms_) u->located = false;
+    return true;
+}
+
+ShaderProgram* ShaderProgram::createFromSource(const std::string& vertex, const std::string& fragment,
+                                               std::string* log) {
+    auto* p = new ShaderProgram();
+    p->vertexSource_ = vertex;
+    p->fragmentSource_ = fragment;
+    if (Renderer::shared().hasGL()) {
+        std::string text;
+        if (!p->build(&text)) {
+            logError("shader: cannot build program: %s", text.c_str());
+            if (log) *log = text;
+            delete p;
+            return nullptr;
+        }
+    }
+    Renderer::shared().impl_->programs.insert(p);
+    p->autorelease();
+    return p;
+}
+
+ShaderProgram* ShaderProgram::createFromFiles(const std::string& vertexFile, const std::string& fragmentFile,
+                                              std::string* log) {
+    std::string vs, fs;
+    if (!files::readFile(vertexFile, &vs)) {
+        logError("shader: cannot read \"%s\"", vertexFile.c_str());
+        if (log) *log = "cannot read " + vertexFile;
+        return nullptr;
+    }
+    if (!files::readFile(fragmentFile, &fs)) {
+        logError("shader: cannot read \"%s\"", fragmentFile.c_str());
+        if (log) *log = "cannot read " + fragmentFile;
+        return nullptr;
+    }
+    std::string text;
+    ShaderProgram* p = createFromSource(vs, fs, &text);
+    if (!p) {
+        logError("shader: \"%s\" / \"%s\" failed", vertexFile.c_str(), fragmentFile.c_str());
+        if (log) *log = text;
+    }
+    return p;
+}
+
+ShaderProgram* ShaderProgram::positionTextureColor() {
+    static ShaderProgram* program = [] {
+        ShaderProgram* p = createFromSource(kPositionTextureColorVertex, kPositionTextureColorFragment, nullptr);
+        p->retain();  // kept for the whole run
+        return p;
+    }();
+    return program;
+}
+
+ShaderProgram* ShaderProgram::positionColor() {
+    static ShaderProgram* program = [] {
+        ShaderProgram* p = createFromSource(kPositionColorVertex, kPositionColorFragment, nullptr);
+        p->retain();
+        return p;
+    }();
+    return program;
+}
+
+ShaderProgram::Uniform* ShaderProgram::uniform(const std::string& name) {
+    // A change must not reach quads recorded before it.
+    Renderer::Impl& m = *Renderer::shared().impl_;
+    if (m.batchProgram == this) Renderer::shared().flush();
+    for (Uniform* u : uniforms_)
+        if (u->name == name) return u;
+    auto* u = new Uniform();
+    u->name = name;
+    uniforms_.push_back(u);
+    return u;
+}
+
+void ShaderProgram::setUniformInt(const std::string& name, int v) {
+    Uniform* u = uniform(name);
+    u->kind = Uniform::Int;
+    u->i = v;
+}
+
+void ShaderProgram::setUniformFloat(const std::string& name, float v) {
+    Uniform* u = uniform(name);
+    u->kind = Uniform::Float;
+    u->f = {v};
+}
+
+void ShaderProgram::setUniformVec2(const std::string& name, Vec2 v) {
+    Uniform* u = uniform(name);
+    u->kind = Uniform::Vec2;
+    u->f = {v.x, v.y};
+}
+
+void ShaderProgram::setUniformVec2Array(const std::string& name, const std::vector<Vec2>& v) {
+    Uniform* u = uniform(name);
+    u->kind = Uniform::Vec2Array;
+    u->f.clear();
+    for (Vec2 p : v) {
+        u->f.push_back(p.x);
+        u->f.push_back(p.y);
+    }
+}
+
+void ShaderProgram::setUniformVec4(const std::string& name, Color4F v) {
+    Uniform* u = uniform(name);
+    u->kind = Uniform::Vec4;
+    u->f = {v.r, v.g, v.b, v.a};
+}
+
+void ShaderProgram::use(const float* mvp4x4) {
+    Renderer::Impl& m = *Renderer::shared().impl_;
+    if (!m.gl) return;
+    if (generation_ != m.generation || !program_) {
+        std::string log;
+        if (!build(&log)) {
+            logError("shader: cannot rebuild program: %s", log.c_str());
+            return;
+        }
+    }
+    glUseProgram(program_);
+    if (mvpLocation_ >= 0 && mvp4x4) glUniformMatrix4fv(mvpLocation_, 1, GL_FALSE, mvp4x4);
+    if (textureLocation_ >= 0) glUniform1i(textureLocation_, 0);
+    for (Uniform* u : uniforms_) {
+        if (!u->located) {
+            // Array uniforms are looked up by their first element's name too.
+            u->location = glGetUniformLocation(program_, u->name.c_str());
+            if (u->location < 0 && u->kind == Uniform::Vec2Array)
+                u->location = glGetUniformLocation(program_, (u->name + "[0]").c_str());
+            u->located = true;
+        }
+        if (u->location < 0) continue;
+        switch (u->kind) {
+            case Uniform::Int:
+                glUniform1i(u->location, u->i);
+                break;
+            case Uniform::Float:
+                glUniform1f(u->location, u->f[0]);
+                break;
+            case Uniform::Vec2:
+                glUniform2f(u->location, u->f[0], u->f[1]);
+                break;
+            case Uniform::Vec2Array:
+                if (!u->f.empty()) glUniform2fv(u->location, GLsizei(u->f.size() / 2), u->f.data());
+                break;
+            case Uniform::Vec4:
+                glUniform4f(u->location, u->f[0], u->f[1], u->f[2], u->f[3]);
+                break;
+        }
+    }
+}
+
+}  // namespace bf

@@ -1,0 +1,255 @@
+// renderer.h - textures, shader programs and the quad renderer.
+//
+// Nodes do not talk to GL. While the director visits the scene graph, each
+// node records what it wants drawn: textured quads (sprites, letters) or
+// triangle meshes (radial timers, grids, dots). The renderer appends them to
+// one vertex buffer and merges neighbours that share texture, blend function,
+// program and clip state into a single draw call; anything that changes that
+// state (a new texture, a stencil for a clipping node, a render target)
+// flushes the batch first.
+//
+// Coordinates given to the renderer are world design points (origin at the
+// bottom-left of the visible area, y up); the projection set by the director
+// maps them to the viewport.
+//
+// With no GL context (the null backend) everything is recorded and counted but
+// nothing reaches a GPU, so logic tests can run without a display.
+//
+// Vertex colours are premultiplied by their alpha (r, g, b <= a), like the
+// textures: whoever records a vertex scales its rgb by its alpha first.
+//
+// GL objects belong to one context. When the backend makes a new one
+// (setGLAvailable(true) again), textures re-upload their kept pixels and
+// programs rebuild from their source the next time they are used.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/base.h"
+
+namespace bf {
+
+// Limits of one batch.
+constexpr int kMaxBatchVertices = 65532;  // 16-bit indices
+constexpr int kMaxQuadsPerBatch = kMaxBatchVertices / 4;
+
+// ---------------------------------------------------------------------------
+// Vertex format and blending
+// ---------------------------------------------------------------------------
+
+struct Vertex {
+    float x = 0, y = 0, z = 0;
+    uint8_t r = 255, g = 255, b = 255, a = 255;
+    float u = 0, v = 0;
+};
+
+struct Quad {
+    Vertex tl, bl, tr, br;
+};
+
+// Blend factors (values are the GL enums, so they can be passed straight on).
+enum class BlendFactor : uint32_t {
+    Zero = 0,
+    One = 1,
+    SrcColor = 0x0300,
+    OneMinusSrcColor = 0x0301,
+    SrcAlpha = 0x0302,
+    OneMinusSrcAlpha = 0x0303,
+    DstAlpha = 0x0304,
+    OneMinusDstAlpha = 0x0305,
+    DstColor = 0x0306,
+    OneMinusDstColor = 0x0307,
+};
+
+struct BlendFunc {
+    BlendFactor src = BlendFactor::One;
+    BlendFactor dst = BlendFactor::OneMinusSrcAlpha;
+    bool operator==(const BlendFunc& o) const { return src == o.src && dst == o.dst; }
+    bool operator!=(const BlendFunc& o) const { return !(*this == o); }
+    // Textures hold premultiplied alpha, so the default is (One, OneMinusSrcAlpha).
+    static BlendFunc premultiplied() { return {BlendFactor::One, BlendFactor::OneMinusSrcAlpha}; }
+    static BlendFunc additive() { return {BlendFactor::SrcAlpha, BlendFactor::One}; }
+    static BlendFunc disabled() { return {BlendFactor::One, BlendFactor::Zero}; }
+};
+
+// ---------------------------------------------------------------------------
+// Texture
+// ---------------------------------------------------------------------------
+
+class Texture2D : public Ref {
+public:
+    ~Texture2D() override;
+
+    // RGBA8 pixels, rows top to bottom, straight (not premultiplied) alpha;
+    // the texture premultiplies them on upload.
+    static Texture2D* createWithPixels(const uint8_t* rgba, int width, int height);
+    // An empty texture usable as a render target.
+    static Texture2D* createRenderTarget(int width, int height);
+
+    int pixelWidth() const { return width_; }
+    int pixelHeight() const { return height_; }
+    Size contentSize() const { return Size(float(width_), float(height_)); }
+    void setLinearFilter(bool linear);  // false = nearest
+    bool linearFilter() const { return linear_; }
+    uint32_t glName() const { return name_; }
+    const std::string& path() const { return path_; }
+    void setPath(std::string p) { path_ = std::move(p); }
+    // The straight-alpha pixels kept for hit tests and stencils (alpha test);
+    // empty for render targets.
+    const std::vector<uint8_t>& pixels() const { return pixels_; }
+    // Reads back the texture (render targets) into pixels(); false without GL.
+    // Rows come in texture order (v = 0 first), which for a render target is
+    // the bottom of the drawn picture; alpha is made straight again.
+    bool readBack();
+    // True when every kept pixel is fully opaque (drawn without blending then).
+    bool isOpaque() const { return opaque_; }
+    bool isRenderTarget() const { return renderTarget_; }
+    // Replaces rows [firstRow, firstRow + rowCount) with straight-alpha RGBA8
+    // pixels, in pixels() and on the GPU (e.g. a glyph atlas that grows).
+    void updateRows(int firstRow, int rowCount, const uint8_t* rgba);
+
+private:
+    Texture2D();
+    void upload();  // (re)creates the GL texture from pixels_ in the current context
+    uint32_t name_ = 0;
+    uint32_t framebuffer_ = 0, depthStencil_ = 0;  // render targets, made on first use
+    unsigned generation_ = 0;                      // GL context the names belong to
+    int width_ = 0, height_ = 0;
+    bool linear_ = true;
+    bool opaque_ = false;
+    bool renderTarget_ = false;
+    std::string path_;
+    std::vector<uint8_t> pixels_;
+    friend class TextureCache;
+    friend class Renderer;
+};
+
+// ---------------------------------------------------------------------------
+// Shader program
+// ---------------------------------------------------------------------------
+
+class ShaderProgram : public Ref {
+public:
+    ~ShaderProgram() override;
+
+    // Attribute locations bound before linking.
+    static constexpr int kAttribPosition = 0;
+    static constexpr int kAttribColor = 1;
+    static constexpr int kAttribTexCoord = 2;
+
+    // Builds from source text. On a compile or link failure returns nullptr and
+    // puts the compiler's log into *log.
+    static ShaderProgram* createFromSource(const std::string& vertex, const std::string& fragment, std::string* log);
+    // Builds from two resource files (e.g. "shader.vsh", "shader.fsh").
+    static ShaderProgram* createFromFiles(const std::string& vertexFile, const std::string& fragmentFile,
+                                          std::string* log);
+
+    // The plain programs every sprite uses unless told otherwise.
+    static ShaderProgram* positionTextureColor();  // textured, tinted
+    static ShaderProgram* positionColor();         // untextured
+
+    // Uniforms by name; kept and applied whenever the program is used.
+    void setUniformInt(const std::string& name, int v);
+    void setUniformFloat(const std::string& name, float v);
+    void setUniformVec2(const std::string& name, Vec2 v);
+    void setUniformVec2Array(const std::string& name, const std::vector<Vec2>& v);
+    void setUniformVec4(const std::string& name, Color4F v);
+
+    uint32_t glName() const { return program_; }
+    // Applies the stored uniforms and the projection (uniform "u_mvp").
+    void use(const float* mvp4x4);
+
+private:
+    ShaderProgram() = default;
+    struct Uniform;
+    bool build(std::string* log);  // compiles and links in the current context
+    Uniform* uniform(const std::string& name);
+    uint32_t program_ = 0;
+    unsigned generation_ = 0;
+    int mvpLocation_ = -1, textureLocation_ = -1;
+    std::string vertexSource_, fragmentSource_;
+    std::vector<Uniform*> uniforms_;
+    friend class Renderer;
+};
+
+// ---------------------------------------------------------------------------
+// Renderer
+// ---------------------------------------------------------------------------
+
+struct RenderStats {
+    int drawCalls = 0;
+    int quads = 0;
+    int vertices = 0;
+};
+
+class Renderer {
+public:
+    static Renderer& shared();
+
+    // Called by the director around each frame. fbWidth/fbHeight are the
+    // framebuffer pixels; viewport is the part that shows the design area;
+    // designSize is the visible size in points.
+    void beginFrame(int fbWidth, int fbHeight, const Rect& viewportPixels, Size designSize, Color4F clear);
+    void endFrame();
+
+    // Records quads. texture may be null for plain coloured quads.
+    void drawQuads(Texture2D* texture, const Quad* quads, int count, BlendFunc blend, ShaderProgram* program = nullptr);
+    // Records an indexed triangle mesh (indices relative to verts).
+    void drawTriangles(Texture2D* texture, const Vertex* verts, int vertexCount, const uint16_t* indices,
+                       int indexCount, BlendFunc blend, ShaderProgram* program = nullptr);
+    // Runs arbitrary GL work in order (after flushing the batch); for stencil,
+    // depth and render-target changes by clipping nodes, grids and render textures.
+    // Without GL the function is not run. The renderer assumes nothing about
+    // the GL bindings afterwards (it rebinds program, texture and blend).
+    void custom(const std::function<void()>& gl);
+    // Draws whatever is batched now.
+    void flush();
+
+    // The projection in use (column-major 4x4); render textures and grids
+    // push their own and pop it afterwards.
+    void pushProjection(const float* mvp4x4);
+    void popProjection();
+    const float* projection() const;
+
+    // Depth test on or off for 3D effects (the page turn).
+    void setDepthTest(bool on);
+    bool hasGL() const;
+    // Tells the renderer whether a GL context is current (the backend's
+    // hasGL() after open). Each call with true starts a new context
+    // generation: GL objects of the previous one are made again on use.
+    void setGLAvailable(bool available);
+
+    // Draws into `target` (made by Texture2D::createRenderTarget) until
+    // endRenderTarget(). The projection maps projectionSize points (the
+    // texture's pixel size when left empty) onto the whole texture, y up, so
+    // the texture holds the picture bottom row first. The first form clears
+    // colour, depth and stencil; the second keeps what is there. Nestable.
+    void beginRenderTarget(Texture2D* target, Color4F clear, Size projectionSize = Size());
+    void beginRenderTargetNoClear(Texture2D* target, Size projectionSize = Size());
+    void endRenderTarget();
+
+    // The area (in the current projection's points) that reaches the screen
+    // or target; quads entirely outside it are skipped. False when unknown
+    // (a projection pushed from outside), and then nothing is skipped.
+    bool visibleArea(Rect* area) const;
+
+    const RenderStats& lastFrameStats() const { return last_; }
+    const RenderStats& currentStats() const { return current_; }
+
+    // Reads the frame just drawn (RGBA8, rows top to bottom) from the framebuffer.
+    bool readPixels(std::vector<uint8_t>* rgba, int* width, int* height);
+
+private:
+    Renderer();
+    void beginTarget(Texture2D* target, const Color4F* clear, Size projectionSize);
+    RenderStats last_, current_;
+    struct Impl;
+    Impl* impl_;
+    friend class Texture2D;
+    friend class ShaderProgram;
+};
+
+}  // namespace bf

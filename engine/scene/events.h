@@ -1,0 +1,139 @@
+// events.h - touch and keyboard input: listeners and their dispatcher.
+//
+// One touch at a time. A one-by-one touch listener is asked in priority order
+// when a touch begins; the listener whose began handler returns true claims the
+// touch and receives its moved/ended/cancelled events; a claiming listener
+// that swallows stops the touch from reaching listeners further down.
+//
+// Order: fixed priorities below 0 first (lowest first), then listeners bound
+// to nodes at scene-graph priority, the node drawn on top first, then fixed
+// priorities above 0. Listeners of nodes that are not running (not in the
+// shown scene) are paused and receive nothing.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "engine/core/base.h"
+
+namespace bf {
+
+class Node;
+
+// A touch in world design points (origin bottom-left of the visible area).
+class Touch {
+public:
+    Vec2 getLocation() const { return location_; }
+    Vec2 getPreviousLocation() const { return previous_; }
+    Vec2 getStartLocation() const { return start_; }
+    Vec2 getDelta() const { return location_ - previous_; }
+    int getId() const { return 0; }
+
+private:
+    friend class EventDispatcher;
+    Vec2 location_, previous_, start_;
+};
+
+class Event {
+public:
+    // Stops the event from reaching any further listener.
+    void stopPropagation() { stopped_ = true; }
+    bool isStopped() const { return stopped_; }
+    Node* getCurrentTarget() const { return target_; }
+
+private:
+    friend class EventDispatcher;
+    bool stopped_ = false;
+    Node* target_ = nullptr;
+};
+
+enum class KeyCode { Back, Other };
+
+class EventListener : public Ref {
+public:
+    void setEnabled(bool on) { enabled_ = on; }
+    bool isEnabled() const { return enabled_; }
+    Node* getAssociatedNode() const { return node_; }
+    int getFixedPriority() const { return fixedPriority_; }
+
+protected:
+    EventListener() = default;
+
+private:
+    friend class EventDispatcher;
+    bool enabled_ = true;
+    bool paused_ = false;
+    bool removed_ = false;
+    Node* node_ = nullptr;  // scene-graph priority when set
+    int fixedPriority_ = 0;
+    unsigned order_ = 0;  // registration order, breaks ties
+};
+
+class EventListenerTouchOneByOne : public EventListener {
+public:
+    static EventListenerTouchOneByOne* create();
+    void setSwallowTouches(bool on) { swallow_ = on; }
+    bool isSwallowTouches() const { return swallow_; }
+
+    std::function<bool(Touch*, Event*)> onTouchBegan;
+    std::function<void(Touch*, Event*)> onTouchMoved;
+    std::function<void(Touch*, Event*)> onTouchEnded;
+    std::function<void(Touch*, Event*)> onTouchCancelled;
+
+private:
+    friend class EventDispatcher;
+    bool swallow_ = false;
+    bool claimed_ = false;
+};
+
+class EventListenerKeyboard : public EventListener {
+public:
+    static EventListenerKeyboard* create();
+    std::function<void(KeyCode, Event*)> onKeyPressed;
+    std::function<void(KeyCode, Event*)> onKeyReleased;
+};
+
+enum class TouchPhase { Began, Moved, Ended, Cancelled };
+
+class EventDispatcher {
+public:
+    static EventDispatcher& shared();
+
+    void addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node);
+    // priority must not be 0 (0 is the scene graph's place).
+    void addEventListenerWithFixedPriority(EventListener* listener, int priority);
+    void removeEventListener(EventListener* listener);
+    void removeListenersForNode(Node* node);
+    void pauseListenersForNode(Node* node);
+    void resumeListenersForNode(Node* node);
+    void removeAllListeners();
+
+    // Feeds one touch event at a world design point.
+    void dispatchTouch(TouchPhase phase, Vec2 world);
+    void dispatchKey(KeyCode key, bool pressed);
+    // Cancels the touch in progress (e.g. when the scene changes).
+    void cancelTouch();
+    bool isTouchActive() const { return touchActive_; }
+
+    // While disabled (during scene transitions) touches are dropped.
+    void setEnabled(bool on) { enabled_ = on; }
+    bool isEnabled() const { return enabled_; }
+
+    // The scene-graph listeners' nodes in dispatch order (top first); used by
+    // the automation to find touchable nodes.
+    std::vector<Node*> touchableNodesInOrder();
+
+private:
+    EventDispatcher() = default;
+    std::vector<EventListener*> ordered(bool touch);
+    void compact();
+    std::vector<EventListener*> listeners_;
+    std::vector<EventListenerTouchOneByOne*> claimed_;
+    Touch touch_;
+    bool touchActive_ = false;
+    bool enabled_ = true;
+    int dispatching_ = 0;
+    unsigned nextOrder_ = 0;
+};
+
+}  // namespace bf
