@@ -209,7 +209,8 @@ TEST_F(Actions, EasesFollowTheirFormulas) {
              double u = t - 1;
              return -std::pow(2, 10 * u) * std::sin((u - p / 4) * 2 * kPi / p);
          }},
-        {EaseKind::ElasticOut, -1, [p](double t) { return std::pow(2, -10 * t) * std::sin((t - p / 4) * 2 * kPi / p) + 1; }},
+        {EaseKind::ElasticOut, -1,
+         [p](double t) { return std::pow(2, -10 * t) * std::sin((t - p / 4) * 2 * kPi / p) + 1; }},
         {EaseKind::ElasticOut, 0.5f,
          [](double t) { return std::pow(2, -10 * t) * std::sin((t - 0.5 / 4) * 2 * kPi / 0.5) + 1; }},
         {EaseKind::BounceIn, -1, [](double t) { return 1 - bounceOutRef(1 - t); }},
@@ -432,8 +433,9 @@ TEST_F(Actions, ReversesUndoTheirActions) {
     node->setPosition(Vec2(3, 4));
     node->setScale(2);
     node->setRotation(30);
-    Sequence* seq = Sequence::create(MoveBy::create(0.2f, Vec2(10, 20)), ScaleBy::create(0.2f, 4.0f),
-                                     Ease::create(EaseKind::In, RotateBy::create(0.2f, 90), 2), DelayTime::create(0.1f));
+    Sequence* seq =
+        Sequence::create(MoveBy::create(0.2f, Vec2(10, 20)), ScaleBy::create(0.2f, 4.0f),
+                         Ease::create(EaseKind::In, RotateBy::create(0.2f, 90), 2), DelayTime::create(0.1f));
     ActionInterval* back = seq->reverse();
     ASSERT_NE(back, nullptr);
     EXPECT_FLOAT_EQ(back->getDuration(), seq->getDuration());

@@ -626,9 +626,7 @@ void RemoveSelf::update(float t) {
 Ease::Ease(EaseKind kind, ActionInterval* action, float parameter)
     : ActionInterval(action->getDuration()), kind_(kind), parameter_(parameter), inner_(action) {}
 
-Ease* Ease::create(EaseKind kind, ActionInterval* action) {
-    return create(kind, action, DefaultEaseParameter(kind));
-}
+Ease* Ease::create(EaseKind kind, ActionInterval* action) { return create(kind, action, DefaultEaseParameter(kind)); }
 
 Ease* Ease::create(EaseKind kind, ActionInterval* action, float parameter) {
     if (!action) {

@@ -93,21 +93,36 @@ float EaseBounceIn(float t) { return 1.0f - EaseBounceOut(1.0f - t); }
 
 float EaseValue(EaseKind kind, float t, float parameter) {
     switch (kind) {
-        case EaseKind::In: return EaseIn(t, parameter);
-        case EaseKind::Out: return EaseOut(t, parameter);
-        case EaseKind::InOut: return EaseInOut(t, parameter);
-        case EaseKind::ExponentialIn: return EaseExponentialIn(t);
-        case EaseKind::ExponentialOut: return EaseExponentialOut(t);
-        case EaseKind::ExponentialInOut: return EaseExponentialInOut(t);
-        case EaseKind::SineIn: return EaseSineIn(t);
-        case EaseKind::SineOut: return EaseSineOut(t);
-        case EaseKind::SineInOut: return EaseSineInOut(t);
-        case EaseKind::BackIn: return EaseBackIn(t);
-        case EaseKind::BackOut: return EaseBackOut(t);
-        case EaseKind::ElasticIn: return EaseElasticIn(t, parameter);
-        case EaseKind::ElasticOut: return EaseElasticOut(t, parameter);
-        case EaseKind::BounceIn: return EaseBounceIn(t);
-        case EaseKind::BounceOut: return EaseBounceOut(t);
+        case EaseKind::In:
+            return EaseIn(t, parameter);
+        case EaseKind::Out:
+            return EaseOut(t, parameter);
+        case EaseKind::InOut:
+            return EaseInOut(t, parameter);
+        case EaseKind::ExponentialIn:
+            return EaseExponentialIn(t);
+        case EaseKind::ExponentialOut:
+            return EaseExponentialOut(t);
+        case EaseKind::ExponentialInOut:
+            return EaseExponentialInOut(t);
+        case EaseKind::SineIn:
+            return EaseSineIn(t);
+        case EaseKind::SineOut:
+            return EaseSineOut(t);
+        case EaseKind::SineInOut:
+            return EaseSineInOut(t);
+        case EaseKind::BackIn:
+            return EaseBackIn(t);
+        case EaseKind::BackOut:
+            return EaseBackOut(t);
+        case EaseKind::ElasticIn:
+            return EaseElasticIn(t, parameter);
+        case EaseKind::ElasticOut:
+            return EaseElasticOut(t, parameter);
+        case EaseKind::BounceIn:
+            return EaseBounceIn(t);
+        case EaseKind::BounceOut:
+            return EaseBounceOut(t);
     }
     return t;
 }
@@ -116,51 +131,82 @@ float DefaultEaseParameter(EaseKind kind) {
     switch (kind) {
         case EaseKind::In:
         case EaseKind::Out:
-        case EaseKind::InOut: return kDefaultEaseRate;
+        case EaseKind::InOut:
+            return kDefaultEaseRate;
         case EaseKind::ElasticIn:
-        case EaseKind::ElasticOut: return kDefaultElasticPeriod;
-        default: return 0.0f;
+        case EaseKind::ElasticOut:
+            return kDefaultElasticPeriod;
+        default:
+            return 0.0f;
     }
 }
 
 EaseKind ReverseEaseKind(EaseKind kind) {
     switch (kind) {
-        case EaseKind::In: return EaseKind::Out;
-        case EaseKind::Out: return EaseKind::In;
-        case EaseKind::ExponentialIn: return EaseKind::ExponentialOut;
-        case EaseKind::ExponentialOut: return EaseKind::ExponentialIn;
-        case EaseKind::SineIn: return EaseKind::SineOut;
-        case EaseKind::SineOut: return EaseKind::SineIn;
-        case EaseKind::BackIn: return EaseKind::BackOut;
-        case EaseKind::BackOut: return EaseKind::BackIn;
-        case EaseKind::ElasticIn: return EaseKind::ElasticOut;
-        case EaseKind::ElasticOut: return EaseKind::ElasticIn;
-        case EaseKind::BounceIn: return EaseKind::BounceOut;
-        case EaseKind::BounceOut: return EaseKind::BounceIn;
+        case EaseKind::In:
+            return EaseKind::Out;
+        case EaseKind::Out:
+            return EaseKind::In;
+        case EaseKind::ExponentialIn:
+            return EaseKind::ExponentialOut;
+        case EaseKind::ExponentialOut:
+            return EaseKind::ExponentialIn;
+        case EaseKind::SineIn:
+            return EaseKind::SineOut;
+        case EaseKind::SineOut:
+            return EaseKind::SineIn;
+        case EaseKind::BackIn:
+            return EaseKind::BackOut;
+        case EaseKind::BackOut:
+            return EaseKind::BackIn;
+        case EaseKind::ElasticIn:
+            return EaseKind::ElasticOut;
+        case EaseKind::ElasticOut:
+            return EaseKind::ElasticIn;
+        case EaseKind::BounceIn:
+            return EaseKind::BounceOut;
+        case EaseKind::BounceOut:
+            return EaseKind::BounceIn;
         case EaseKind::InOut:
         case EaseKind::ExponentialInOut:
-        case EaseKind::SineInOut: return kind;
+        case EaseKind::SineInOut:
+            return kind;
     }
     return kind;
 }
 
 const char* EaseKindName(EaseKind kind) {
     switch (kind) {
-        case EaseKind::In: return "In";
-        case EaseKind::Out: return "Out";
-        case EaseKind::InOut: return "InOut";
-        case EaseKind::ExponentialIn: return "ExponentialIn";
-        case EaseKind::ExponentialOut: return "ExponentialOut";
-        case EaseKind::ExponentialInOut: return "ExponentialInOut";
-        case EaseKind::SineIn: return "SineIn";
-        case EaseKind::SineOut: return "SineOut";
-        case EaseKind::SineInOut: return "SineInOut";
-        case EaseKind::BackIn: return "BackIn";
-        case EaseKind::BackOut: return "BackOut";
-        case EaseKind::ElasticIn: return "ElasticIn";
-        case EaseKind::ElasticOut: return "ElasticOut";
-        case EaseKind::BounceIn: return "BounceIn";
-        case EaseKind::BounceOut: return "BounceOut";
+        case EaseKind::In:
+            return "In";
+        case EaseKind::Out:
+            return "Out";
+        case EaseKind::InOut:
+            return "InOut";
+        case EaseKind::ExponentialIn:
+            return "ExponentialIn";
+        case EaseKind::ExponentialOut:
+            return "ExponentialOut";
+        case EaseKind::ExponentialInOut:
+            return "ExponentialInOut";
+        case EaseKind::SineIn:
+            return "SineIn";
+        case EaseKind::SineOut:
+            return "SineOut";
+        case EaseKind::SineInOut:
+            return "SineInOut";
+        case EaseKind::BackIn:
+            return "BackIn";
+        case EaseKind::BackOut:
+            return "BackOut";
+        case EaseKind::ElasticIn:
+            return "ElasticIn";
+        case EaseKind::ElasticOut:
+            return "ElasticOut";
+        case EaseKind::BounceIn:
+            return "BounceIn";
+        case EaseKind::BounceOut:
+            return "BounceOut";
     }
     return "?";
 }
