@@ -208,6 +208,9 @@ public:
                        int indexCount, BlendFunc blend, ShaderProgram* program = nullptr);
     // Draws whatever is batched now.
     void flush();
+    // Draws whatever is batched and waits until the GPU has done all drawing
+    // (for timing frames in benchmarks). Without GL only the flush.
+    void finish();
 
     // Scissor clipping: until popScissor(), drawing is restricted to the
     // axis-aligned `worldRect` (points of the current orthographic
