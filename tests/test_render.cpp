@@ -72,6 +72,22 @@ RefPtr<Sprite> MakeSprite(const std::string& file, float size, float cx, float c
 // The two ways geometry reaches the renderer.
 enum class Path { Quads, Triangles };
 const char* PathName(Path p) { return p == Path::Quads ? "quads" : "triangles"; }
+// Every order of the two paths, for one draw after another.
+struct PathPair {
+    Path first, second;
+    std::string name() const { return std::string(PathName(first)) + " then " + PathName(second); }
+};
+const PathPair kPathPairs[] = {
+    {Path::Quads, Path::Quads},
+    {Path::Quads, Path::Triangles},
+    {Path::Triangles, Path::Quads},
+    {Path::Triangles, Path::Triangles},
+};
+
+// Starts a frame on the whole 640 x 1136 view.
+void BeginFullFrame(Color4F clear = Color4F(0, 0, 0, 1)) {
+    Renderer::shared().beginFrame(kScreenW, kScreenH, Rect(0, 0, kScreenW, kScreenH), Size(kScreenW, kScreenH), clear);
+}
 
 // Records `area` in one colour (premultiplied by the caller) through `path`:
 // one quad, or the same square as an indexed two-triangle mesh.
@@ -104,12 +120,23 @@ protected:
     void SetUp() override {
         wasGL_ = Renderer::shared().hasGL();
         Renderer::shared().setGLAvailable(false);
+        const uint8_t px[] = {255, 255, 255, 255};
+        a_ = Texture2D::createWithPixels(px, 1, 1);
+        b_ = Texture2D::createWithPixels(px, 1, 1);
+        std::string log;
+        other_ = ShaderProgram::createFromSource("void main(){}", "void main(){}", &log);
+        ASSERT_TRUE(other_);  // without GL, programs are built later
     }
     void TearDown() override {
+        a_ = b_ = nullptr;
+        other_ = nullptr;
         DrainAutoreleasePool();
         if (wasGL_) Renderer::shared().setGLAvailable(true);
     }
     bool wasGL_ = false;
+    // Two white 1 x 1 textures and a second program, to vary batch state with.
+    RefPtr<Texture2D> a_, b_;
+    RefPtr<ShaderProgram> other_;
 };
 
 }  // namespace
@@ -195,12 +222,9 @@ TEST_F(RenderNoGL, SpriteTakesTheWholePictureCentredOnItsAnchor) {
 }
 
 TEST_F(RenderNoGL, BatchesBreakOnlyWhenTextureBlendOrProgramChange) {
-    const uint8_t px[] = {255, 255, 255, 255};
-    RefPtr<Texture2D> a(Texture2D::createWithPixels(px, 1, 1));
-    RefPtr<Texture2D> b(Texture2D::createWithPixels(px, 1, 1));
-    std::string log;
-    RefPtr<ShaderProgram> other(ShaderProgram::createFromSource("void main(){}", "void main(){}", &log));
-    ASSERT_TRUE(other);  // without GL, programs are built later
+    Texture2D* a = a_.get();
+    Texture2D* b = b_.get();
+    ShaderProgram* other = other_.get();
 
     struct Case {
         const char* what;
@@ -209,8 +233,8 @@ TEST_F(RenderNoGL, BatchesBreakOnlyWhenTextureBlendOrProgramChange) {
     };
     const Case cases[] = {
         {"one texture", [](Sprite*, int) {}, 1},
-        {"alternating textures", [&](Sprite* s, int i) { s->setTexture(i % 2 ? a.get() : b.get()); }, 100},
-        {"two runs of textures", [&](Sprite* s, int i) { s->setTexture(i < 50 ? a.get() : b.get()); }, 2},
+        {"alternating textures", [&](Sprite* s, int i) { s->setTexture(i % 2 ? a : b); }, 100},
+        {"two runs of textures", [&](Sprite* s, int i) { s->setTexture(i < 50 ? a : b); }, 2},
         {"alternating blend",
          [](Sprite* s, int i) {
              if (i % 2) s->setBlendFunc(BlendFunc::additive());
@@ -218,14 +242,14 @@ TEST_F(RenderNoGL, BatchesBreakOnlyWhenTextureBlendOrProgramChange) {
          100},
         {"program in the middle",
          [&](Sprite* s, int i) {
-             if (i == 50) s->setShaderProgram(other.get());
+             if (i == 50) s->setShaderProgram(other);
          },
          3},
     };
     for (const Case& c : cases) {
         RefPtr<Node> root(Node::create());
         for (int i = 0; i < 100; ++i) {
-            Sprite* s = Sprite::createWithTexture(a.get());
+            Sprite* s = Sprite::createWithTexture(a);
             s->setScale(20);
             s->setPosition(20.0f + float(i % 10) * 60, 20.0f + float(i / 10) * 60);
             c.vary(s, i);
@@ -238,12 +262,9 @@ TEST_F(RenderNoGL, BatchesBreakOnlyWhenTextureBlendOrProgramChange) {
 }
 
 TEST_F(RenderNoGL, QuadsAndTrianglesBreakBatchesOnTheSameRule) {
-    const uint8_t px[] = {255, 255, 255, 255};
-    RefPtr<Texture2D> a(Texture2D::createWithPixels(px, 1, 1));
-    RefPtr<Texture2D> b(Texture2D::createWithPixels(px, 1, 1));
-    std::string log;
-    RefPtr<ShaderProgram> other(ShaderProgram::createFromSource("void main(){}", "void main(){}", &log));
-    ASSERT_TRUE(other);
+    Texture2D* a = a_.get();
+    Texture2D* b = b_.get();
+    ShaderProgram* other = other_.get();
     const Rgba glass{100, 100, 100, 128};
     struct Draw {
         Texture2D* texture;
@@ -256,42 +277,33 @@ TEST_F(RenderNoGL, QuadsAndTrianglesBreakBatchesOnTheSameRule) {
         int drawCalls;
     };
     const Case cases[] = {
-        {"same state",
-         {a.get(), BlendFunc::premultiplied(), nullptr},
-         {a.get(), BlendFunc::premultiplied(), nullptr},
-         1},
-        {"texture", {a.get(), BlendFunc::premultiplied(), nullptr}, {b.get(), BlendFunc::premultiplied(), nullptr}, 2},
+        {"same state", {a, BlendFunc::premultiplied(), nullptr}, {a, BlendFunc::premultiplied(), nullptr}, 1},
+        {"texture", {a, BlendFunc::premultiplied(), nullptr}, {b, BlendFunc::premultiplied(), nullptr}, 2},
         {"texture to none",
-         {a.get(), BlendFunc::premultiplied(), nullptr},
+         {a, BlendFunc::premultiplied(), nullptr},
          {nullptr, BlendFunc::premultiplied(), nullptr},
          2},
-        {"blend", {a.get(), BlendFunc::premultiplied(), nullptr}, {a.get(), BlendFunc::additive(), nullptr}, 2},
-        {"program",
-         {a.get(), BlendFunc::premultiplied(), nullptr},
-         {a.get(), BlendFunc::premultiplied(), other.get()},
-         2},
+        {"blend", {a, BlendFunc::premultiplied(), nullptr}, {a, BlendFunc::additive(), nullptr}, 2},
+        {"program", {a, BlendFunc::premultiplied(), nullptr}, {a, BlendFunc::premultiplied(), other}, 2},
     };
     for (const Case& c : cases)
-        for (Path firstPath : {Path::Quads, Path::Triangles})
-            for (Path secondPath : {Path::Quads, Path::Triangles}) {
-                const std::string what =
-                    std::string(c.what) + ", " + PathName(firstPath) + " then " + PathName(secondPath);
-                Renderer& r = Renderer::shared();
-                r.beginFrame(kScreenW, kScreenH, Rect(0, 0, kScreenW, kScreenH), Size(kScreenW, kScreenH),
-                             Color4F(0, 0, 0, 1));
-                DrawRect(firstPath, Rect(10, 10, 50, 50), c.first.texture, c.first.blend, glass, c.first.program);
-                DrawRect(secondPath, Rect(100, 10, 50, 50), c.second.texture, c.second.blend, glass, c.second.program);
-                r.endFrame();
-                EXPECT_EQ(r.lastFrameStats().drawCalls, c.drawCalls) << what;
-            }
+        for (const PathPair& paths : kPathPairs) {
+            const std::string what = std::string(c.what) + ", " + paths.name();
+            Renderer& r = Renderer::shared();
+            BeginFullFrame();
+            DrawRect(paths.first, Rect(10, 10, 50, 50), c.first.texture, c.first.blend, glass, c.first.program);
+            DrawRect(paths.second, Rect(100, 10, 50, 50), c.second.texture, c.second.blend, glass, c.second.program);
+            r.endFrame();
+            EXPECT_EQ(r.lastFrameStats().drawCalls, c.drawCalls) << what;
+        }
 
     // A uniform set between two draws of one program reaches only the second.
     Renderer& r = Renderer::shared();
     for (Path path : {Path::Quads, Path::Triangles}) {
-        r.beginFrame(kScreenW, kScreenH, Rect(0, 0, kScreenW, kScreenH), Size(kScreenW, kScreenH), Color4F(0, 0, 0, 1));
-        DrawRect(path, Rect(10, 10, 50, 50), a.get(), BlendFunc::premultiplied(), glass, other.get());
+        BeginFullFrame();
+        DrawRect(path, Rect(10, 10, 50, 50), a, BlendFunc::premultiplied(), glass, other);
         other->setUniformFloat("u_level", 0.5f);
-        DrawRect(path, Rect(100, 10, 50, 50), a.get(), BlendFunc::premultiplied(), glass, other.get());
+        DrawRect(path, Rect(100, 10, 50, 50), a, BlendFunc::premultiplied(), glass, other);
         r.endFrame();
         EXPECT_EQ(r.lastFrameStats().drawCalls, 2) << "uniform change, " << PathName(path);
     }
@@ -299,7 +311,7 @@ TEST_F(RenderNoGL, QuadsAndTrianglesBreakBatchesOnTheSameRule) {
 
 TEST_F(RenderNoGL, StencilClipsNestUpToTheirLimitAndClipsEndWithTheirTarget) {
     Renderer& r = Renderer::shared();
-    r.beginFrame(kScreenW, kScreenH, Rect(0, 0, kScreenW, kScreenH), Size(kScreenW, kScreenH), Color4F(0, 0, 0, 1));
+    BeginFullFrame();
     for (int i = 0; i < kMaxStencilClipDepth; ++i) EXPECT_TRUE(r.pushStencilClip(false)) << i;
     EXPECT_FALSE(r.pushStencilClip(false));
     EXPECT_EQ(r.stencilClipDepth(), kMaxStencilClipDepth);
@@ -324,7 +336,7 @@ TEST_F(RenderNoGL, StencilClipsNestUpToTheirLimitAndClipsEndWithTheirTarget) {
     r.endFrame();
     // A new frame starts with none, whatever the last one left.
     ASSERT_TRUE(r.pushStencilClip(false));
-    r.beginFrame(kScreenW, kScreenH, Rect(0, 0, kScreenW, kScreenH), Size(kScreenW, kScreenH), Color4F(0, 0, 0, 1));
+    BeginFullFrame();
     EXPECT_EQ(r.stencilClipDepth(), 0);
     r.endFrame();
 }
@@ -584,19 +596,17 @@ TEST_F(RenderGL, TrianglesHonourTextureAndBlendLikeQuads) {
     };
     const Rect firstArea(100, 500, 200, 200), secondArea(340, 500, 200, 200);
     for (const Case& c : cases)
-        for (Path firstPath : {Path::Quads, Path::Triangles})
-            for (Path secondPath : {Path::Quads, Path::Triangles}) {
-                const std::string what =
-                    std::string(c.what) + ", " + PathName(firstPath) + " then " + PathName(secondPath);
-                Renderer& r = Renderer::shared();
-                r.beginFrame(kScreenW, kScreenH, Rect(0, 0, kScreenW, kScreenH), Size(kScreenW, kScreenH), c.clear);
-                DrawRect(firstPath, firstArea, c.first.texture, c.first.blend, c.first.colour);
-                DrawRect(secondPath, secondArea, c.second.texture, c.second.blend, c.second.colour);
-                r.endFrame();
-                ASSERT_TRUE(r.readPixels(&frame_, &w_, &h_));
-                expectNear(at(200, 600), c.first.expected, 2, what + ": first");
-                expectNear(at(440, 600), c.second.expected, 2, what + ": second");
-            }
+        for (const PathPair& paths : kPathPairs) {
+            const std::string what = std::string(c.what) + ", " + paths.name();
+            Renderer& r = Renderer::shared();
+            BeginFullFrame(c.clear);
+            DrawRect(paths.first, firstArea, c.first.texture, c.first.blend, c.first.colour);
+            DrawRect(paths.second, secondArea, c.second.texture, c.second.blend, c.second.colour);
+            r.endFrame();
+            ASSERT_TRUE(r.readPixels(&frame_, &w_, &h_));
+            expectNear(at(200, 600), c.first.expected, 2, what + ": first");
+            expectNear(at(440, 600), c.second.expected, 2, what + ": second");
+        }
 }
 
 TEST_F(RenderGL, NestedClipsIntersectAndEndWithTheirPop) {
@@ -623,7 +633,7 @@ TEST_F(RenderGL, NestedClipsIntersectAndEndWithTheirPop) {
     };
 
     // Scissors.
-    r.beginFrame(kScreenW, kScreenH, screen, Size(kScreenW, kScreenH), Color4F(0, 0, 0, 1));
+    BeginFullFrame();
     DrawRect(Path::Quads, screen, nullptr, BlendFunc::premultiplied(), grey);
     r.pushScissor(outer);
     DrawRect(Path::Quads, screen, nullptr, BlendFunc::premultiplied(), kRed);
@@ -635,7 +645,7 @@ TEST_F(RenderGL, NestedClipsIntersectAndEndWithTheirPop) {
     check("scissor", probes);
 
     // Stencil clips, the inner one inverted around a hole at (500, 500).
-    r.beginFrame(kScreenW, kScreenH, screen, Size(kScreenW, kScreenH), Color4F(0, 0, 0, 1));
+    BeginFullFrame();
     DrawRect(Path::Quads, screen, nullptr, BlendFunc::premultiplied(), grey);
     ASSERT_TRUE(r.pushStencilClip(false));
     DrawRect(Path::Quads, outer, nullptr, BlendFunc::premultiplied(), kBlue);  // the shape never shows
@@ -659,7 +669,7 @@ TEST_F(RenderGL, NestedClipsIntersectAndEndWithTheirPop) {
     // A render target drawn inside a scissor starts unclipped, and the
     // scissor is back in force after it.
     RefPtr<Texture2D> target(Texture2D::createRenderTarget(16, 16));
-    r.beginFrame(kScreenW, kScreenH, screen, Size(kScreenW, kScreenH), Color4F(0, 0, 0, 1));
+    BeginFullFrame();
     DrawRect(Path::Quads, screen, nullptr, BlendFunc::premultiplied(), grey);
     r.pushScissor(outer);
     ASSERT_TRUE(r.pushStencilClip(false));
