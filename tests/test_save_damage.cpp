@@ -93,10 +93,10 @@ TEST_F(SaveDamageTest, EachDamagedOrUnwritableSaveIsToldKeptAndRestored) {
         const char* name;
         std::function<void(const std::string& dir, const std::string& path)> spoil;
         Status status;
-        int money;             // KEY_MONEY_BELOW after opening (-1: none loaded)
-        bool keptAside;        // a damaged copy is kept byte-exact
-        bool fileUntouched;    // the save itself is left exactly as it was
-        bool asNobody = false; // opened by a user who may not write the save
+        int money;              // KEY_MONEY_BELOW after opening (-1: none loaded)
+        bool keptAside;         // a damaged copy is kept byte-exact
+        bool fileUntouched;     // the save itself is left exactly as it was
+        bool asNobody = false;  // opened by a user who may not write the save
     };
     const Case cases[] = {
         {"truncated", [](auto&, auto& p) { fs::resize_file(p, fs::file_size(p) / 2); }, Status::Restored, 111, true,

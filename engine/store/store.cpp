@@ -148,7 +148,8 @@ bool WalIsDamaged(const std::string& walPath) {
     const bool bigEndian = magic == kWalMagicBigEndian;
     uint32_t sum[2] = {0, 0};
     walChecksum(b, 24, bigEndian, sum);
-    if (sum[0] != readBigEndian(b + 24) || sum[1] != readBigEndian(b + 28)) return bytes.size() >= kWalHeaderSize + frameSize;
+    if (sum[0] != readBigEndian(b + 24) || sum[1] != readBigEndian(b + 28))
+        return bytes.size() >= kWalHeaderSize + frameSize;
     const uint32_t salt1 = readBigEndian(b + 16), salt2 = readBigEndian(b + 20);
     bool broken = false;
     for (size_t at = kWalHeaderSize; at + frameSize <= bytes.size(); at += frameSize) {
@@ -176,7 +177,8 @@ bool WalIsDamaged(const std::string& walPath) {
 // True when the database holds only our tables (or none yet) and kv has our columns.
 bool SchemaIsOurs(sqlite3* db, std::string* why) {
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table'", -1, &stmt, nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table'", -1, &stmt, nullptr) !=
+        SQLITE_OK) {
         *why = sqlite3_errmsg(db);
         return false;
     }
@@ -374,7 +376,8 @@ bool Store::open(const std::string& path) {
     const std::string folderOrHere = folder.empty() ? "." : folder;
     if (access(folderOrHere.c_str(), W_OK) != 0 || (exists && access(path.c_str(), W_OK) != 0)) {
         std::string why;
-        if (hadData && !loadReadOnly(path, &why)) logWarn("save store %s: cannot be read either (%s)", path.c_str(), why.c_str());
+        if (hadData && !loadReadOnly(path, &why))
+            logWarn("save store %s: cannot be read either (%s)", path.c_str(), why.c_str());
         return inMemory(OpenStatus::ReadOnly, "the save or its folder cannot be written");
     }
 
@@ -407,8 +410,8 @@ bool Store::open(const std::string& path) {
         }
         int64_t backupTime = 0;
         const bool restored = restoreNewestBackup(&backupTime);
-        logError("save store %s cannot be read (%s); kept as %s, %s", path.c_str(), why.c_str(),
-                 report_.keptAs.c_str(), restored ? "the newest good backup restored" : "starting a fresh store");
+        logError("save store %s cannot be read (%s); kept as %s, %s", path.c_str(), why.c_str(), report_.keptAs.c_str(),
+                 restored ? "the newest good backup restored" : "starting a fresh store");
         report_.detail = why;
         result = openFile(path, &why);
         if (result == OpenResult::Ok) {
@@ -535,8 +538,7 @@ void Store::makeBackup() {
         Database stamp;
         stamp.db = dst;
         const std::string sql = "PRAGMA journal_mode=DELETE;" + std::string(kMetaSchema) +
-                                ";INSERT OR REPLACE INTO bf_meta(name, value) VALUES('backup_time', " +
-                                std::to_string(clock::now()) + ")";
+            ";INSERT OR REPLACE INTO bf_meta(name, value) VALUES('backup_time', " + std::to_string(clock::now()) + ")";
         ok = sqlite3_exec(dst, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
         stamp.db = nullptr;
     }

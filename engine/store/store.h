@@ -147,8 +147,8 @@ private:
     struct Value {
         Entry::Kind kind = Entry::Int;
         int64_t number = 0;  // Bool (0/1) and Int
-        float real = 0.f;  // Float
-        std::string text;  // String
+        float real = 0.f;    // Float
+        std::string text;    // String
         bool operator==(const Value& other) const;
     };
     struct Database;  // the SQLite connection and its prepared statements

@@ -35,11 +35,11 @@ std::string SaveNotice::TextFor(const Store::OpenReport& report) {
     switch (report.status) {
         case S::Restored:
             return "セーブデータが壊れていたため、" +
-                   (report.restoredTime > 0 ? LocalTimeText(report.restoredTime) + "の" : std::string()) +
-                   "バックアップから復元しました。" + kKeptAside;
+                (report.restoredTime > 0 ? LocalTimeText(report.restoredTime) + "の" : std::string()) +
+                "バックアップから復元しました。" + kKeptAside;
         case S::DamagedFresh:
             return std::string("セーブデータが壊れていて、使えるバックアップもありませんでした。新しく始めます。") +
-                   kKeptAside;
+                kKeptAside;
         case S::WalDamaged:
             return std::string("セーブデータの一部が壊れていました。読み取れた最後の記録から続けます。") + kKeptAside;
         case S::ReadOnly:
@@ -48,7 +48,8 @@ std::string SaveNotice::TextFor(const Store::OpenReport& report) {
         case S::NoFolder:
             return std::string("セーブデータの場所に保存できません。") + kNotSaved;
         case S::Locked:
-            return "このセーブデータは、別に起動しているゲームが使っています。\nそちらを終了してから、起動し直してください。";
+            return "このセーブデータは、別に起動しているゲームが使っています。\nそちらを終了してから、起動し直してくだ"
+                   "さい。";
         case S::Closed:
         case S::Opened:
         case S::Fresh:
