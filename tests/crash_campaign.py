@@ -81,6 +81,12 @@ class Driver:
     def count(self, type_name):
         return json.dumps(self.dump("tree")).count('"type": "%s"' % type_name)
 
+    def close_ad_card(self):
+        # Every 100th PC tap (and some scene switches) shows a full-screen ad card.
+        if "full-screen-ad" in json.dumps(self.dump("tree")):
+            self.run("close-ad")
+            self.run("frames 5")
+
     def close(self):
         self.p.stdin.close()
         self.p.wait(timeout=60)
@@ -96,25 +102,27 @@ def record(game, work):
     # The office: knock after knock, lend to every customer; a yakuza is paid.
     lent = 0
     for visit in range(14):
-        for _ in range(40):
+        for _ in range(60):
             d.run("tap 0 35")
-            d.run("frames 2")
+            d.run("frames 5")
+            d.close_ad_card()
             if d.count("LoanSelect") or d.count("Gang"):
                 break
-        d.run("frames 180")
+        d.run("frames 400")  # the visitor walks in and speaks
         if d.count("Gang"):
             d.run("frames 240")
             d.run("tap 0 -340")
             d.run("frames 60")
             continue
         d.run("tap -150 -340")  # lend
-        d.run("frames 150")
+        d.run("frames 200")
         d.run("tap 0 -340")  # close
         d.run("frames 60")
         lent += 1
     # The town: every clock full, collect each debtor; threaten the refusers.
     d.run("tap 0 -370")
     d.run("frames 90")
+    d.close_ad_card()
     d.run("clock +600")
     d.run("frames 5")
     for _ in range(30):
@@ -139,6 +147,7 @@ def record(game, work):
                 d.run("tap 0 0")
                 d.run("frames 120")
         d.run("frames 30")
+        d.close_ad_card()
     d.run("tap 0 -390")  # back to the office
     d.run("frames 90")
     d.close()
