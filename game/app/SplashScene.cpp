@@ -1,7 +1,6 @@
 // SplashScene.cpp - logo, sheet preload and the routing after it.
 #include "app/SplashScene.h"
 
-#include "app/GameScenes.h"
 #include "engine/render/sprite.h"
 #include "engine/render/texture_cache.h"
 #include "engine/scene/action.h"
@@ -9,6 +8,7 @@
 #include "engine/store/store.h"
 #include "state/DebtorData.h"
 #include "state/SaveData.h"
+#include "ui/GameScenes.h"
 
 using namespace bf;
 
