@@ -371,7 +371,7 @@ void MapListLayer::purchase() {
     m_Purchased = true;
     Director& director = Director::shared();
     if (director.getSceneStackSize() > 1) director.popScene();
-    director.replaceScene(TransitionFade::create(kPurchaseFade, CreatePurchaseStoryScene(chapter)));
+    director.replaceScene(TransitionFade::create(kPurchaseFade, CreateStoryScene(false, chapter)));
     unscheduleUpdate();
 }
 
