@@ -176,8 +176,8 @@ void MapContents::buildLocked() {
     icon->setPosition(Vec2(-210, 0));
     addChild(icon);
 
-    m_TitleLabel =
-        Label::createWithTTF(TitleFor(m_Index, 0), kFontBlack, 36, Size(0, 0), TextHAlignment::Left, TextVAlignment::Top);
+    m_TitleLabel = Label::createWithTTF(TitleFor(m_Index, 0), kFontBlack, 36, Size(0, 0), TextHAlignment::Left,
+                                        TextVAlignment::Top);
     m_TitleLabel->setAnchorPoint(Vec2(0, 1));
     m_TitleLabel->setTextColor(kBlack);
     m_TitleLabel->enableShadow(Color4B(kGrey), Size(2, -4), 2);
@@ -198,9 +198,7 @@ void MapContents::buildLocked() {
     }
 }
 
-void MapContents::showReturnText(int level) {
-    m_ReturnLabel->setString(Yen(kReturn[m_Index][level]) + " : 毎日 17時");
-}
+void MapContents::showReturnText(int level) { m_ReturnLabel->setString(Yen(kReturn[m_Index][level]) + " : 毎日 17時"); }
 
 // ---------------------------------------------------------------------------
 // The daily return

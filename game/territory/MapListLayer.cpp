@@ -65,8 +65,8 @@ void PlaySE(SE_ID id) { Singleton<SoundManager>::GetInstance()->PlaySE(id); }
 std::string Yen(long long amount) { return "￥" + Singleton<Common>::GetInstance()->toStringWithAddComma(amount); }
 
 Label* WhiteLabel(const std::string& text, float size) {
-    Label* label = Label::createWithTTF(text, kFontBlack, size, Size(0, 0), TextHAlignment::Center,
-                                        TextVAlignment::Center);
+    Label* label =
+        Label::createWithTTF(text, kFontBlack, size, Size(0, 0), TextHAlignment::Center, TextVAlignment::Center);
     label->setTextColor(kWhite);
     label->setAnchorPoint(Vec2(0.5f, 0.5f));
     return label;
@@ -171,8 +171,7 @@ void MapListLayer::buildPanels() {
     m_ScrollView->setDirection(ScrollView::Direction::Vertical);
     m_ScrollView->setBounceable(false);
     m_ScrollView->setAnchorPoint(Vec2(0, 0));
-    m_ScrollView->setPosition(
-        Vec2(-getContentSize().width * 0.5f + kViewLeftInset, -s_ViewHeight * 0.5f + kViewLift));
+    m_ScrollView->setPosition(Vec2(-getContentSize().width * 0.5f + kViewLeftInset, -s_ViewHeight * 0.5f + kViewLift));
     m_ScrollView->setContentOffset(m_ScrollView->minContainerOffset());
     addChild(m_ScrollView);
 }

@@ -104,7 +104,7 @@ private:
     long long m_ShownMoney = 0;
     long long m_Remaining = 0;
     long long m_Change = 0;
-    bool m_CountCollect = true;  // the running count adds (collection) or takes (investment)
+    bool m_CountCollect = true;           // the running count adds (collection) or takes (investment)
     bf::Node* m_TutorialLayer = nullptr;  // the TutorialLayer overlay, once it exists
     bool m_TutorialMode = false;
     bool m_Closing = false;

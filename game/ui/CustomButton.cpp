@@ -28,7 +28,8 @@ ShaderProgram* MakeBlurProgram(const Texture2D* texture, Vec2 direction, const s
         logError("blur: the shader program cannot be built: %s", log.c_str());
         return nullptr;
     }
-    program->setUniformVec2("pixelSize", Vec2(1.0f / float(texture->pixelWidth()), 1.0f / float(texture->pixelHeight())));
+    program->setUniformVec2("pixelSize",
+                            Vec2(1.0f / float(texture->pixelWidth()), 1.0f / float(texture->pixelHeight())));
     program->setUniformVec2("direction", direction);
     program->setUniformInt("radius", CustomButton::kBlurRadius);
     program->setUniformVec2Array("weights", weights);
