@@ -119,10 +119,11 @@ protected:
         run(kTapWindow);
         frames(2);
     }
-    // Reads every line the secretary says until she has left; returns them.
+    // Reads every line the secretary says until she leaves; returns them.
     std::vector<std::string> readSecretary(Secretary* s) {
+        bf::RefPtr<Secretary> held(s);
         std::vector<std::string> lines;
-        for (int guard = 0; guard < 20 && office() && office()->GetSecretary() == s; ++guard) {
+        for (int guard = 0; guard < 20 && s->state < Secretary::STATE_LEAVING; ++guard) {
             if (s->state == Secretary::STATE_IN && !s->window->text.empty()) {
                 if (lines.empty() || lines.back() != s->window->text) lines.push_back(s->window->text);
                 readLine();
@@ -130,6 +131,8 @@ protected:
                 frames(10);
             }
         }
+        // Her exit takes about a second; the office removes her after it.
+        wait(1.2f);
         return lines;
     }
 
