@@ -70,8 +70,8 @@ protected:
         o.clock = clockEpoch;
         o.haveSeed = true;
         o.seed = seed;
-        o.width = 640;
-        o.height = 1136;
+        o.width = launchWidth_;
+        o.height = launchHeight_;
         session_ = std::make_unique<bf::Session>(app_, o, useGL ? bf::CreateSdlBackend() : bf::CreateNullBackend());
         std::string error;
         ASSERT_TRUE(session_->start(&error)) << error;
@@ -123,6 +123,9 @@ protected:
     bf::Session& session() { return *session_; }
 
     AppDelegate app_;
+    // The window launch() asks for (the design size unless a test sets another).
+    int launchWidth_ = 640;
+    int launchHeight_ = 1136;
     std::filesystem::path dir_;
     std::unique_ptr<bf::Session> session_;
     std::string lastDump_;

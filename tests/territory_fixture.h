@@ -16,12 +16,11 @@
 #include "territory/MapContents.h"
 #include "territory/MapListLayer.h"
 #include "territory/Popup_MapBuy.h"
+#include "ui/ScreenAspect.h"
 #include "ui/TextWindow.h"
 
 class TerritoryTest : public OfficeTest {
 protected:
-    // The HUD's territory-list button in the office.
-    static constexpr const char* kTapListButton = "tap -170 -406";
     // The secretary's text window.
     static constexpr const char* kTapWindow = "tap 0 -180";
 
@@ -33,7 +32,8 @@ protected:
             s.setInt("KEY_TUTORIAL_STATE", 10);
             s.setInt("KEY_MONEY_ABOVE", int(money / 100000));
             s.setInt("KEY_MONEY_BELOW", int(money % 100000));
-            for (int i = 0; i < kMapAreaCount; ++i) s.setInt("KEY_MAP_LEVEL" + std::to_string(i), i < owned ? level : 0);
+            for (int i = 0; i < kMapAreaCount; ++i)
+                s.setInt("KEY_MAP_LEVEL" + std::to_string(i), i < owned ? level : 0);
             // The first-entry events of the territories owned have been shown.
             for (int e = 0; e < 6; ++e) s.setBool("OFFICE_FIRST_BOOT_" + std::to_string(e), false);
             // ... and so have the money milestones.
@@ -44,10 +44,13 @@ protected:
         Singleton<SaveData>::DestroyInstance();
         Singleton<DebtorData>::DestroyInstance();
         Singleton<MapData>::DestroyInstance();
-        launch(false, clock);
+        launch(useGL_, clock);
         passSplash();
         showOffice();
     }
+
+    // Draw the frames (for screenshots).
+    bool useGL_ = false;
 
     MapListLayer* list() {
         auto nodes = nodesOfType("MapListLayer");
@@ -65,7 +68,9 @@ protected:
 
     // Opens the list with the HUD's button and lets it slide in.
     void openList() {
-        run(kTapListButton);
+        // The footer moves up on screens squarer than 16:9.
+        const float lift = 568.0f - ScreenAspectRatio() * 568.0f;
+        run("tap -170 " + std::to_string(-406.0f + lift));
         frames(30);
         ASSERT_NE(list(), nullptr) << "the list did not open";
     }
@@ -84,16 +89,20 @@ protected:
         wait(0.4f);
         frames(2);
     }
-    // Drags the list up to its last panels and lets it settle.
-    void scrollToBottom() {
-        run("press 0 -250");
-        for (int y = -200; y <= 250; y += 50) {
-            run("move 0 " + std::to_string(y));
-            frames(1);
+    // Drags the list up `drags` times (within the view, which is shorter on
+    // squarer screens; three reach the last panels) and lets it settle.
+    void scrollToBottom(int drags = 3) {
+        for (int drag = 0; drag < drags; ++drag) {
+            run("press 0 -150");
+            for (int y = -100; y <= 250; y += 50) {
+                run("move 0 " + std::to_string(y));
+                frames(1);
+            }
+            frames(10);
+            run("release 0 250");
+            wait(0.5f);
         }
-        frames(10);
-        run("release 0 250");
-        wait(1.5f);
+        wait(1.0f);
     }
     // Buy button (scrolled into view), then confirm.
     void buyNext() {

@@ -4,6 +4,7 @@
 // the player was away; and the escape notice of a fled debtor in the town.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -36,8 +37,7 @@ TEST_F(TerritoryTest, ExpansionLinesAfterEachPurchaseOneTimeOnly) {
     };
     for (int e = 0; e < 5; ++e) {
         SCOPED_TRACE("expansion " + std::to_string(e));
-        enterWith(0, e + 2, 1, kNow,
-                  [e](bf::Store& s) { s.setBool("OFFICE_FIRST_BOOT_" + std::to_string(e), true); });
+        enterWith(0, e + 2, 1, kNow, [e](bf::Store& s) { s.setBool("OFFICE_FIRST_BOOT_" + std::to_string(e), true); });
         ASSERT_EQ(office()->GetMode(), OfficeScene::MODE_SECRETARY);
         Secretary* s = waitForSecretary();
         ASSERT_NE(s, nullptr);
@@ -72,9 +72,10 @@ TEST_F(TerritoryTest, MoneyJumpingPastThreeMilestonesShowsThemFromTheHighest) {
         ASSERT_EQ(lines.size(), 2u);
         firstLines.push_back(lines[0]);
     }
-    EXPECT_EQ(firstLines, (std::vector<std::string>{"軍資金¥50,000,000達成おめでとうございます！",
-                                                    "軍資金¥10,000,000達成おめでとうございます！",
-                                                    "軍資金¥5,000,000達成おめでとうございます！"}));
+    EXPECT_EQ(firstLines,
+              (std::vector<std::string>{"軍資金¥50,000,000達成おめでとうございます！",
+                                        "軍資金¥10,000,000達成おめでとうございます！",
+                                        "軍資金¥5,000,000達成おめでとうございます！"}));
     frames(30);
     EXPECT_EQ(office()->GetSecretary(), nullptr) << "each milestone once";
     EXPECT_TRUE(store().getBool("MONEY_EVENT_100000000", false));
@@ -127,8 +128,9 @@ TEST_F(TerritoryTest, AbsenceReport) {
             ASSERT_EQ(lines.size(), 2u);
             EXPECT_EQ(lines[0], "お休みの間に、ヤクザの方が来られましたので\nお支払いをしておきました。");
             Common* common = Singleton<Common>::GetInstance();
-            EXPECT_EQ(lines[1], "あなたがいない間に" + std::to_string(c.visits) + "人のヤクザさんがいらっしゃって、￥" +
-                                    common->toStringWithAddComma(c.tribute) + "の上納金を納めました。");
+            EXPECT_EQ(lines[1],
+                      "あなたがいない間に" + std::to_string(c.visits) + "人のヤクザさんがいらっしゃって、￥" +
+                          common->toStringWithAddComma(c.tribute) + "の上納金を納めました。");
             EXPECT_EQ(money(), c.newMoney);
             EXPECT_EQ(Singleton<SaveData>::GetInstance()->GetBackground(), 0) << "once per absence";
             frames(2);
@@ -159,4 +161,34 @@ TEST_F(TownTest, FailedThreatShowsTheEscapeNoticeAndATapAnywhereClosesIt) {
     EXPECT_TRUE(nodesOfType("EscapeCity").empty());
     run("dump audio");
     EXPECT_NE(lastDump().find(SoundManager::m_BgmPath[BGM_TOWN_000]), std::string::npos) << lastDump();
+}
+
+// With BF_SHOTS_DIR set, writes the escape notice at 16:9, 4:3 and 19.5:9.
+TEST_F(TownTest, EscapeNoticeScreenshotsForReview) {
+    const char* dir = std::getenv("BF_SHOTS_DIR");
+    if (!dir) GTEST_SKIP() << "BF_SHOTS_DIR not set";
+    struct Screen {
+        const char* suffix;
+        int width, height;
+    };
+    for (const Screen& screen : {Screen{"", 640, 1136}, Screen{"_4x3", 640, 853}, Screen{"_19x9", 640, 1386}}) {
+        SCOPED_TRACE(screen.suffix);
+        launchWidth_ = screen.width;
+        launchHeight_ = screen.height;
+        std::vector<Loan> ledger;
+        for (int slot = 0; slot < 40; ++slot) ledger.push_back({slot, 999, 100000, 0});
+        prepareTown(ledger, 5000000);
+        enterTown(true);
+        ASSERT_GE(tapUntilRefusal(), 0);
+        frames(80);
+        reachChoice();
+        for (int threats = 0; dialog() && threats < 60; ++threats) threaten();
+        ASSERT_FALSE(nodesOfType("EscapeCity").empty());
+        wait(0.5f);
+        std::string error;
+        EXPECT_TRUE(session().screenshot(std::string(dir) + "/escape_notice" + screen.suffix + ".png", &error))
+            << error;
+        TearDown();
+        SetUp();
+    }
 }

@@ -4,6 +4,7 @@
 // investing up to Lv.MAX.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "engine/scene/director.h"
@@ -157,7 +158,8 @@ TEST_F(TerritoryTest, CollectionCountsTheLabelWhileTheStoreHoldsTheResult) {
     EXPECT_LT(list()->GetShownMoney(), 100000 + paid);
     wait(1.2f);
     EXPECT_EQ(list()->GetShownMoney(), 100000 + paid);
-    EXPECT_EQ(list()->GetMoneyLabel()->getString(), "￥" + Singleton<Common>::GetInstance()->toStringWithAddComma(100000 + paid));
+    EXPECT_EQ(list()->GetMoneyLabel()->getString(),
+              "￥" + Singleton<Common>::GetInstance()->toStringWithAddComma(100000 + paid));
 }
 
 // Investing from Lv.1 to Lv.MAX with exactly the sum of the costs.
@@ -172,7 +174,8 @@ TEST_F(TerritoryTest, InvestingFromLevelOneToMaxWithExactlyTheCost) {
         tapNode(panel->GetInvestButton());
         frames(1);
         ASSERT_NE(popup(), nullptr);
-        const std::string cost = Singleton<Common>::GetInstance()->toStringWithAddComma(MapContents::InvestCost(0, level));
+        const std::string cost =
+            Singleton<Common>::GetInstance()->toStringWithAddComma(MapContents::InvestCost(0, level));
         EXPECT_EQ(popup()->GetConfirmText(), "￥" + cost + "を投資");
         confirmPopup();
         EXPECT_EQ(Singleton<MapData>::GetInstance()->GetMapLevel(0), level + 1);
@@ -238,4 +241,63 @@ TEST_F(TerritoryTest, CloseButtonClosesTheList) {
     wait(0.6f);
     EXPECT_EQ(list(), nullptr);
     EXPECT_TRUE(hud()->m_IsButtonEnable);
+}
+
+// With BF_SHOTS_DIR set, writes the territory screens at 16:9, 4:3 and
+// 19.5:9: the list in tutorial mode (the opening event), the list with three
+// territories owned, a purchase pop-up, an investment pop-up and the event
+// scene's first line.
+TEST_F(TerritoryTest, ScreenshotsForReview) {
+    const char* dir = std::getenv("BF_SHOTS_DIR");
+    if (!dir) GTEST_SKIP() << "BF_SHOTS_DIR not set";
+    struct Screen {
+        const char* suffix;
+        int width, height;
+    };
+    for (const Screen& screen : {Screen{"", 640, 1136}, Screen{"_4x3", 640, 853}, Screen{"_19x9", 640, 1386}}) {
+        SCOPED_TRACE(screen.suffix);
+        launchWidth_ = screen.width;
+        launchHeight_ = screen.height;
+        useGL_ = true;
+        const std::string base = std::string(dir) + "/";
+        std::string error;
+        auto shot = [&](const std::string& name) {
+            EXPECT_TRUE(session().screenshot(base + name + screen.suffix + ".png", &error)) << error;
+        };
+
+        enterWith(0, 3, 1);
+        Director::shared().replaceScene(EventScene::createScene());
+        frames(2);
+        auto* event = static_cast<EventScene*>(nodesOfType("EventScene")[0]);
+        for (int i = 0; i < 120 && event->GetLineIndex() < 0; ++i) frames(1);
+        wait(3.0f);
+        shot("event_scene");
+        for (int line = 0; line < EventScene::kLineCount; ++line) {
+            readLine();
+            wait(1.2f);
+        }
+        wait(0.5f);
+        shot("territory_list_tutorial");
+        TearDown();
+        SetUp();
+
+        launchWidth_ = screen.width;
+        launchHeight_ = screen.height;
+        useGL_ = true;
+        enterWith(12345000, 3, 4, Local(2027, 3, 10, 18, 0),
+                  [](bf::Store& s) { s.setInt("KEY_MAP_RETURN1", int(Local(2027, 3, 10, 17, 30))); });
+        openList();
+        wait(0.5f);
+        shot("territory_list_three_owned");
+        tapNode(list()->GetPanel(1)->GetInvestButton());
+        wait(0.8f);
+        shot("territory_invest_popup");
+        cancelPopup();
+        scrollToBottom(1);
+        tapNode(list()->GetBuyButton());
+        wait(0.8f);
+        shot("territory_purchase_popup");
+        TearDown();
+        SetUp();
+    }
 }

@@ -48,6 +48,13 @@ constexpr float kViewLeftInset = 20.0f;
 constexpr float kViewLift = 50.0f;
 constexpr float kHeaderGap = 48.0f;
 constexpr float kFooterLift = 50.0f;
+// The footer banner's height at the bottom of the screen; how far the
+// header's top rises above the view's top (168) and the footer's bottom
+// falls below the view's bottom (70); together what a list needs beyond its view.
+constexpr float kBannerHeight = 100.0f;
+constexpr float kHeaderRise = 168.0f;
+constexpr float kFooterDrop = 70.0f;
+constexpr float kFittedChrome = kHeaderRise + kFooterDrop + kBannerHeight;
 // Type of the list's one-time explanation overlay.
 constexpr int kTutorialMapList = 12;
 const char* kTutorialMapListKey = "KEY_TUTORIAL_MAP_LIST";
@@ -102,6 +109,14 @@ MapListLayer::~MapListLayer() = default;
 bool MapListLayer::initWithParent(Node* parent, UILayer* hud) {
     if (!parent || !Layer::init()) return false;
     s_ViewHeight = kViewHeight * ScreenAspectRatio();
+    // On screens squarer than 16:9 the list's header, view and footer would
+    // not fit between the top edge and the footer banner: the view shrinks to
+    // what fits and the list rises just clear of the banner.
+    const float visibleHeight = Director::shared().getVisibleSize().height;
+    if (ScreenAspectRatio() < 1.0f) {
+        s_ViewHeight = std::min(s_ViewHeight, visibleHeight - kFittedChrome);
+        m_RestY = std::max(0.0f, (-visibleHeight * 0.5f + kBannerHeight) - (-s_ViewHeight * 0.5f - kFooterDrop));
+    }
     AdUtils::HideHeaderAd();
     std::fill(std::begin(m_Panels), std::end(m_Panels), nullptr);
     m_Parent = parent;
@@ -129,8 +144,8 @@ bool MapListLayer::initWithParent(Node* parent, UILayer* hud) {
     buildPanels();
     buildHeaderAndFooter();
 
-    setPositionY(-kSlideDistance);
-    runAction(MoveTo::create(kSlideSeconds, Vec2(0, 0)));
+    setPositionY(m_RestY - kSlideDistance);
+    runAction(MoveTo::create(kSlideSeconds, Vec2(0, m_RestY)));
     parent->addChild(this, kZList);
     scheduleUpdate();
 
@@ -194,12 +209,7 @@ void MapListLayer::addBuyButton(MapContents* panel, const std::string& caption, 
 void MapListLayer::buildHeaderAndFooter() {
     auto* header = Sprite::create("list_header.png");
     const Size headerSize = header->getContentSize();
-    // On screens squarer than 16:9 the header would rise past the top edge;
-    // it stops there so its title stays readable.
-    const float visibleTop = Director::shared().getVisibleSize().height * 0.5f;
-    const float headerY =
-        std::min(s_ViewHeight * 0.5f + headerSize.height * 0.5f + kHeaderGap, visibleTop - headerSize.height * 0.5f);
-    const Vec2 headerPos(0, headerY);
+    const Vec2 headerPos(0, s_ViewHeight * 0.5f + headerSize.height * 0.5f + kHeaderGap);
     header->setPosition(headerPos);
     addChild(header);
 

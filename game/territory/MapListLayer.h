@@ -106,6 +106,7 @@ private:
     long long m_Change = 0;
     bool m_CountCollect = true;           // the running count adds (collection) or takes (investment)
     bf::Node* m_TutorialLayer = nullptr;  // the TutorialLayer overlay, once it exists
+    float m_RestY = 0;                    // where the list rests (raised on squarer screens)
     bool m_TutorialMode = false;
     bool m_Closing = false;
     bool m_Purchased = false;
