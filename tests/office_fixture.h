@@ -7,13 +7,13 @@
 #include "engine/scene/director.h"
 #include "game_fixture.h"
 #include "lending/Gang.h"
-#include "lending/UILayer.h"
 #include "office/OfficeScene.h"
 #include "platform/DesktopActivity.h"
 #include "state/Common.h"
 #include "state/DebtorData.h"
 #include "state/MapData.h"
 #include "state/SaveData.h"
+#include "ui/UILayer.h"
 
 class OfficeTest : public GameTest {
 protected:

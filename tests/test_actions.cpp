@@ -17,7 +17,7 @@ using namespace bf;
 namespace {
 
 constexpr float kFrame = 1.0f / 60;
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kReferencePi = 3.14159265358979323846;
 
 // Records every progress value it is given.
 class Probe : public ActionInterval {
@@ -198,11 +198,11 @@ TEST_F(Actions, EasesFollowTheirFormulas) {
         {"ExponentialInOut", [](ActionInterval* a) { return EaseExponentialInOut::create(a); },
          [](double t) { return t < 0.5 ? 0.5 * std::pow(2, 20 * t - 10) : 1 - 0.5 * std::pow(2, 10 - 20 * t); }},
         {"SineIn", [](ActionInterval* a) { return EaseSineIn::create(a); },
-         [](double t) { return 1 - std::cos(t * kPi / 2); }},
+         [](double t) { return 1 - std::cos(t * kReferencePi / 2); }},
         {"SineOut", [](ActionInterval* a) { return EaseSineOut::create(a); },
-         [](double t) { return std::sin(t * kPi / 2); }},
+         [](double t) { return std::sin(t * kReferencePi / 2); }},
         {"SineInOut", [](ActionInterval* a) { return EaseSineInOut::create(a); },
-         [](double t) { return (1 - std::cos(t * kPi)) / 2; }},
+         [](double t) { return (1 - std::cos(t * kReferencePi)) / 2; }},
         {"BackIn", [](ActionInterval* a) { return EaseBackIn::create(a); },
          [s](double t) { return t * t * ((s + 1) * t - s); }},
         {"BackOut", [](ActionInterval* a) { return EaseBackOut::create(a); },
@@ -213,10 +213,10 @@ TEST_F(Actions, EasesFollowTheirFormulas) {
         {"ElasticIn", [](ActionInterval* a) { return EaseElasticIn::create(a); },
          [p](double t) {
              double u = t - 1;
-             return -std::pow(2, 10 * u) * std::sin((u - p / 4) * 2 * kPi / p);
+             return -std::pow(2, 10 * u) * std::sin((u - p / 4) * 2 * kReferencePi / p);
          }},
         {"ElasticOut", [](ActionInterval* a) { return EaseElasticOut::create(a); },
-         [p](double t) { return std::pow(2, -10 * t) * std::sin((t - p / 4) * 2 * kPi / p) + 1; }},
+         [p](double t) { return std::pow(2, -10 * t) * std::sin((t - p / 4) * 2 * kReferencePi / p) + 1; }},
         {"BounceIn", [](ActionInterval* a) { return EaseBounceIn::create(a); },
          [](double t) { return 1 - bounceOutRef(1 - t); }},
         {"BounceOut", [](ActionInterval* a) { return EaseBounceOut::create(a); }, bounceOutRef},

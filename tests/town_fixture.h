@@ -15,10 +15,10 @@
 #include "lending/ThreatenEvent.h"
 #include "lending/TownHuman.h"
 #include "lending/TownScene.h"
-#include "lending/UILayer.h"
 #include "platform/DesktopActivity.h"
 #include "state/DebtorData.h"
 #include "state/SaveData.h"
+#include "ui/UILayer.h"
 
 class TownTest : public GameTest {
 protected:

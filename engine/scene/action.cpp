@@ -17,7 +17,6 @@ constexpr double kTimeEpsilon = 1e-6;
 // Most cycles RepeatForever runs in one step (guards against tiny inner
 // durations combined with a huge frame time).
 constexpr unsigned kMaxCyclesPerStep = 10000;
-constexpr float kPi = 3.14159265358979f;
 // Overshoot of the "back" eases.
 constexpr float kBackOvershoot = 1.70158f;
 

@@ -3,6 +3,7 @@
 
 #include "engine/scene/director.h"
 #include "engine/text/label.h"
+#include "state/GameLook.h"
 
 using namespace bf;
 
@@ -11,7 +12,7 @@ Scene* CreatePlaceholderScene(const std::string& name) {
     scene->setName("Placeholder:" + name);
     scene->addChild(LayerColor::create(Color4B(20, 24, 40, 255)));
     const Size s = Director::shared().getVisibleSize();
-    Label* l = Label::createWithTTF(name, "fonts/mplus-2p-black.ttf", 40, Size(560, 0), TextHAlignment::Center);
+    Label* l = Label::createWithTTF(name, kFontBlack, 40, Size(560, 0), TextHAlignment::Center);
     l->setTextColor(Color4B(230, 200, 120, 255));
     l->setPosition(Vec2(s.width * 0.5f, s.height * 0.5f));
     scene->addChild(l, 1);
