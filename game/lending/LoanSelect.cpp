@@ -224,7 +224,7 @@ bool LoanSelect::initWithHud(UILayer* hud, int type) {
     // 13. Header part follows the screen's aspect.
     PlaceEdgeLayers(m_TopLayer, nullptr);
 
-    // 14.
+    // 14. The count-down and the buttons run per frame.
     scheduleUpdate();
     return true;
 }

@@ -127,7 +127,7 @@ ThreatenEvent* ThreatenEvent::create(int loanMoney, int customerType, UILayer* h
 bool ThreatenEvent::initWithLoan(int loanMoney, int customerType, UILayer* hud) {
     if (!Layer::init() || !hud) return false;
     if (customerType < 0 || customerType >= DebtorData::kDebtorTypeCount) return false;
-    // 1.
+    // 1. The loan, the debtor and the HUD it reports to.
     m_LoanMoney = loanMoney;
     m_CustomerType = customerType;
     m_Hud = hud;
@@ -162,7 +162,7 @@ bool ThreatenEvent::initWithLoan(int loanMoney, int customerType, UILayer* hud) 
     barrier->onTouchEnded = [](Touch*, Event*) {};
     EventDispatcher::shared().addEventListenerWithSceneGraphPriority(barrier, this);
 
-    // 5.
+    // 5. Nothing decided yet; the threat music, a shake, no threats made.
     finished = false;
     fled = false;
     Singleton<SoundManager>::GetInstance()->PlayBGM(BGM_THREAT, true);
@@ -181,7 +181,7 @@ void ThreatenEvent::buildDialog() {
     const DebtorData::DEBTOR_PERSONAL_DATA& d = Debtors()->personalData[m_CustomerType];
     Common* common = Utils();
 
-    // 1.
+    // 1. The intro goes; the edge layers, without the header banner.
     removeAllChildren();
     AdUtils::HideHeaderAd();
     m_TopLayer = Layer::create();
@@ -263,7 +263,7 @@ void ThreatenEvent::buildDialog() {
     // 10. Edge layers follow the screen's aspect.
     PlaceEdgeLayers(m_TopLayer, m_BottomLayer);
 
-    // 11-12.
+    // 11-12. The threaten lesson before the first collection; the dialog is up.
     if (!TutorialOver()) openTutorial(TUTORIAL_THREATEN_1);
     m_Phase = PHASE_DIALOG;
 }
@@ -282,10 +282,10 @@ void ThreatenEvent::showChoice() {
     m_ChoiceMenu->setPosition(Vec2(0, -650));
     addChild(m_ChoiceMenu, kZChoice);
 
-    // 2.
+    // 2. The buttons rise from below.
     m_ChoiceMenu->runAction(EaseIn::create(MoveTo::create(0.3f, Vec2(0, -340 * ScreenAspectRatio())), 0.3f));
 
-    // 3.
+    // 3. Showing the choice counts as one more threat.
     m_ThreatCount += 1;
 
     // 4. The amounts written on the buttons.
@@ -433,12 +433,12 @@ void ThreatenEvent::buttonYesCallback(Ref*) {
     m_TopLayer = m_BottomLayer = nullptr;
     m_Tutorial = nullptr;
 
-    // 2.
+    // 2. Dimmer.
     auto* dimmer = CreateModalBackdrop();
     dimmer->setOpacity(kCollectedDimmerOpacity);
     addChild(dimmer, kZDimmer);
 
-    // 3.
+    // 3. The button back to the streets.
     auto* back =
         MenuItemImage::create("back_city.png", "back_city_tap.png", [this](Ref* s) { buttonCloseCallback(s); });
     auto* menu = Menu::create({back});
@@ -482,7 +482,7 @@ void ThreatenEvent::buttonYesCallback(Ref*) {
     Save()->AddTotalReturnMoney((long long)amount);
     Save()->AddTotalReturnNum(1);
 
-    // 7.
+    // 7. The success sound and the collection events.
     PlaySE(SE_THREAT_SUCCESS);
     Analytics::SendEvent("Town", "Collect", TownScene::AnalyticsName(m_Hud->GetCurrentArea()), amount);
     Analytics::SendEvent("Town", "Collect", "Success", amount);

@@ -90,7 +90,7 @@ bool TownHuman::initWithKey(const std::string& key, int slot, float delay, Sprit
     setContentSize(m_Sprite->getContentSize());
     batch->addChild(m_Sprite);
 
-    // 2.
+    // 2. Slot, start delay, the default repayment; centred anchor.
     m_Slot = slot;
     m_Delay = delay;
     m_IsWalking = false;
@@ -113,7 +113,7 @@ bool TownHuman::initWithKey(const std::string& key, int slot, float delay, Sprit
     // 4. The touch listener is registered while the walker is on stage
     //    (onEnter / onExit).
 
-    // 5.
+    // 5. No collection dialog yet; per-frame update.
     m_Dialog = nullptr;
     scheduleUpdate();
     return true;

@@ -150,7 +150,7 @@ bool TownScene::init() {
         AdUtils::ShowFooterAd(1);
     }
 
-    // 7-9.
+    // 7-9. Town music, the entry event, per-frame update.
     PlayTownBGM();
     Analytics::SendEvent("Town", "Enter", AnalyticsName(m_Hud->GetCurrentArea()), 1);
     scheduleUpdate();
