@@ -283,7 +283,8 @@ void ThreatenEvent::showChoice() {
     addChild(m_ChoiceMenu, kZChoice);
 
     // 2. The buttons rise from below.
-    m_ChoiceMenu->runAction(EaseIn::create(MoveTo::create(0.3f, Vec2(0, -340 * ScreenAspectRatio())), 0.3f));
+    m_ChoiceMenu->runAction(
+        Ease::create(EaseKind::In, MoveTo::create(0.3f, Vec2(0, -340 * ScreenAspectRatio())), 0.3f));
 
     // 3. Showing the choice counts as one more threat.
     m_ThreatCount += 1;
