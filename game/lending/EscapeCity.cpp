@@ -1,8 +1,6 @@
 // EscapeCity.cpp - the escape notice of a fled debtor.
 #include "lending/EscapeCity.h"
 
-#include <algorithm>
-
 #include "engine/render/effects.h"
 #include "engine/render/sprite.h"
 #include "engine/scene/action.h"
@@ -12,8 +10,10 @@
 #include "lending/TownScene.h"
 #include "platform/AdUtils.h"
 #include "state/Common.h"
+#include "state/Models.h"
 #include "state/SoundManager.h"
 #include "ui/CustomButton.h"
+#include "ui/ModalBackdrop.h"
 #include "ui/ScreenAspect.h"
 
 using namespace bf;
@@ -47,12 +47,7 @@ bool EscapeCity::init() {
     if (!Layer::init()) return false;
     const float a = ScreenAspectRatio();
 
-    m_Dimmer = Sprite::create("none.png");
-    m_Dimmer->setPosition(Vec2(0, 0));
-    m_Dimmer->setColor(Color3B::black());
-    m_Dimmer->setOpacity(0);
-    const float h = m_Dimmer->getContentSize().height;
-    if (h > 0) m_Dimmer->setScale(std::max(1.0f, Director::shared().getVisibleSize().height / h));
+    m_Dimmer = CreateModalBackdrop();
     m_Dimmer->runAction(FadeTo::create(kDimmerFade, kDimmerOpacity));
     addChild(m_Dimmer, 0);
 
@@ -70,7 +65,7 @@ bool EscapeCity::init() {
     listener->onTouchEnded = [this](Touch*, Event*) { buttonBackCityCallback(nullptr); };
     EventDispatcher::shared().addEventListenerWithSceneGraphPriority(listener, this);
 
-    Singleton<SoundManager>::GetInstance()->PlaySE(SE_THREAT_ESCAPE);
+    PlaySE(SE_THREAT_ESCAPE);
     return true;
 }
 
@@ -93,7 +88,7 @@ void EscapeCity::SetCharaName(const std::string& key) {
     clip->setAlphaThreshold(0);
     addChild(clip, 2);
 
-    Singleton<Common>::GetInstance()->ScreenVibration(kShakeAmplitude, kShakeRate, kShakeSeconds);
+    Utils()->ScreenVibration(kShakeAmplitude, kShakeRate, kShakeSeconds);
 
     const std::string picture = "real_" + key + "_happy.png";
     if (CustomButton* blurred = CustomButton::create(picture)) {

@@ -5,12 +5,12 @@
 #include "engine/render/sprite.h"
 #include "engine/scene/director.h"
 #include "engine/scene/events.h"
-#include "lending/UILayer.h"
 #include "office/Secretary.h"
 #include "state/MapData.h"
 #include "state/SoundManager.h"
 #include "territory/MapListLayer.h"
 #include "ui/TextWindow.h"
+#include "ui/UILayer.h"
 
 using namespace bf;
 

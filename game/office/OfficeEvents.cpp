@@ -12,14 +12,15 @@
 #include "engine/core/clock.h"
 #include "engine/store/store.h"
 #include "lending/Gang.h"
-#include "lending/UILayer.h"
 #include "office/OfficeScene.h"
 #include "office/Secretary.h"
 #include "platform/AdUtils.h"
 #include "state/Common.h"
 #include "state/MapData.h"
+#include "state/Models.h"
 #include "state/SaveData.h"
 #include "ui/TextWindow.h"
+#include "ui/UILayer.h"
 
 namespace {
 
@@ -84,7 +85,6 @@ const EventLines kClearedLines = {"軍資金¥1,000,000,000達成おめでとう
                                   "ついにあの男に復讐を果たすことができましたね・・・。本当にお疲れ様でした・・・。それ"
                                   "と、ありがとう・・・お兄様・・・。"};
 
-SaveData* Save() { return Singleton<SaveData>::GetInstance(); }
 bf::Store& Store() { return bf::Store::shared(); }
 
 // The lines of an event index: an expansion, the cleared game or a milestone amount.
@@ -237,7 +237,7 @@ void OfficeScene::updateAbsenceReport() {
     const float rate = Gang::m_GangTable[rank].absenceRate;
     m_Hud->FinishReturnMoneyAnime();
     const long long funds = m_Hud->GetFunds();
-    Common* common = Singleton<Common>::GetInstance();
+    Common* common = Utils();
     const long long newMoney = common->Rounding(AbsenceMoneyAfter(funds, m_AbsenceCount, rate), kNewMoneyRounding);
     const long long tribute = common->RoundingUp(funds - newMoney, kTributeRoundingDigits);
     m_Secretary->window->SetNextText("あなたがいない間に" + std::to_string(m_AbsenceCount) +

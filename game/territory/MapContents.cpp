@@ -8,21 +8,20 @@
 #include "engine/render/sprite.h"
 #include "engine/text/label.h"
 #include "engine/ui/menu.h"
-#include "lending/UILayer.h"
 #include "platform/ShareUtils.h"
 #include "state/Common.h"
+#include "state/GameLook.h"
+#include "state/Models.h"
 #include "state/SaveData.h"
 #include "state/SoundManager.h"
 #include "territory/Popup_MapBuy.h"
 #include "ui/CustomSprite.h"
+#include "ui/UILayer.h"
 
 using namespace bf;
 
 namespace {
 
-const char* kFontBlack = "fonts/mplus-2p-black.ttf";
-const char* kFontBold = "fonts/mplus-2p-bold.ttf";
-const Color4B kBlack(0, 0, 0, 255);
 const Color3B kGrey(166, 166, 166);
 const Color4B kReturnTextColor(166, 55, 57, 255);
 const Color4B kReturnDueColor(255, 127, 0, 255);
@@ -36,7 +35,7 @@ constexpr float kTimerInterval = 0.1f;
 
 MapData* Map() { return Singleton<MapData>::GetInstance(); }
 
-std::string Yen(long long amount) { return "￥" + Singleton<Common>::GetInstance()->toStringWithAddComma(amount); }
+std::string Yen(long long amount) { return "￥" + Utils()->toStringWithAddComma(amount); }
 
 // The local calendar fields the return rule compares.
 struct CalendarDay {
@@ -221,7 +220,7 @@ void MapContents::returnPushCallback() {
     // The collection time is written before the money, whose write flushes
     // both at once: the store never holds the money without the collection.
     Map()->SetLastReturnTime(m_Index, int(now));
-    SaveData* save = Singleton<SaveData>::GetInstance();
+    SaveData* save = Save();
     save->AddTotalReturnNum(1);
     m_Hud->FinishReturnMoneyAnime();
     m_Hud->MakeMoneyLabel(m_Hud->GetFunds() + amount);
@@ -239,7 +238,7 @@ void MapContents::pushCallback() {
         m_Popup = Popup_MapBuy::create(m_Index);
         if (m_Popup) m_List->addChild(m_Popup, kZPopup);
     }
-    Singleton<SoundManager>::GetInstance()->PlaySE(SE_BUTTON);
+    PlaySE(SE_BUTTON);
 }
 
 void MapContents::update(float) {

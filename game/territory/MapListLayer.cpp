@@ -13,24 +13,25 @@
 #include "engine/text/label.h"
 #include "engine/ui/menu.h"
 #include "engine/ui/widgets.h"
-#include "lending/UILayer.h"
 #include "platform/AdUtils.h"
 #include "platform/Analytics.h"
 #include "platform/ShareUtils.h"
 #include "state/Common.h"
+#include "state/GameLook.h"
+#include "state/Models.h"
 #include "state/SaveData.h"
 #include "state/SoundManager.h"
 #include "territory/MapContents.h"
 #include "territory/Popup_MapBuy.h"
 #include "ui/GameScenes.h"
+#include "ui/ModalBackdrop.h"
 #include "ui/ScreenAspect.h"
+#include "ui/UILayer.h"
 
 using namespace bf;
 
 namespace {
 
-const char* kFontBlack = "fonts/mplus-2p-black.ttf";
-const Color4B kWhite(255, 255, 255, 255);
 const Color3B kCloseGrey(166, 166, 166);
 const Color4B kCollectColor(213, 42, 107, 255);
 const Color4B kInvestColor(37, 149, 199, 255);
@@ -65,11 +66,9 @@ const char* const kAnalyticsName[kMapAreaCount] = {"Akihabara", "Ikebukuro", "Sh
 // The view height of the list built last (800 on 16:9 and taller screens).
 float s_ViewHeight = MapListLayer::kViewHeight;
 
-SaveData* Save() { return Singleton<SaveData>::GetInstance(); }
 MapData* Map() { return Singleton<MapData>::GetInstance(); }
-void PlaySE(SE_ID id) { Singleton<SoundManager>::GetInstance()->PlaySE(id); }
 
-std::string Yen(long long amount) { return "￥" + Singleton<Common>::GetInstance()->toStringWithAddComma(amount); }
+std::string Yen(long long amount) { return "￥" + Utils()->toStringWithAddComma(amount); }
 
 Label* WhiteLabel(const std::string& text, float size) {
     Label* label =
@@ -123,20 +122,10 @@ bool MapListLayer::initWithParent(Node* parent, UILayer* hud) {
     m_Hud = hud;
     if (m_Hud) m_Hud->m_IsButtonEnable = false;
 
-    m_Backdrop = Sprite::create("none.png");
-    m_Backdrop->setColor(Color3B::black());
-    m_Backdrop->setOpacity(0);
-    const float backdropHeight = m_Backdrop->getContentSize().height;
-    if (backdropHeight > 0)
-        m_Backdrop->setScale(std::max(1.0f, Director::shared().getVisibleSize().height / backdropHeight));
+    m_Backdrop = CreateModalBackdrop();
     parent->addChild(m_Backdrop, kZBackdrop);
     m_Backdrop->runAction(FadeTo::create(kBackdropFade, kBackdropOpacity));
-
-    auto* barrier = EventListenerTouchOneByOne::create();
-    barrier->setSwallowTouches(true);
-    barrier->onTouchBegan = [](Touch*, Event*) { return true; };
-    barrier->onTouchEnded = [](Touch*, Event*) {};
-    EventDispatcher::shared().addEventListenerWithSceneGraphPriority(barrier, this);
+    SwallowTouchesUnder(this);
 
     m_OwnedCount = 0;
     while (m_OwnedCount < kMapAreaCount && Map()->GetMapLevel(m_OwnedCount) != 0) ++m_OwnedCount;

@@ -5,6 +5,8 @@
 #include "engine/text/label.h"
 #include "engine/ui/menu.h"
 #include "state/Common.h"
+#include "state/GameLook.h"
+#include "state/Models.h"
 #include "state/SoundManager.h"
 #include "territory/MapContents.h"
 
@@ -12,9 +14,6 @@ using namespace bf;
 
 namespace {
 
-const char* kFontBlack = "fonts/mplus-2p-black.ttf";
-const char* kFontBold = "fonts/mplus-2p-bold.ttf";
-const Color4B kBlack(0, 0, 0, 255);
 const Color4B kShadowGrey(166, 166, 166, 255);
 const Color4B kPriceColor(166, 55, 57, 255);
 const Color4B kReturnOrange(255, 127, 0, 255);
@@ -22,7 +21,7 @@ const Color4B kConfirmText(255, 200, 255, 255);
 const Color4B kConfirmOutline(255, 100, 255, 255);
 const Color4B kCancelText(200, 200, 200, 255);
 
-std::string Yen(long long amount) { return "￥" + Singleton<Common>::GetInstance()->toStringWithAddComma(amount); }
+std::string Yen(long long amount) { return "￥" + Utils()->toStringWithAddComma(amount); }
 
 Label* MakeLabel(const std::string& text, const char* font, float size, Vec2 anchor, Vec2 position,
                  TextHAlignment align, TextVAlignment valign, Size box = Size(0, 0)) {
@@ -151,7 +150,7 @@ void Popup_MapBuy::addButtons() {
 
 void Popup_MapBuy::positivePushCalback(Ref*) {
     checkBuyMapCallback(1);
-    Singleton<SoundManager>::GetInstance()->PlaySE(SE_BUTTON);
+    PlaySE(SE_BUTTON);
 }
 
 void Popup_MapBuy::negativePushCallback(Ref*) {
@@ -159,7 +158,7 @@ void Popup_MapBuy::negativePushCallback(Ref*) {
     if (m_Answered) return;
     m_Answered = true;
     Close(false);
-    Singleton<SoundManager>::GetInstance()->PlaySE(SE_BUTTON);
+    PlaySE(SE_BUTTON);
 }
 
 void Popup_MapBuy::checkBuyMapCallback(int answer) {
