@@ -9,7 +9,7 @@
 
 #include "engine/scene/director.h"
 #include "engine/text/label.h"
-#include "lending/EventScene.h"
+#include "office/EventScene.h"
 #include "platform/DesktopActivity.h"
 #include "territory_fixture.h"
 

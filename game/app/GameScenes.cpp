@@ -1,7 +1,7 @@
 // GameScenes.cpp - builds the scenes that screens move on to (see ui/GameScenes.h).
 #include "ui/GameScenes.h"
 
-#include "lending/EventScene.h"
+#include "office/EventScene.h"
 #include "office/OfficeScene.h"
 #include "story/StoryScene.h"
 

@@ -1,6 +1,6 @@
 // EventScene.cpp - the opening event: the secretary's lines, the starting
 // funds and the territory list in tutorial mode.
-#include "lending/EventScene.h"
+#include "office/EventScene.h"
 
 #include "engine/render/sprite.h"
 #include "engine/scene/director.h"
