@@ -17,6 +17,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/design_size.h"
+
 namespace bf {
 
 // ---------------------------------------------------------------------------
@@ -24,9 +26,9 @@ namespace bf {
 // ---------------------------------------------------------------------------
 
 struct BackendConfig {
-    std::string title = "brassfern";
-    int width = 640;  // window size in pixels
-    int height = 1136;
+    std::string title;
+    int width = int(kDesignWidth);  // window size in pixels
+    int height = int(kDesignHeight);
     int x = -1, y = -1;     // window position, -1 = let the system choose
     bool headless = false;  // offscreen: same frames, no visible window
     bool fullscreen = false;

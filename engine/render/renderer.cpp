@@ -17,6 +17,7 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "engine/core/design_size.h"
 #include "engine/core/files.h"
 #include "engine/core/log.h"
 
@@ -218,7 +219,7 @@ Renderer& Renderer::shared() {
     return *renderer;
 }
 
-Renderer::Renderer() : impl_(new Impl) { impl_->pushOrtho(640, 1136); }
+Renderer::Renderer() : impl_(new Impl) { impl_->pushOrtho(kDesignWidth, kDesignHeight); }
 
 bool Renderer::hasGL() const { return impl_->gl; }
 

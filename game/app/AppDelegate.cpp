@@ -11,6 +11,7 @@
 #include "engine/text/label.h"
 #include "platform/AdUtils.h"
 #include "platform/DesktopActivity.h"
+#include "platform/PlatformCommands.h"
 #include "platform/ShareUtils.h"
 #include "state/Common.h"
 #include "state/DebtorData.h"
@@ -88,9 +89,7 @@ void AppDelegate::applicationWillRelaunch() {
 
 void AppDelegate::seedRandom(uint32_t seed) { Singleton<Common>::GetInstance()->seed(seed); }
 
-bool AppDelegate::automationCommand(const std::vector<std::string>& words, std::string* error) {
-    return PlatformAutomationCommand(words, error);
-}
+std::vector<ScriptCommand> AppDelegate::automationCommands() { return PlatformScriptCommands(); }
 
 std::string AppDelegate::automationCallLog() { return CallLogJson(); }
 

@@ -39,7 +39,7 @@ const Color4B kRed(255, 0, 0, 255);
 constexpr uint8_t kDimmerOpacity = 200;
 constexpr uint8_t kDisabledOpacity = 128;
 constexpr float kTypingSeconds = 0.05f;
-constexpr float kHalfDesignHeight = 568.0f;
+constexpr float kHalfDesignHeight = kDesignHeight / 2;
 // Buffer the request line is formatted into, bytes.
 constexpr size_t kTextBufferSize = 1024;
 // Bytes of each of the full-width characters before "￥" in a request line.

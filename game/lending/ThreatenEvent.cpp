@@ -141,7 +141,7 @@ bool ThreatenEvent::initWithLoan(int loanMoney, int customerType, UILayer* hud) 
 
     // 2. The banner behind the letters.
     auto* banner = Sprite::create("refuse_bg.png");
-    banner->setPosition(Vec2(-640, 0));
+    banner->setPosition(Vec2(-kDesignWidth, 0));
     banner->runAction(MoveTo::create(0.2f, Vec2(0, 0)));
     addChild(banner);
 
@@ -387,14 +387,14 @@ void ThreatenEvent::buttonNoCallback(Ref*) {
     m_ChoiceMenu->setEnabled(false);
 
     m_SuccessBanner = Sprite::create("refuse_bg.png");
-    m_SuccessBanner->setPosition(Vec2(-640, 300));
+    m_SuccessBanner->setPosition(Vec2(-kDesignWidth, 300));
     auto* text = MakeLabel("脅し成功！", kFontBlack, 52);
     const Size bannerSize = m_SuccessBanner->getContentSize();
     text->setPosition(Vec2(bannerSize.width * 0.5f, bannerSize.height * 0.5f));
     m_SuccessBanner->addChild(text);
     addChild(m_SuccessBanner, kZBanner);
     m_SuccessBanner->runAction(Sequence::create(MoveTo::create(0.2f, Vec2(0, 300)), DelayTime::create(0.5f),
-                                                MoveTo::create(0.2f, Vec2(640, 300)),
+                                                MoveTo::create(0.2f, Vec2(kDesignWidth, 300)),
                                                 CallFunc::create([this] { successAnimeFinishCallback(); })));
 
     Analytics::SendEvent("Town", "Threaten", "Success", m_ThreatCount - 1);
@@ -462,11 +462,11 @@ void ThreatenEvent::buttonYesCallback(Ref*) {
 
     // 4. The gold plate and the title.
     auto* plate = Sprite::create("success_bg.png");
-    plate->setPosition(Vec2(-640, 50));
+    plate->setPosition(Vec2(-kDesignWidth, 50));
     plate->runAction(MoveTo::create(0.2f, Vec2(0, 0)));
     addChild(plate);
     auto* title = Sprite::create("success_text.png");
-    title->setPosition(Vec2(640, 100));
+    title->setPosition(Vec2(kDesignWidth, 100));
     title->runAction(Sequence::create(
         DelayTime::create(0.2f), MoveTo::create(0.2f, Vec2(0, 200)), DelayTime::create(0.2f), CallFunc::create([title] {
             title->runAction(

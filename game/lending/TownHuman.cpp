@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/clock.h"
+#include "engine/core/design_size.h"
 #include "engine/render/effects.h"
 #include "engine/render/sprite.h"
 #include "engine/render/sprite_frame.h"
@@ -154,7 +155,7 @@ float TownHuman::GetClockPercent() const { return m_Clock ? m_Clock->getPercenta
 void TownHuman::startWalking() {
     m_IsWalking = true;
     Node* stage = getParent();
-    const Size size = stage ? stage->getContentSize() : Size(640, 1136);
+    const Size size = stage ? stage->getContentSize() : Size(kDesignWidth, kDesignHeight);
     const float a = size.width * 0.5f * kWalkAreaX;
     const float b = size.height * 0.5f * kWalkAreaY;
     const long spanX = long(2 * a), spanY = long(2 * b);
