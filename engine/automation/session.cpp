@@ -78,7 +78,8 @@ static void ReadWindowPlacement(const std::string& path, BackendConfig* c) {
 }
 
 bool Session::start(std::string* error) {
-    files::setDataDir(options_.dataDir.empty() ? files::defaultDataDir(app_.name) : options_.dataDir);
+    if (!backend_) backend_ = CreateSdlBackend();
+    files::setDataDir(options_.dataDir.empty() ? backend_->defaultDataDir(app_.name) : options_.dataDir);
     if (options_.haveClock) {
         clock::set(options_.clock);
     } else if (options_.headless) {
@@ -88,7 +89,6 @@ bool Session::start(std::string* error) {
     // Headless runs are reproducible: a background load completes at the next
     // frame, however long the decoding takes.
     if (options_.headless) TextureCache::shared().setAsyncCompletionPolls(1);
-    if (!backend_) backend_ = CreateSdlBackend();
 
     BackendConfig config;
     config.title = app_.windowTitle;

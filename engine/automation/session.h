@@ -3,7 +3,7 @@
 // scripts, tests, benchmarks and QA drive the real game and read it back.
 //
 // What a script can do is the command table (script_commands.h, plus the
-// application's own rows); `brassfern --help` lists it.
+// application's own rows); `PROGRAM --help` lists it.
 #pragma once
 
 #include <functional>

@@ -97,4 +97,3 @@ bool DesktopActivity::answerAlert(bool ok, std::string* error) {
     *error = "answer: no alert or quit confirmation is open";
     return false;
 }
-

@@ -96,7 +96,6 @@ bool DesktopActivity::finishMovie(bool watched, std::string* error) {
     return true;
 }
 
-
 void DesktopActivity::advanceMovie(float dt) {
     Dialog* movie = newest(DialogKind::Movie);
     if (!movie) return;
