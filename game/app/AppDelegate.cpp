@@ -37,7 +37,7 @@ constexpr int kReviewMinSeconds = 4;  // strictly more than this must have passe
 // ---------------------------------------------------------------------------
 
 bool AppDelegate::applicationDidFinishLaunching() {
-    // The view (640 x 1136, fixed width, 60 frames a second) is the engine's.
+    // The view (the design size, fixed width, 60 frames a second) is the engine's.
     Director::shared().setAnimationInterval(1.0f / 60.0f);
     Director::shared().setDisplayStats(false);
     // The game's fonts lack a few signs it writes (the full-width yen sign).

@@ -1,5 +1,5 @@
 // PulseWave.h - the glowing heartbeat trace of the collection dialog: a head
-// sweeps from left to right across a 640-point strip leaving fading dots,
+// sweeps from left to right across a design-width strip leaving fading dots,
 // spikes once per sweep and restarts at the left edge. Each raised mode
 // beats faster, higher and redder (the debtor panics).
 #pragma once
