@@ -163,10 +163,10 @@ TEST_F(TownTest, FailedThreatShowsTheEscapeNoticeAndATapAnywhereClosesIt) {
     EXPECT_NE(lastDump().find(SoundManager::m_BgmPath[BGM_TOWN_000]), std::string::npos) << lastDump();
 }
 
-// With BF_SHOTS_DIR set, writes the escape notice at 16:9, 4:3 and 19.5:9.
-TEST_F(TownTest, EscapeNoticeScreenshotsForReview) {
-    const char* dir = std::getenv("BF_SHOTS_DIR");
-    if (!dir) GTEST_SKIP() << "BF_SHOTS_DIR not set";
+// With BF_SCREENSHOT_DIR set, writes the escape notice at 16:9, 4:3 and 19.5:9.
+TEST_F(TownTest, ScreenshotsOfTheEscapeNoticeForReview) {
+    const char* dir = std::getenv("BF_SCREENSHOT_DIR");
+    if (!dir) GTEST_SKIP() << "BF_SCREENSHOT_DIR not set";
     struct Screen {
         const char* suffix;
         int width, height;

@@ -243,13 +243,13 @@ TEST_F(TerritoryTest, CloseButtonClosesTheList) {
     EXPECT_TRUE(hud()->m_IsButtonEnable);
 }
 
-// With BF_SHOTS_DIR set, writes the territory screens at 16:9, 4:3 and
+// With BF_SCREENSHOT_DIR set, writes the territory screens at 16:9, 4:3 and
 // 19.5:9: the list in tutorial mode (the opening event), the list with three
 // territories owned, a purchase pop-up, an investment pop-up and the event
 // scene's first line.
 TEST_F(TerritoryTest, ScreenshotsForReview) {
-    const char* dir = std::getenv("BF_SHOTS_DIR");
-    if (!dir) GTEST_SKIP() << "BF_SHOTS_DIR not set";
+    const char* dir = std::getenv("BF_SCREENSHOT_DIR");
+    if (!dir) GTEST_SKIP() << "BF_SCREENSHOT_DIR not set";
     struct Screen {
         const char* suffix;
         int width, height;
