@@ -23,6 +23,11 @@ class Node;
 // A touch in world design points (origin bottom-left of the visible area).
 class Touch {
 public:
+    Touch() = default;
+    // A touch at `location` that was at `previous` on its last event (tests
+    // hand such touches to a listener's handlers directly).
+    Touch(Vec2 location, Vec2 previous, Vec2 start) : location_(location), previous_(previous), start_(start) {}
+
     Vec2 getLocation() const { return location_; }
     Vec2 getPreviousLocation() const { return previous_; }
     Vec2 getStartLocation() const { return start_; }
