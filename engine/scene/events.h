@@ -52,7 +52,9 @@ private:
     Node* target_ = nullptr;
 };
 
-enum class KeyCode { Back, Other };
+// Back: the back key. PageBack / PageForward: the desktop's page keys (the
+// arrow keys and the mouse wheel), for screens that turn pages.
+enum class KeyCode { Back, PageBack, PageForward, Other };
 
 class EventListener : public Ref {
 public:

@@ -11,6 +11,7 @@
 #include "engine/scene/events.h"
 #include "engine/text/label.h"
 #include "engine/ui/menu.h"
+#include "album/CustomerProfileLayer.h"
 #include "lending/UILayer.h"
 #include "platform/AdUtils.h"
 #include "platform/Analytics.h"
@@ -381,6 +382,7 @@ void LoanSelect::customerButtonPushCallback() {
     PlaySE(SE_BUTTON);
 }
 
-// Opens the customer's profile (CustomerProfileLayer built for customerType,
-// with no list behind it) on this screen at z 5 once that screen exists.
-void LoanSelect::openCustomerProfile() { (void)kZProfile; }
+// Opens the customer's profile, with no album behind it, over this screen.
+void LoanSelect::openCustomerProfile() {
+    if (CustomerProfileLayer* profile = CustomerProfileLayer::create(nullptr, customerType)) addChild(profile, kZProfile);
+}

@@ -3,6 +3,8 @@
 // the free SNS advertising burst.
 #include "lending/UILayer.h"
 
+#include "album/CustomerListLayer.h"
+
 #include <algorithm>
 
 #include "engine/core/clock.h"
@@ -491,8 +493,8 @@ void UILayer::SuccessPostAdvertise(const int& service) {
 // Opens the territory list (MapListLayer) over this HUD once it exists.
 void UILayer::openTerritoryList() {}
 
-// Opens the customer album (CustomerListLayer) once it exists.
-void UILayer::openCustomerList() {}
+// Opens the customer album, which adds itself to the HUD.
+void UILayer::openCustomerList() { CustomerListLayer::create(this); }
 
 // Opens the settings screen (SettingLayer) once it exists.
 void UILayer::openSettings() {}

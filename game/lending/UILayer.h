@@ -138,7 +138,7 @@ private:
     // --- screens not built yet ---
     // Opens the territory list (MapListLayer) over this HUD once it exists.
     void openTerritoryList();
-    // Opens the customer album (CustomerListLayer) once it exists.
+    // Opens the customer album.
     void openCustomerList();
     // Opens the settings screen (SettingLayer) once it exists.
     void openSettings();
