@@ -9,8 +9,8 @@
 #include "album/CustomerProfileLayer.h"
 #include "engine/scene/events.h"
 #include "game_fixture.h"
-#include "lending/UILayer.h"
 #include "state/DebtorData.h"
+#include "ui/UILayer.h"
 
 namespace {
 
@@ -125,7 +125,12 @@ TEST_F(AlbumTest, TheRecordPageShowsTheStoredTotals) {
         std::vector<std::string> shown;
     };
     const Case cases[] = {
-        {"a played game", 1700000, 3, 1200000, 4, 1234,
+        {"a played game",
+         1700000,
+         3,
+         1200000,
+         4,
+         1234,
          {"¥1,700,000", "3回", "75％", "¥500,000", "¥1,200,000", "4回", "1,234回"}},
         {"a new game", 0, 0, 0, 0, 0, {"¥0", "0回", "0％"}},
         {"more lent than collected", 100000, 1, 300000, 3, 7, {"33％", "¥-200,000", "7回"}},

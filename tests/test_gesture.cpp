@@ -56,7 +56,9 @@ TEST_F(GestureTest, TouchSequencesMakeOneReportEach) {
     const Case cases[] = {
         {"a quick tap", {{'p', 0, 0, 0}, {'f', 0, 0, 2}, {'r', 0, 0, 0}}, "tap"},
         {"held past 0.1 s", {{'p', 0, 0, 0}, {'f', 0, 0, 15}, {'r', 0, 0, 0}}, "long,long-end"},
-        {"held, then moved far", {{'p', 0, 0, 0}, {'f', 0, 0, 15}, {'m', 200, 0, 0}, {'r', 200, 0, 0}}, "long,long-end"},
+        {"held, then moved far",
+         {{'p', 0, 0, 0}, {'f', 0, 0, 15}, {'m', 200, 0, 0}, {'r', 200, 0, 0}},
+         "long,long-end"},
         {"right", {{'p', 0, 0, 0}, {'m', 20, 0, 0}, {'r', 20, 0, 0}}, "swipe4"},
         {"left", {{'p', 0, 0, 0}, {'m', -20, 3, 0}, {'r', -20, 3, 0}}, "swipe3"},
         {"up", {{'p', 0, 0, 0}, {'m', 3, 20, 0}, {'r', 3, 20, 0}}, "swipe1"},
@@ -108,7 +110,8 @@ TEST_F(GestureTest, ThresholdsOfZeroOrBelowAreRejected) {
         EXPECT_EQ(l->setSwipeThreshouldDistance(c.value), c.stored);
         EXPECT_FLOAT_EQ(l->getLongTapThreshouldSeconds(),
                         c.stored ? c.value : EventListenerGesture::kDefaultLongTapSeconds);
-        EXPECT_FLOAT_EQ(l->getSwipeThreshouldDistance(), c.stored ? c.value : EventListenerGesture::kDefaultSwipeDistance);
+        EXPECT_FLOAT_EQ(l->getSwipeThreshouldDistance(),
+                        c.stored ? c.value : EventListenerGesture::kDefaultSwipeDistance);
     }
 }
 

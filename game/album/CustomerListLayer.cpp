@@ -15,7 +15,6 @@
 #include "engine/store/store.h"
 #include "engine/text/label.h"
 #include "engine/ui/menu.h"
-#include "lending/UILayer.h"
 #include "platform/AdUtils.h"
 #include "platform/Analytics.h"
 #include "platform/PlatformSettings.h"
@@ -26,6 +25,7 @@
 #include "state/SoundManager.h"
 #include "ui/EventListenerGesture.h"
 #include "ui/ScreenAspect.h"
+#include "ui/UILayer.h"
 
 using namespace bf;
 
@@ -99,9 +99,7 @@ Label* MakeRowLabel(const std::string& text, const char* font, float size, Color
 // The whole part of (part / whole) x 100 in single precision; 0 for no whole.
 int Rate(int part, int whole) { return whole <= 0 ? 0 : int(float(part) / float(whole) * 100.0f); }
 
-bool PhotoInColour(const DebtorData::DEBTOR_PERSONAL_DATA& d) {
-    return d.appearCount > 0 || d.area == kMapAreaAll;
-}
+bool PhotoInColour(const DebtorData::DEBTOR_PERSONAL_DATA& d) { return d.appearCount > 0 || d.area == kMapAreaAll; }
 
 }  // namespace
 
@@ -138,7 +136,8 @@ bool CustomerListLayer::initWithHud(UILayer* h) {
     backdrop = Sprite::create("none.png");
     const Size visible = Director::shared().getVisibleSize();
     const Size dot = backdrop->getContentSize();
-    if (dot.width > 0 && dot.height > 0) backdrop->setScale(std::max(visible.width / dot.width, visible.height / dot.height));
+    if (dot.width > 0 && dot.height > 0)
+        backdrop->setScale(std::max(visible.width / dot.width, visible.height / dot.height));
     backdrop->setColor(Color3B::black());
     backdrop->setOpacity(0);
     addChild(backdrop);
@@ -157,15 +156,14 @@ bool CustomerListLayer::initWithHud(UILayer* h) {
         page->setScale(f);
         addChild(page, kPageCount - k);
         pages[k] = page;
-        page->runAction(Sequence::create(DelayTime::create(float(kPageCount - k) * kOpeningStepSeconds),
-                                         CallFunc::create([page] {
-                                             page->setPositionX(0);
-                                             PlaySE(SE_PAGE);
-                                         }),
-                                         ReverseTime::create(PageTurn3D::create(kOpeningTurnSeconds, kOpeningGrid)),
-                                         CallFunc::create([this, k] {
-                                             if (k == 0) showTutorial();
-                                         })));
+        page->runAction(Sequence::create(
+            DelayTime::create(float(kPageCount - k) * kOpeningStepSeconds), CallFunc::create([page] {
+                page->setPositionX(0);
+                PlaySE(SE_PAGE);
+            }),
+            ReverseTime::create(PageTurn3D::create(kOpeningTurnSeconds, kOpeningGrid)), CallFunc::create([this, k] {
+                if (k == 0) showTutorial();
+            })));
     }
 
     auto* close = MenuItemImage::create("close.png", "close_tap.png", [this](Ref*) { closeButtonCallback(); });
@@ -174,7 +172,8 @@ bool CustomerListLayer::initWithHud(UILayer* h) {
     closeMenu->setPosition(Vec2(0, kCloseBaseY - kHalfDesignHeight * f));
     addChild(closeMenu, kZArrows);
 
-    auto* left = MenuItemImage::create("arrow_left.png", "arrow_left_tap.png", [this](Ref*) { arrowLeftButtonCallback(); });
+    auto* left =
+        MenuItemImage::create("arrow_left.png", "arrow_left_tap.png", [this](Ref*) { arrowLeftButtonCallback(); });
     arrowLeft = Menu::create({left});
     arrowLeft->setPosition(Vec2(-kArrowX, 0));
     arrowLeft->setVisible(false);
@@ -225,8 +224,8 @@ void CustomerListLayer::addPageFrame(Node* page, int pageIndex) {
     bg->setPosition(kPageBackgroundPos);
     page->addChild(bg, -1);
     page->setContentSize(bg->getContentSize());
-    Label* number = Label::createWithTTF(std::to_string(pageIndex + 1) + " / " + std::to_string(kPageCount),
-                                         kBlackFont, 24);
+    Label* number =
+        Label::createWithTTF(std::to_string(pageIndex + 1) + " / " + std::to_string(kPageCount), kBlackFont, 24);
     number->setTextColor(Color4B(0, 0, 0, 255));
     number->enableOutline(Color4B(255, 255, 255, 255), 1);
     number->setPosition(kPageNumberPos);
@@ -250,7 +249,8 @@ void CustomerListLayer::buildRecordPage(Node* page) {
         {{5, "利益", 28, kRed, "line_red.png"}, Yen(returned - lent)},
         {{-115, "貸出総額", 36, kBlue, "line_blue.png"}, Yen(lent)},
         {{-175, "総貸出数", 28, kBlue, "line_blue.png"}, Commons()->toStringWithAddComma(loans) + "回"},
-        {{-295, "PC総タップ数", 28, kGrey, "line_gray.png"}, Commons()->toStringWithAddComma(save->GetMailNum()) + "回"},
+        {{-295, "PC総タップ数", 28, kGrey, "line_gray.png"},
+         Commons()->toStringWithAddComma(save->GetMailNum()) + "回"},
     };
     for (const Row& r : rows) {
         Label* name = MakeRowLabel(r.look.name, kBoldFont, r.look.nameSize, r.look.colour);
@@ -330,7 +330,8 @@ void CustomerListLayer::arrowLeftButtonCallback() {
 
 void CustomerListLayer::photoButtonCallback() {
     if (tutorial || anyPageTurning() || profileOpen) return;
-    const int slot = kPhotosPerPage * (currentPage - 1) + (lastTouchPoint.x > 0 ? 1 : 0) + (lastTouchPoint.y < 0 ? 2 : 0);
+    const int slot =
+        kPhotosPerPage * (currentPage - 1) + (lastTouchPoint.x > 0 ? 1 : 0) + (lastTouchPoint.y < 0 ? 2 : 0);
     if (slot < 0 || slot >= DebtorData::kDebtorTypeCount) return;
     DebtorData::DEBTOR_PERSONAL_DATA& d = Debtors()->personalData[slot];
     if (d.area == -1) {

@@ -97,7 +97,8 @@ bool CustomerProfileLayer::initWithType(CustomerListLayer* a, int t) {
     backdrop = Sprite::create("none.png");
     const Size visible = Director::shared().getVisibleSize();
     const Size dot = backdrop->getContentSize();
-    if (dot.width > 0 && dot.height > 0) backdrop->setScale(std::max(visible.width / dot.width, visible.height / dot.height));
+    if (dot.width > 0 && dot.height > 0)
+        backdrop->setScale(std::max(visible.width / dot.width, visible.height / dot.height));
     backdrop->setColor(Color3B::black());
     backdrop->setOpacity(0);
     addChild(backdrop);
@@ -206,8 +207,8 @@ void CustomerProfileLayer::MakeProfile() {
     rateTitle->setRotation(kTilt);
     rateTitle->setPosition(Vec2(180, -85));
     container->addChild(rateTitle, 1);
-    Label* rate = MakeLabel(Commons()->toStringWithAddComma(SuccessRate(d.returnNum, d.appearCount)) + "%",
-                            kBlackFont, 40, kPaleText);
+    Label* rate = MakeLabel(Commons()->toStringWithAddComma(SuccessRate(d.returnNum, d.appearCount)) + "%", kBlackFont,
+                            40, kPaleText);
     rate->enableOutline(Color4B(128, 128, 128, 255), 1);
     rate->setRotation(kTilt);
     rate->setPosition(Vec2(190, -130));

@@ -63,8 +63,8 @@ bool EventListenerGesture::touchBegan(Touch* touch) {
     inTouch = true;
     startTimeNanos = NowNanos();
     startPoint = currentPoint = touch->getLocation();
-    SharedScheduler().schedule([this](float dt) { _updateInTouch(dt); }, this, kLongTapCheckSeconds, kRepeatForever,
-                               0, false, kLongTapTimerKey);
+    SharedScheduler().schedule([this](float dt) { _updateInTouch(dt); }, this, kLongTapCheckSeconds, kRepeatForever, 0,
+                               false, kLongTapTimerKey);
     return true;
 }
 
