@@ -58,9 +58,8 @@ protected:
         session().release(bf::Vec2(toX, 0));
         frames(kTurnFrames);
     }
-    void pageKey(bf::KeyCode key) {
-        bf::EventDispatcher::shared().dispatchKey(key, true);
-        bf::EventDispatcher::shared().dispatchKey(key, false);
+    void pageKey(const std::string& which) {
+        run("key " + which);
         frames(kTurnFrames);
     }
     void turnTo(int page) {
@@ -100,11 +99,11 @@ TEST_F(AlbumTest, ArrowsSwipesAndPageKeysTurnEveryPageBothWays) {
     EXPECT_EQ(album()->getCurrentPage(), 1);
 
     // The desktop's page keys take the arrows' path.
-    pageKey(bf::KeyCode::PageForward);
+    pageKey("page-forward");
     EXPECT_EQ(album()->getCurrentPage(), 2);
-    pageKey(bf::KeyCode::PageBack);
-    pageKey(bf::KeyCode::PageBack);
-    pageKey(bf::KeyCode::PageBack);
+    pageKey("page-back");
+    pageKey("page-back");
+    pageKey("page-back");
     EXPECT_EQ(album()->getCurrentPage(), 0);
 }
 

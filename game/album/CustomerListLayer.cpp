@@ -7,6 +7,7 @@
 
 #include "album/CustomerProfileLayer.h"
 #include "engine/core/clock.h"
+#include "engine/core/design_size.h"
 #include "engine/render/grid.h"
 #include "engine/render/sprite.h"
 #include "engine/scene/action.h"
@@ -42,8 +43,8 @@ constexpr float kDimSeconds = 0.4f;
 const Vec2 kSlotPos[CustomerListLayer::kPhotosPerPage] = {{-135, 185}, {135, 185}, {-135, -175}, {135, -175}};
 const Vec2 kPageBackgroundPos(-15, 0);
 const Vec2 kPageNumberPos(0, -350);
-constexpr float kOffscreenX = -640;
-constexpr float kHalfDesignHeight = 568;
+constexpr float kOffscreenX = -kDesignWidth;
+constexpr float kHalfDesignHeight = kDesignHeight / 2;
 // On screens squarer than the design the pages shrink with the screen and
 // rise a little, so the whole page stays between the header and the close
 // button.

@@ -16,6 +16,7 @@
 #include "state/DebtorData.h"
 #include "state/MapData.h"
 #include "state/SoundManager.h"
+#include "ui/ScreenAspect.h"
 
 using namespace bf;
 
@@ -115,7 +116,7 @@ bool CustomerProfileLayer::initWithType(CustomerListLayer* a, int t) {
     auto* close = MenuItemImage::create("close.png", "close_tap.png", [this](Ref*) { closeButtonCallback(); });
     close->setScale(kCloseScale);
     Menu* menu = Menu::create({close});
-    menu->setPosition(kClosePos);
+    menu->setPosition(kClosePos * ScreenAspectRatio());
     addChild(menu, 2);
     return true;
 }
@@ -234,6 +235,8 @@ void CustomerProfileLayer::MakeProfile() {
     scroller->setContentOffset(scroller->minContainerOffset());
     content->addChild(scroller, 1);
 
+    // On screens squarer than the design the page shrinks with the screen.
+    content->setScale(ScreenAspectRatio());
     addChild(content, 1);
 }
 
