@@ -204,6 +204,7 @@ void Director::setDepthTest(bool on) {
 
 void Director::mainLoop(float dt) {
     dt_ = dt;
+    EventDispatcher::shared().advanceTime(dt);
     if (next_) setNextScene();
     SharedActionManager().update(dt);
     SharedScheduler().update(dt);

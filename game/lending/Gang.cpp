@@ -66,6 +66,11 @@ constexpr size_t kTextBufferSize = 1024;
 constexpr size_t kWideCharBytes = 3;
 // Count-down speed: progress per second.
 constexpr float kCountDownSpeed = 1.5f;
+// The close button's row on the design and the text window above it; both
+// rise together on squarer screens (ButtonRowY).
+constexpr float kButtonRowY = -340;
+constexpr float kButtonRowHalfHeight = 48;  // the 96-point 閉じる button
+constexpr float kTextWindowY = -200;
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -122,6 +127,7 @@ bool Gang::initWithHud(UILayer* hud) {
     addChild(m_Dimmer);
     auto* barrier = EventListenerTouchOneByOne::create();
     barrier->setSwallowTouches(true);
+    barrier->setModalBarrier(true);
     barrier->onTouchBegan = [](Touch*, Event*) { return true; };
     barrier->onTouchEnded = [](Touch*, Event*) {};
     EventDispatcher::shared().addEventListenerWithSceneGraphPriority(barrier, this);
@@ -129,10 +135,13 @@ bool Gang::initWithHud(UILayer* hud) {
     // Close button, rising from below the screen.
     auto* close = MenuItemImage::create("close.png", "close_tap.png", [this](Ref* s) { buttonCallback(s); });
     close->setPosition(Vec2(0, 0));
+    // Its row follows the aspect like the loan offer's (ButtonRowY), so it is
+    // placed on the screen itself rather than on the bottom layer.
     m_CloseMenu = Menu::create({close});
     m_CloseMenu->setPosition(Vec2(0, -650));
-    m_CloseMenu->runAction(EaseOut::create(MoveTo::create(0.8f, Vec2(0, -340)), 0.4f));
-    m_BottomLayer->addChild(m_CloseMenu, 1);
+    m_CloseMenu->runAction(
+        EaseOut::create(MoveTo::create(0.8f, Vec2(0, ButtonRowY(kButtonRowY, kButtonRowHalfHeight))), 0.4f));
+    addChild(m_CloseMenu, 1);
 
     // Who comes and what he takes.
     rank = RankForArea(hud->GetCurrentArea());
@@ -153,7 +162,7 @@ bool Gang::initWithHud(UILayer* hud) {
     if (slot != std::string::npos) line.replace(slot, 2, amount);
     if (line.size() >= kTextBufferSize) line.resize(kTextBufferSize - 1);
     m_TextWindow = TextWindow::create(line, kTypingSeconds);
-    m_TextWindow->setPosition(Vec2(0, -200));
+    m_TextWindow->setPosition(Vec2(0, kTextWindowY + ButtonRowRaise(kButtonRowY, kButtonRowHalfHeight)));
     addChild(m_TextWindow, 1);
     const size_t yen = line.find("￥");
     if (yen != std::string::npos) {

@@ -37,6 +37,7 @@ bool Popup::init() {
 
     auto* barrier = EventListenerTouchOneByOne::create();
     barrier->setSwallowTouches(true);
+    barrier->setModalBarrier(true);
     barrier->onTouchBegan = [](Touch*, Event*) { return true; };
     barrier->onTouchEnded = [](Touch*, Event*) {};
     EventDispatcher::shared().addEventListenerWithSceneGraphPriority(barrier, this);
