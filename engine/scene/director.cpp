@@ -182,6 +182,7 @@ void Director::reset() {
     }
     EventDispatcher::shared().setEnabled(true);
     DrainAutoreleasePool();
+    EventDispatcher::shared().stopHoldingTouches();
     endRequested_ = false;
     animating_ = true;
 }

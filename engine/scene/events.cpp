@@ -87,7 +87,10 @@ void EventDispatcher::pauseListenersForNode(Node* node) {
 
 void EventDispatcher::holdIfModalGoes(EventListener* l) {
     auto* touch = dynamic_cast<EventListenerTouchOneByOne*>(l);
-    if (touch && touch->modalBarrier_ && !l->removed_ && !l->paused_ && l->enabled_) holdNewTouches(kTouchHoldSeconds);
+    // Only a barrier the player can see going counts (its node is on screen).
+    if (touch && touch->modalBarrier_ && !l->removed_ && !l->paused_ && l->enabled_ && l->node_ &&
+        l->node_->isRunning())
+        holdNewTouches(kTouchHoldSeconds);
 }
 
 void EventDispatcher::holdNewTouches(float seconds) { holdLeft_ = std::max(holdLeft_, seconds); }
@@ -101,7 +104,7 @@ void EventDispatcher::resumeListenersForNode(Node* node) {
 
 void EventDispatcher::removeAllListeners() {
     for (EventListener* x : listeners_) x->removed_ = true;
-    holdLeft_ = 0;
+    stopHoldingTouches();
     compact();
 }
 

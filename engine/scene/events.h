@@ -134,6 +134,8 @@ public:
     // Drops touches that begin within the next `seconds` (see the file comment).
     void holdNewTouches(float seconds);
     bool isHoldingTouches() const { return holdLeft_ > 0; }
+    // Ends a hold at once (the director starting afresh).
+    void stopHoldingTouches() { holdLeft_ = 0; }
     // Moves the dispatcher's clock on by one frame (called by the director).
     void advanceTime(float dt);
 

@@ -28,10 +28,10 @@ struct STORY_LIST_ENTRY {
 };
 
 const STORY_LIST_ENTRY kChapters[kStoryTextChapterCount] = {
-    {"【Story-00】\nオープニング", "img_story_1.png"},       {"【Story-01】\n会社の立ち上げと決意", "img_story_2.png"},
-    {"【Story-02】\n順調な事業拡大", "img_story_3.png"},     {"【Story-03】\n見えない敵", "img_story_4.png"},
-    {"【Story-04】\n絶対に屈しない心", "img_story_5.png"},   {"【Story-05】\n金持ちの道楽", "img_story_6.png"},
-    {"【Story-06】\n近づく終焉", "img_story_7.png"},         {"【Story-07】\nエンディング", "img_story_8.png"},
+    {"【Story-00】\nオープニング", "img_story_1.png"},     {"【Story-01】\n会社の立ち上げと決意", "img_story_2.png"},
+    {"【Story-02】\n順調な事業拡大", "img_story_3.png"},   {"【Story-03】\n見えない敵", "img_story_4.png"},
+    {"【Story-04】\n絶対に屈しない心", "img_story_5.png"}, {"【Story-05】\n金持ちの道楽", "img_story_6.png"},
+    {"【Story-06】\n近づく終焉", "img_story_7.png"},       {"【Story-07】\nエンディング", "img_story_8.png"},
 };
 const char* kLockedTitle = "【Story-??】\n？？？？？？？";
 const char* kLockedPicture = "img_story_lock.png";
@@ -114,12 +114,14 @@ bool StoryListLayer::init() {
 
     Sprite* watchDisabled = Sprite::create("button_positive.png");
     watchDisabled->setOpacity(kDisabledOpacity);
-    watchButton = MenuItemSprite::create(Sprite::create("button_positive.png"), Sprite::create("button_positive_tap.png"),
-                                         watchDisabled, [this](Ref*) { positivePushCalback(); });
+    watchButton =
+        MenuItemSprite::create(Sprite::create("button_positive.png"), Sprite::create("button_positive_tap.png"),
+                               watchDisabled, [this](Ref*) { positivePushCalback(); });
     watchLabel = Label::createWithTTF("このストーリーを見る", kFont, kFontSize);
     watchLabel->setTextColor(Color4B(255, 200, 255, 255));
     watchLabel->enableOutline(Color4B(255, 100, 255, 255));
-    watchLabel->setPosition(Vec2(watchButton->getContentSize().width * 0.5f, watchButton->getContentSize().height * 0.5f));
+    watchLabel->setPosition(
+        Vec2(watchButton->getContentSize().width * 0.5f, watchButton->getContentSize().height * 0.5f));
     watchButton->addChild(watchLabel, 1);
     Menu* watchMenu = Menu::create({watchButton});
     watchMenu->setPosition(kWatchPos);

@@ -21,7 +21,7 @@ namespace {
 const char* kFont = "fonts/mplus-2p-bold.ttf";
 constexpr float kFontSize = 32;
 constexpr float kLineHeight = 36;
-constexpr float kTextWidthShare = 0.9f;  // of the layer's width
+constexpr float kTextWidthShare = 0.9f;    // of the layer's width
 constexpr float kTextStartShare = -0.49f;  // of the layer's height: the top edge just above the bottom
 const Color3B kPictureDim(100, 100, 100);
 constexpr float kFinishFadeSeconds = 2.0f;

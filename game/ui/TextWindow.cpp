@@ -95,8 +95,8 @@ void TextWindow::makeLabel(const std::string& t) {
     changeColor = Color3B::black();
 
     const Size bg = background->getContentSize();
-    label =
-        Label::createWithTTF(t, kFont, 30, Size(bg.width - 70, bg.height), TextHAlignment::Left, TextVAlignment::Top);
+    label = Label::createWithTTF(t, kFont, 30, Size(bg.width - 70, bg.height - kTextTopInset), TextHAlignment::Left,
+                                 TextVAlignment::Top);
     label->setTextColor(Color4B(0, 0, 0, 255));
     label->setAnchorPoint(Vec2(0, 1));
     label->setPosition(Vec2(bg.width * -0.5f + 35, kFrameY + bg.height * 0.5f - kTextTopInset));
