@@ -310,7 +310,7 @@ void ThreatenEvent::showChoice() {
 
     // 2.
     m_ChoiceMenu->runAction(
-        EaseIn::create(MoveTo::create(0.3f, Vec2(0, ButtonRowY(kButtonRowY, kChoiceHalfHeight))), 0.3f));
+        Ease::create(EaseKind::In, MoveTo::create(0.3f, Vec2(0, ButtonRowY(kButtonRowY, kChoiceHalfHeight))), 0.3f));
 
     // 3.
     m_ThreatCount += 1;
