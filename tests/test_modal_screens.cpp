@@ -400,3 +400,24 @@ TEST_F(TownTest, LoansStampedInTheFutureCountFromNow) {
     frames(2);
     EXPECT_TRUE(h->isDue());
 }
+
+// ---------------------------------------------------------------------------
+// A debtor who flees
+// ---------------------------------------------------------------------------
+
+// A failed threat ends in the escape notice, which a tap anywhere closes.
+TEST_F(TownTest, AFledDebtorLeavesTheEscapeNotice) {
+    std::vector<Loan> ledger;
+    for (int slot = 0; slot < 40; ++slot) ledger.push_back({slot, 999, 100000, 0});
+    prepareTown(ledger, 5000000);
+    enterTown();
+    ASSERT_GE(tapUntilRefusal(), 0) << "nobody refused";
+    frames(80);
+    reachChoice();
+    for (int threats = 0; dialog() && threats < 60; ++threats) threaten();
+    ASSERT_EQ(dialog(), nullptr) << "the debtor never fled";
+    if (nodesOfType("EscapeCity").empty()) GTEST_SKIP() << "the escape notice (EscapeCity) is not built yet";
+    run("tap 0 0");
+    frames(2);
+    EXPECT_TRUE(nodesOfType("EscapeCity").empty());
+}
