@@ -13,6 +13,7 @@
 #include "engine/store/store.h"
 #include "engine/text/label.h"
 #include "engine/ui/menu.h"
+#include "scratch_dir.h"
 
 using namespace bf;
 
@@ -41,10 +42,9 @@ public:
 class SessionTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
-            ("bf-session-" + std::to_string(::getpid()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
+        scratch = std::make_unique<ScratchDir>("session");
+        ASSERT_TRUE(scratch->ok());
+        dir = scratch->path();
         SessionOptions o;
         o.headless = true;
         o.dataDir = dir.string();
@@ -58,7 +58,7 @@ protected:
     void TearDown() override {
         session->shutdown();
         session.reset();
-        std::filesystem::remove_all(dir);
+        scratch.reset();
     }
     bool run(const std::string& line, std::string* error = nullptr) {
         std::string e;
@@ -67,6 +67,7 @@ protected:
         return ok;
     }
     CounterApp app;
+    std::unique_ptr<ScratchDir> scratch;
     std::filesystem::path dir;
     std::unique_ptr<Session> session;
     std::string dumped;

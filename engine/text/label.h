@@ -144,6 +144,8 @@ public:
     // Adds a font searched (in the order added) for characters a label's own
     // font lacks; labels laid out afterwards use it. False when it cannot be opened.
     static bool addFallbackFont(const std::string& fontFile);
+    // Forgets every fallback font; labels laid out afterwards use only their own.
+    static void removeFallbackFonts();
 
     // --- node overrides ------------------------------------------------------------
     void updateDisplayedOpacity(uint8_t parentOpacity) override;

@@ -9,14 +9,18 @@
 #include "engine/scene/director.h"
 #include "engine/store/store.h"
 #include "engine/text/label.h"
+#include "lending/TownScene.h"
+#include "office/OfficeScene.h"
 #include "platform/AdUtils.h"
 #include "platform/DesktopActivity.h"
 #include "platform/ShareUtils.h"
 #include "state/Common.h"
 #include "state/DebtorData.h"
+#include "state/GameLook.h"
 #include "state/MapData.h"
 #include "state/SaveData.h"
 #include "state/SoundManager.h"
+#include "ui/UILayer.h"
 
 using namespace bf;
 
@@ -40,7 +44,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     Director::shared().setAnimationInterval(1.0f / 60.0f);
     Director::shared().setDisplayStats(false);
     // The game's fonts lack a few signs it writes (the full-width yen sign).
-    Label::addFallbackFont("fonts/tetsubinGothic.ttf");
+    Label::addFallbackFont(kFontTetsubin);
     DesktopActivity::Install();
     DesktopActivity::shared().setHeadless(headless);
 
@@ -79,7 +83,12 @@ void AppDelegate::applicationWillEnterForeground() {
 }
 
 void AppDelegate::applicationWillRelaunch() {
+    // What a new process would start with: no platform state, no models, the
+    // screens' in-memory counters at zero.
     DesktopActivity::Reset();
+    OfficeScene::ResetProcessCounters();
+    UILayer::ResetProcessCounters();
+    TownScene::ShareFlag = false;
     Singleton<SoundManager>::DestroyInstance();
     Singleton<DebtorData>::DestroyInstance();
     Singleton<MapData>::DestroyInstance();

@@ -13,13 +13,13 @@
 #include "engine/scene/action.h"
 #include "engine/scene/director.h"
 #include "lending/TownHuman.h"
-#include "lending/UILayer.h"
 #include "platform/AdUtils.h"
 #include "platform/Analytics.h"
 #include "state/Common.h"
 #include "state/MapData.h"
 #include "state/SaveData.h"
 #include "state/SoundManager.h"
+#include "ui/UILayer.h"
 
 using namespace bf;
 
@@ -36,7 +36,7 @@ constexpr float kRepaymentRate = 1.7f;
 // Walkers start within this share of the stage's half-width / half-height.
 constexpr float kStartAreaX = 0.7f;
 constexpr float kStartAreaY = 0.5f;
-const Size kSideMaskSize(320, 1136);
+const Size kSideMaskSize(kDesignWidth / 2, kDesignHeight);
 
 // Z-orders in the town.
 constexpr int kZBackground = 0;
@@ -151,7 +151,7 @@ bool TownScene::init() {
         AdUtils::ShowFooterAd(1);
     }
 
-    // 7-9.
+    // 7-9. Town music, the entry event, per-frame update.
     PlayTownBGM();
     Analytics::SendEvent("Town", "Enter", AnalyticsName(m_Hud->GetCurrentArea()), 1);
     scheduleUpdate();

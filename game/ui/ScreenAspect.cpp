@@ -7,8 +7,8 @@
 
 namespace {
 // Height / width of the design at which header and footer sit at the edges.
-constexpr float kDesignAspect = 1.775f;
-constexpr float kHalfDesignHeight = 568.0f;
+constexpr float kDesignAspect = bf::kDesignHeight / bf::kDesignWidth;
+constexpr float kHalfDesignHeight = bf::kDesignHeight / 2;
 }  // namespace
 
 float ScreenAspectRatio() {
