@@ -4,8 +4,8 @@
 // banner and of the text it answers; a quick second tap on a closing button
 // does not press the HUD button under it; amounts and names fit their plates.
 // With BF_SCREENSHOT_DIR set, the 4:3 and 19.5:9 runs write pictures of the
-// three screens there (the build's `modal_screenshots` target uses
-// build-test/screenshots/modal/).
+// three screens there (the `review_screenshots` build target writes them to
+// <build dir>/review-screenshots/).
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -262,7 +262,14 @@ protected:
 // 100,000 to the timid salaryman (rate 2.1).
 TEST_P(TownModalTest, CollectionButtonsStayOnScreenAndBackToTheCityDoesNotReachTheHud) {
     prepareTown({{0, 999, 100000, 0}}, 500000, TUTORIAL_THREATEN_1);
-    enterTown(ShotsDir() != nullptr);
+    // The town over the office, as the HUD opens it (事務所へ needs one below).
+    launch(ShotsDir() != nullptr, kNow);
+    passSplash();
+    ASSERT_FALSE(nodesOfType("OfficeScene").empty()) << tree();
+    restorePrepared();
+    bf::Director::shared().pushScene(TownScene::createScene());
+    frames(2);
+    ASSERT_NE(town(), nullptr);
     tapWalker(walkerOfSlot(0));
     frames(1);
     ASSERT_NE(dialog(), nullptr);
