@@ -22,6 +22,7 @@ namespace {
 // A tiny program: one scene with a captioned button that counts taps.
 class CounterApp : public Application {
 public:
+    CounterApp() : Application("counter") {}
     int launches = 0, backgrounds = 0, foregrounds = 0, relaunches = 0;
     bool applicationDidFinishLaunching() override {
         ++launches;

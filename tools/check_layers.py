@@ -16,7 +16,7 @@ Rules, each with its name as printed in a failure:
   no-game-asset  the engine names no game asset: the game's font files,
                  "brassfern", the game's sound folders.
   design-size    the design size 640 x 1136 (and its half 568) is written
-                 once, in engine/scene/director.h.
+                 once, in engine/core/design_size.h.
 
 Comments and string contents do not count for calls and numbers; includes are
 read as written. Prints one line per break (file:line: rule: what) and exits 1
@@ -43,7 +43,7 @@ PROCESS_CALL = re.compile(r"(?<![\w.:>])(?:std::|::)?(fork|vfork|execl|execlp|ex
                           r"|posix_spawn|posix_spawnp)\s*\(")
 GAME_ASSETS = re.compile(r"mplus|tetsubin|brassfern|sound/(bgm|se)\b", re.IGNORECASE)
 DESIGN_NUMBER = re.compile(r"(?<![\w.])(640|1136|568)(?:\.0*)?f?(?![\w.])")
-DESIGN_HOME = "engine/scene/director.h"
+DESIGN_HOME = "engine/core/design_size.h"
 DESIGN_DEFINITION = re.compile(r"constexpr\s+float\s+kDesign(Width|Height)\s*=")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 

@@ -16,7 +16,7 @@ import check_layers  # noqa: E402
 
 # A tree that keeps every rule.
 CLEAN = {
-    "engine/scene/director.h": "constexpr float kDesignWidth = 640.0f;\nconstexpr float kDesignHeight = 1136.0f;\n",
+    "engine/core/design_size.h": "constexpr float kDesignWidth = 640.0f;\nconstexpr float kDesignHeight = 1136.0f;\n",
     "engine/render/renderer.cpp": '#include <GLES2/gl2.h>\nvoid f() { glEnable(1); }\n',
     "engine/platform/backend_sdl.cpp": '#include <SDL.h>\n#include <spawn.h>\nvoid g() { posix_spawnp(0); }\n',
     "engine/platform/backend.h": "// opens a window (SDL behind it)\nstruct Backend {};\n",

@@ -52,7 +52,7 @@ struct Face;
 
 class Label : public Node {
 public:
-    // fontFile is a resource name ("fonts/mplus-2p-bold.ttf") or an absolute
+    // fontFile is a resource name ("fonts/some-face.ttf") or an absolute
     // path to an existing file; fontSize is in points.
     static Label* createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
                                 Size dimensions = Size(0, 0), TextHAlignment hAlignment = TextHAlignment::Left,

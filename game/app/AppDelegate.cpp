@@ -13,6 +13,7 @@
 #include "office/OfficeScene.h"
 #include "platform/AdUtils.h"
 #include "platform/DesktopActivity.h"
+#include "platform/PlatformCommands.h"
 #include "platform/ShareUtils.h"
 #include "state/Common.h"
 #include "state/DebtorData.h"
@@ -40,11 +41,12 @@ constexpr int kReviewMinSeconds = 4;  // strictly more than this must have passe
 // ---------------------------------------------------------------------------
 
 bool AppDelegate::applicationDidFinishLaunching() {
-    // The view (640 x 1136, fixed width, 60 frames a second) is the engine's.
+    // The view (the design size, fixed width, 60 frames a second) is the engine's.
     Director::shared().setAnimationInterval(1.0f / 60.0f);
     Director::shared().setDisplayStats(false);
     // The game's fonts lack a few signs it writes (the full-width yen sign).
     Label::addFallbackFont(kFontTetsubin);
+    Audio::shared().setMusicFolder(SoundManager::kBgmFolder);
     DesktopActivity::Install();
     DesktopActivity::shared().setHeadless(headless);
 
@@ -97,9 +99,7 @@ void AppDelegate::applicationWillRelaunch() {
 
 void AppDelegate::seedRandom(uint32_t seed) { Singleton<Common>::GetInstance()->seed(seed); }
 
-bool AppDelegate::automationCommand(const std::vector<std::string>& words, std::string* error) {
-    return PlatformAutomationCommand(words, error);
-}
+std::vector<ScriptCommand> AppDelegate::automationCommands() { return PlatformScriptCommands(); }
 
 std::string AppDelegate::automationCallLog() { return CallLogJson(); }
 

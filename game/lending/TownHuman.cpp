@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/clock.h"
+#include "engine/core/design_size.h"
 #include "engine/render/effects.h"
 #include "engine/render/sprite.h"
 #include "engine/render/sprite_frame.h"

@@ -129,7 +129,7 @@ bool TownScene::init() {
     background->setPosition(Vec2(0, 0));
     addChild(background, kZBackground);
 
-    // 5. Black masks left and right of the 640-point stage.
+    // 5. Black masks left and right of the design-width stage.
     for (float x : {-kSideMaskX, kSideMaskX}) {
         auto* mask = Sprite::create();
         mask->setTextureRect(Rect(0, 0, kSideMaskSize.width, kSideMaskSize.height));
