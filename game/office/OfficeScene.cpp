@@ -39,6 +39,9 @@ const Size kPcButtonSize(353, 200);
 const Vec2 kPcLabelPos(-125, 65);
 const Size kPcLabelSize(270, 180);
 constexpr float kPcFontSize = 4;
+// The PC keeps up to 19 rendered lines; at this line height they fill the
+// 113 points of the monitor's screen below the mailer's title bar.
+constexpr float kPcLineHeight = 5.9f;
 
 // Z-orders in the office.
 constexpr int kZBackground = 0;
@@ -142,6 +145,7 @@ bool OfficeScene::init() {
     m_PcLabel->setTextColor(kBlack);
     m_PcLabel->setAnchorPoint(Vec2(0, 1));
     m_PcLabel->setPosition(kPcLabelPos);
+    m_PcLabel->setLineHeight(kPcLineHeight);
     addChild(m_PcLabel);
     m_PcLines.clear();
 

@@ -435,7 +435,13 @@ void UILayer::GoPublicityListPushCallback(Ref*) {
         return;
     }
     const int64_t now = clock::now();
-    const int64_t last = Save()->GetSNSPulicityTime();
+    int64_t last = Save()->GetSNSPulicityTime();
+    if (last > now) {
+        // The clock went back past the last post: the wait counts from now,
+        // so it never shows more than the cool-down itself.
+        last = now;
+        Save()->SetSNSPulicityTime(int(now));
+    }
     if (now - last > kPublicityInterval - 1) {
         ShareUtils::ShowSelectServiceTypeDialog("SNSで友達に宣伝すると大量に債務者が訪れます！", 5,
                                                 &UILayer::SelectShareServiceTypeAdvertise);
