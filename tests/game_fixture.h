@@ -75,8 +75,8 @@ protected:
         o.clock = clockEpoch;
         o.haveSeed = true;
         o.seed = seed;
-        o.width = launchWidth_;
-        o.height = launchHeight_;
+        o.width = windowWidth_;
+        o.height = windowHeight_;
         session_ = std::make_unique<bf::Session>(app_, o, useGL ? bf::CreateSdlBackend() : bf::CreateNullBackend());
         std::string error;
         ASSERT_TRUE(session_->start(&error)) << error;
@@ -137,9 +137,9 @@ protected:
     bf::Session& session() { return *session_; }
 
     AppDelegate app_;
-    // The window launch() asks for (the design size unless a test sets another).
-    int launchWidth_ = 640;
-    int launchHeight_ = 1136;
+    // The window launch() opens, pixels (set before launching).
+    int windowWidth_ = 640;
+    int windowHeight_ = 1136;
     std::unique_ptr<ScratchDir> scratch_;
     std::filesystem::path dir_;
     std::unique_ptr<bf::Session> session_;

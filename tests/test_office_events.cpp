@@ -173,8 +173,8 @@ TEST_F(TownTest, ScreenshotsOfTheEscapeNoticeForReview) {
     };
     for (const Screen& screen : {Screen{"", 640, 1136}, Screen{"_4x3", 640, 853}, Screen{"_19x9", 640, 1386}}) {
         SCOPED_TRACE(screen.suffix);
-        launchWidth_ = screen.width;
-        launchHeight_ = screen.height;
+        windowWidth_ = screen.width;
+        windowHeight_ = screen.height;
         std::vector<Loan> ledger;
         for (int slot = 0; slot < 40; ++slot) ledger.push_back({slot, 999, 100000, 0});
         prepareTown(ledger, 5000000);

@@ -256,8 +256,8 @@ TEST_F(TerritoryTest, ScreenshotsForReview) {
     };
     for (const Screen& screen : {Screen{"", 640, 1136}, Screen{"_4x3", 640, 853}, Screen{"_19x9", 640, 1386}}) {
         SCOPED_TRACE(screen.suffix);
-        launchWidth_ = screen.width;
-        launchHeight_ = screen.height;
+        windowWidth_ = screen.width;
+        windowHeight_ = screen.height;
         useGL_ = true;
         const std::string base = std::string(dir) + "/";
         std::string error;
@@ -281,8 +281,8 @@ TEST_F(TerritoryTest, ScreenshotsForReview) {
         TearDown();
         SetUp();
 
-        launchWidth_ = screen.width;
-        launchHeight_ = screen.height;
+        windowWidth_ = screen.width;
+        windowHeight_ = screen.height;
         useGL_ = true;
         enterWith(12345000, 3, 4, Local(2027, 3, 10, 18, 0),
                   [](bf::Store& s) { s.setInt("KEY_MAP_RETURN1", int(Local(2027, 3, 10, 17, 30))); });

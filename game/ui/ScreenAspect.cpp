@@ -22,3 +22,11 @@ void PlaceEdgeLayers(bf::Node* header, bf::Node* footer) {
     if (header) header->setPosition(bf::Vec2(0, s - kHalfDesignHeight));
     if (footer) footer->setPosition(bf::Vec2(0, kHalfDesignHeight - s));
 }
+
+float ButtonRowY(float designY, float halfHeight) {
+    const float visibleBottom = -bf::Director::shared().getVisibleSize().height * 0.5f;
+    const float lowest = visibleBottom + kFooterBannerSpace + kFooterBannerMargin + halfHeight;
+    return std::max(designY * ScreenAspectRatio(), lowest);
+}
+
+float ButtonRowRaise(float designY, float halfHeight) { return ButtonRowY(designY, halfHeight) - designY; }

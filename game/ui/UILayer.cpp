@@ -435,7 +435,13 @@ void UILayer::GoPublicityListPushCallback(Ref*) {
         return;
     }
     const int64_t now = clock::now();
-    const int64_t last = Save()->GetSNSPulicityTime();
+    int64_t last = Save()->GetSNSPulicityTime();
+    if (last > now) {
+        // The clock went back past the last post: the wait counts from now,
+        // so it never shows more than the cool-down itself.
+        last = now;
+        Save()->SetSNSPulicityTime(int(now));
+    }
     if (now - last > kPublicityInterval - 1) {
         ShareUtils::ShowSelectServiceTypeDialog("SNSで友達に宣伝すると大量に債務者が訪れます！", 5,
                                                 &UILayer::SelectShareServiceTypeAdvertise);
@@ -505,8 +511,14 @@ void UILayer::SuccessPostAdvertise(const int& service) {
 // Hooks for screens other issues build
 // ---------------------------------------------------------------------------
 
-// Opens the customer album (CustomerListLayer) once it exists.
-void UILayer::openCustomerList() {}
+// The office opens the album on its next frame (the HUD includes no screen).
+void UILayer::openCustomerList() { m_CustomerListRequested = true; }
+
+bool UILayer::TakeCustomerListRequest() {
+    const bool requested = m_CustomerListRequested;
+    m_CustomerListRequested = false;
+    return requested;
+}
 
 // Opens the settings screen (SettingLayer) once it exists.
 void UILayer::openSettings() {}

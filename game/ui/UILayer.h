@@ -127,6 +127,8 @@ public:
     // --- flags the owning scene polls ---
     // True once after the town button was pressed: the office pushes the town.
     bool TakeTownRequest();
+    // True once after the album button was pressed: the office opens the album.
+    bool TakeCustomerListRequest();
     // Visitors bought by successful advertising posts that the office has not
     // taken yet; taking them clears the count.
     static int TakeAdvertisedVisitors();
@@ -156,7 +158,7 @@ private:
     bool canUseMenuButton() const;
 
     // --- screens not built yet ---
-    // Opens the customer album (CustomerListLayer) once it exists.
+    // Asks the office for the customer album.
     void openCustomerList();
     // Opens the settings screen (SettingLayer) once it exists.
     void openSettings();
@@ -186,6 +188,7 @@ private:
     bool m_TerritoryListRequested = false;
 
     bool m_TownRequested = false;
+    bool m_CustomerListRequested = false;
 
     static int ms_SceneChangeCount;
     static int ms_AdvertisedVisitors;
