@@ -13,7 +13,6 @@
 #include <iterator>
 
 #include <sys/stat.h>
-#include <unistd.h>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -103,17 +102,16 @@ bool readWhole(const std::string& path, std::string* bytes) {
     return ok;
 }
 
-// A byte-exact copy, made durable before it is relied on.
+// A byte-exact copy.
 bool copyFile(const std::string& from, const std::string& to) {
     std::string bytes;
     if (!readWhole(from, &bytes)) return false;
     FILE* f = fopen(to.c_str(), "wb");
     if (!f) return false;
     bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = fflush(f) == 0 && ok;
-    ok = fsync(fileno(f)) == 0 && ok;
+    ok = fflush(f) == 0 && ok;  // in the system's hands: it survives a killed process
     ok = fclose(f) == 0 && ok;
-    if (!ok) unlink(to.c_str());
+    if (!ok) std::remove(to.c_str());
     return ok;
 }
 
@@ -208,6 +206,24 @@ bool SchemaIsOurs(sqlite3* db, std::string* why) {
     if (column != 0 && column != std::size(kKvColumns)) ours = false;
     if (!ours) *why = "a kv table of another shape";
     return ours;
+}
+
+// True when a file can be made in `folder` (a probe, removed at once).
+bool folderIsWritable(const std::string& folder) {
+    const std::string probe = folder + "/.brassfern-write-probe";
+    FILE* f = fopen(probe.c_str(), "wb");
+    if (!f) return false;
+    fclose(f);
+    std::remove(probe.c_str());
+    return true;
+}
+
+// True when `path` opens for writing (nothing is written).
+bool fileIsWritable(const std::string& path) {
+    FILE* f = fopen(path.c_str(), "r+b");
+    if (!f) return false;
+    fclose(f);
+    return true;
 }
 
 std::string parentFolder(const std::string& path) {
@@ -344,7 +360,7 @@ static std::string setAside(const std::string& path, bool copy) {
     for (const char* suffix : {"-wal", "-journal"}) {
         if (fileExists(path + suffix)) rename((path + suffix).c_str(), (aside + suffix).c_str());
     }
-    unlink((path + "-shm").c_str());
+    std::remove((path + "-shm").c_str());
     return aside;
 }
 
@@ -373,8 +389,7 @@ bool Store::open(const std::string& path) {
     const bool hadData = exists && st.st_size > 0;
 
     // A save we may not write is loaded as it is and never replaced.
-    const std::string folderOrHere = folder.empty() ? "." : folder;
-    if (access(folderOrHere.c_str(), W_OK) != 0 || (exists && access(path.c_str(), W_OK) != 0)) {
+    if (!folderIsWritable(folder.empty() ? "." : folder) || (exists && !fileIsWritable(path))) {
         std::string why;
         if (hadData && !loadReadOnly(path, &why))
             logWarn("save store %s: cannot be read either (%s)", path.c_str(), why.c_str());
@@ -515,7 +530,7 @@ bool Store::restoreNewestBackup(int64_t* backupTime) {
         }
         const std::string incoming = path_ + ".restoring";
         if (copyFile(backup, incoming) && rename(incoming.c_str(), path_.c_str()) == 0) return true;
-        unlink(incoming.c_str());
+        std::remove(incoming.c_str());
     }
     return false;
 }
@@ -525,7 +540,7 @@ bool Store::restoreNewestBackup(int64_t* backupTime) {
 void Store::makeBackup() {
     if (!db_) return;
     const std::string incoming = path_ + ".backup-new";
-    unlink(incoming.c_str());
+    std::remove(incoming.c_str());
     sqlite3* dst = nullptr;
     bool ok = sqlite3_open_v2(incoming.c_str(), &dst, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK;
     if (ok) {
@@ -545,7 +560,7 @@ void Store::makeBackup() {
     sqlite3_close_v2(dst);
     if (!ok) {
         logWarn("save store %s: backup failed", path_.c_str());
-        unlink(incoming.c_str());
+        std::remove(incoming.c_str());
         return;
     }
     for (int n = kBackupCount - 1; n >= 1; --n) {
