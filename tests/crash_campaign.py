@@ -179,9 +179,12 @@ def read_save(data):
 
 
 def reference(game, work, script):
+    """The state after every commit of an unkilled play, and how long the play takes."""
     data = os.path.join(work, "reference")
     log = os.path.join(work, "commits.jsonl")
+    began = time.time()
     replay(game, data, script, game_env({"BF_STORE_COMMIT_LOG": log}))
+    seconds = time.time() - began
     states, state = [{}], {}
     for line in open(log):
         for k, v in json.loads(line)["changes"].items():
@@ -190,7 +193,7 @@ def reference(game, work, script):
             else:
                 state[k] = v
         states.append(dict(state))
-    return states
+    return states, seconds
 
 
 def normalise(state):
@@ -256,17 +259,19 @@ def main():
     began = time.time()
     work = tempfile.mkdtemp(prefix="bf-crash-")
     script = record(args.game, work)
-    states = reference(args.game, work, script)
+    states, play_seconds = reference(args.game, work, script)
     commits = len(states) - 1
     setup = sum(1 for line in script if line.startswith("set "))
     failures = action_problems(states, setup + 1)
-    print("recorded %d commands; the play makes %d commits" % (len(script), commits))
+    print("recorded %d commands; the play makes %d commits in %.0f s" % (len(script), commits, play_seconds),
+          flush=True)
     out_of_time = lambda: args.budget and time.time() - began > args.budget
     plan = list(range(1, commits + 1))
     random.seed(SEED)
     random.shuffle(plan)
     target = max(args.kills, len(plan))
-    jobs = [(i, plan[i] if i < len(plan) else None, random.uniform(0.3, 6.0)) for i in range(target)]
+    # Random moments fall anywhere in the play (a replay runs about as long as the reference).
+    jobs = [(i, plan[i] if i < len(plan) else None, random.uniform(0.3, play_seconds)) for i in range(target)]
 
     def one(job):
         i, n, delay = job
@@ -290,6 +295,8 @@ def main():
                 r = relaunch_check(args.game, data)
                 problem = what + ": " + r if r else None
         subprocess.run(["rm", "-rf", data, data + ".log"])
+        if problem:
+            print("FAIL " + problem, flush=True)
         return (n is not None, problem)
 
     import concurrent.futures
@@ -301,7 +308,7 @@ def main():
     print("%d kills (%d at commits, %d at random moments), %d failures, %.0f s" %
           (kills, at_commits, kills - at_commits, len(failures), time.time() - began))
     for f in failures[:20]:
-        print("FAIL " + f)
+        print("failure: " + f)
     subprocess.run(["rm", "-rf", work])
     return 1 if failures else 0
 

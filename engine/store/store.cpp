@@ -210,7 +210,7 @@ bool SchemaIsOurs(sqlite3* db, std::string* why) {
 
 // True when a file can be made in `folder` (a probe, removed at once).
 bool folderIsWritable(const std::string& folder) {
-    const std::string probe = folder + "/.brassfern-write-probe";
+    const std::string probe = folder + "/.store-write-probe";
     FILE* f = fopen(probe.c_str(), "wb");
     if (!f) return false;
     fclose(f);
