@@ -13,6 +13,7 @@
 #include <GLES2/gl2ext.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <unordered_set>
@@ -151,6 +152,7 @@ struct Renderer::Impl {
         float m[16];
         bool hasArea;
         Rect area;
+        float pixelsPerSquarePoint;  // for the fill estimate
     };
     std::vector<Projection> projections;
 
@@ -203,11 +205,13 @@ struct Renderer::Impl {
         }
     }
     const Projection& projection() const { return projections.back(); }
-    void pushOrtho(float w, float h) {
+    // An orthographic projection of w x h points onto pixelW x pixelH pixels.
+    void pushOrtho(float w, float h, float pixelW, float pixelH) {
         Projection p;
         Ortho(w, h, p.m);
         p.hasArea = true;
         p.area = Rect(0, 0, w, h);
+        p.pixelsPerSquarePoint = (pixelW / w) * (pixelH / h);
         projections.push_back(p);
     }
 };
@@ -218,7 +222,7 @@ Renderer& Renderer::shared() {
     return *renderer;
 }
 
-Renderer::Renderer() : impl_(new Impl) { impl_->pushOrtho(640, 1136); }
+Renderer::Renderer() : impl_(new Impl) { impl_->pushOrtho(640, 1136, 640, 1136); }
 
 bool Renderer::hasGL() const { return impl_->gl; }
 
@@ -258,7 +262,9 @@ void Renderer::beginFrame(int fbWidth, int fbHeight, const Rect& viewportPixels,
     m.viewport = viewportPixels;
     m.targets.clear();
     m.projections.clear();
-    m.pushOrtho(designSize.width > 0 ? designSize.width : 1, designSize.height > 0 ? designSize.height : 1);
+    m.pushOrtho(designSize.width > 0 ? designSize.width : 1, designSize.height > 0 ? designSize.height : 1,
+                viewportPixels.size.width, viewportPixels.size.height);
+    current_.screenPixels = double(viewportPixels.size.width) * double(viewportPixels.size.height);
     if (!m.gl) return;
 
     m.ensureBuffers();
@@ -338,7 +344,30 @@ bool QuadOutside(const Quad& q, const Rect& area) {
     return maxX <= area.minX() || minX >= area.maxX() || maxY <= area.minY() || minY >= area.maxY();
 }
 
+// Area (points squared) of the polygon a, b, c, d, in that order.
+float PolygonArea(const Vertex& a, const Vertex& b, const Vertex& c, const Vertex& d) {
+    const float twice = (a.x * b.y - b.x * a.y) + (b.x * c.y - c.x * b.y) + (c.x * d.y - d.x * c.y) +
+        (d.x * a.y - a.x * d.y);
+    return std::fabs(twice) * 0.5f;
+}
+
+// The share of the bounding box [minX, maxX] x [minY, maxY] inside `area`.
+float ShareInside(float minX, float maxX, float minY, float maxY, const Rect& area) {
+    const float w = maxX - minX, h = maxY - minY;
+    if (w <= 0 || h <= 0) return 0;
+    const float iw = std::min(maxX, area.maxX()) - std::max(minX, area.minX());
+    const float ih = std::min(maxY, area.maxY()) - std::max(minY, area.minY());
+    if (iw <= 0 || ih <= 0) return 0;
+    return (iw * ih) / (w * h);
+}
+
 }  // namespace
+
+void Renderer::countFill(double points, BlendFunc blend) {
+    const double pixels = points * double(impl_->projection().pixelsPerSquarePoint);
+    current_.pixels += pixels;
+    if (blend != BlendFunc::disabled()) current_.blendedPixels += pixels;
+}
 
 void Renderer::drawQuads(Texture2D* texture, const Quad* quads, int count, BlendFunc blend, ShaderProgram* program) {
     Impl& m = *impl_;
@@ -362,6 +391,15 @@ void Renderer::drawQuads(Texture2D* texture, const Quad* quads, int count, Blend
             m.batchProgram = p;
             m.batchBlend = b;
         }
+        float share = 1;
+        if (proj.hasArea) {
+            const float minX = std::min(std::min(q.tl.x, q.bl.x), std::min(q.tr.x, q.br.x));
+            const float maxX = std::max(std::max(q.tl.x, q.bl.x), std::max(q.tr.x, q.br.x));
+            const float minY = std::min(std::min(q.tl.y, q.bl.y), std::min(q.tr.y, q.br.y));
+            const float maxY = std::max(std::max(q.tl.y, q.bl.y), std::max(q.tr.y, q.br.y));
+            share = ShareInside(minX, maxX, minY, maxY, proj.area);
+        }
+        countFill(double(PolygonArea(q.bl, q.br, q.tr, q.tl) * share), b);
         const uint16_t base = uint16_t(m.vertices.size());
         // Vertex order in the buffer: bl, br, tl, tr.
         m.vertices.push_back(q.bl);
@@ -392,11 +430,28 @@ void Renderer::drawTriangles(Texture2D* texture, const Vertex* verts, int vertex
     }
     const uint16_t base = uint16_t(m.vertices.size());
     m.vertices.insert(m.vertices.end(), verts, verts + vertexCount);
+    double area = 0;
     for (int i = 0; i < indexCount; ++i) {
         const uint16_t ix = indices[i] < vertexCount ? indices[i] : 0;  // a bad index must not read past the mesh
         m.indices.push_back(uint16_t(base + ix));
+        if (i % 3 == 2) {
+            const Vertex& a = verts[m.indices[m.indices.size() - 3] - base];
+            const Vertex& b = verts[m.indices[m.indices.size() - 2] - base];
+            const Vertex& c = verts[ix];
+            area += std::fabs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) * 0.5;
+        }
     }
     current_.vertices += vertexCount;
+    const Impl::Projection& proj = m.projection();
+    if (proj.hasArea) {
+        float minX = verts[0].x, maxX = verts[0].x, minY = verts[0].y, maxY = verts[0].y;
+        for (int i = 1; i < vertexCount; ++i) {
+            minX = std::min(minX, verts[i].x), maxX = std::max(maxX, verts[i].x);
+            minY = std::min(minY, verts[i].y), maxY = std::max(maxY, verts[i].y);
+        }
+        area *= ShareInside(minX, maxX, minY, maxY, proj.area);
+    }
+    countFill(area, blend);
 }
 
 void Renderer::flush() {
@@ -451,6 +506,7 @@ void Renderer::pushProjection(const float* mvp4x4) {
     Impl::Projection p;
     std::memcpy(p.m, mvp4x4, sizeof(p.m));
     p.hasArea = false;  // an arbitrary matrix: no culling
+    p.pixelsPerSquarePoint = impl_->projection().pixelsPerSquarePoint;
     impl_->projections.push_back(p);
 }
 
@@ -496,7 +552,7 @@ void Renderer::beginTarget(Texture2D* target, const Color4F* clear, Size project
     Impl::Target t;
     t.texture = target;
     if (projectionSize.width <= 0 || projectionSize.height <= 0) projectionSize = target->contentSize();
-    m.pushOrtho(projectionSize.width, projectionSize.height);
+    m.pushOrtho(projectionSize.width, projectionSize.height, float(target->width_), float(target->height_));
     if (m.gl) {
         glGetIntegerv(GL_FRAMEBUFFER_BINDING, &t.previousFramebuffer);
         glGetIntegerv(GL_VIEWPORT, t.previousViewport);

@@ -183,6 +183,13 @@ struct RenderStats {
     int drawCalls = 0;
     int quads = 0;
     int vertices = 0;
+    // Estimated fragments: the pixel area of every quad and triangle drawn,
+    // cut to what reaches the screen or target (clipping stencils and
+    // scissors are not subtracted), and the part of it drawn with blending.
+    // Divided by the framebuffer's pixels this is the frame's overdraw.
+    double pixels = 0;
+    double blendedPixels = 0;
+    double screenPixels = 0;  // the viewport's pixels
 };
 
 class Renderer {
@@ -245,6 +252,8 @@ public:
 private:
     Renderer();
     void beginTarget(Texture2D* target, const Color4F* clear, Size projectionSize);
+    // Adds `points` (squared, in the current projection) to the fill estimate.
+    void countFill(double points, BlendFunc blend);
     RenderStats last_, current_;
     struct Impl;
     Impl* impl_;
