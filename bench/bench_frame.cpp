@@ -3,8 +3,6 @@
 // Reports the draw calls and the heap allocations per frame as counters.
 #include <benchmark/benchmark.h>
 
-#include <GLES2/gl2.h>
-
 #include <algorithm>
 #include <vector>
 
@@ -57,7 +55,7 @@ static void BM_FrameSpritesAndLabels(benchmark::State& state) {
         const int64_t before = bf_probe::AllocationCount();
         d.mainLoop(1.0f / 60.0f);
         allocations += bf_probe::AllocationCount() - before;
-        glFinish();
+        Renderer::shared().finish();
     }
     state.counters["allocs"] = double(allocations) / double(std::max<int64_t>(1, state.iterations()));
     state.counters["draw_calls"] = Renderer::shared().lastFrameStats().drawCalls;

@@ -13,8 +13,6 @@
 //   LP_NUM_THREADS=2 taskset -c 0,1 build-test/brassfern_bench --benchmark_filter=Scene
 #include <benchmark/benchmark.h>
 
-#include <GLES2/gl2.h>
-
 #include <time.h>
 #include <unistd.h>
 #include <algorithm>
@@ -140,7 +138,7 @@ void MeasureFrames(benchmark::State& state, Session& session) {
         const int64_t before = bf_probe::AllocationCount();
         session.frame();
         const int64_t made = bf_probe::AllocationCount() - before;
-        glFinish();
+        Renderer::shared().finish();
         cpuMs.push_back((ThreadCpuSeconds() - cpu) * 1e3);
         allocations += made;
         mostAllocations = std::max(mostAllocations, made);
