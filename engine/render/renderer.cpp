@@ -220,6 +220,11 @@ struct Renderer::Impl {
         }
     }
     const Projection& projection() const { return projections.back(); }
+    // What a frame or a render target starts by clearing: the colour, and
+    // the depth only while the depth test is on (switching it on clears it
+    // too). The stencil is never cleared here: each stencil clip clears its
+    // own bit when it is pushed, and nothing else reads the stencil.
+    GLbitfield clearBits() const { return GL_COLOR_BUFFER_BIT | (depthTest ? GL_DEPTH_BUFFER_BIT : 0); }
 
     size_t scissorBase() const { return targets.empty() ? 0 : targets.back().scissorBase; }
     size_t stencilBase() const { return targets.empty() ? 0 : targets.back().stencilBase; }
@@ -355,8 +360,7 @@ void Renderer::beginFrame(int fbWidth, int fbHeight, const Rect& viewportPixels,
     }
     glClearColor(clear.r, clear.g, clear.b, clear.a);
     glClearDepthf(1.0f);
-    glClearStencil(0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glClear(m.clearBits());
     glDisable(GL_SCISSOR_TEST);
     glViewport(vx, vy, vw, vh);
     glDisable(GL_CULL_FACE);
@@ -372,6 +376,10 @@ void Renderer::beginFrame(int fbWidth, int fbHeight, const Rect& viewportPixels,
 void Renderer::endFrame() {
     flush();
     while (!impl_->targets.empty()) endRenderTarget();  // an unbalanced begin
+    // Hand the frame to the driver now. Offscreen frames are never
+    // presented, and a software driver then queues every frame's commands
+    // (over a gigabyte after a minute) instead of drawing them.
+    if (impl_->gl) glFlush();
     last_ = current_;
 }
 
@@ -736,8 +744,7 @@ void Renderer::beginTarget(Texture2D* target, const Color4F* clear, Size project
             glStencilMask(0xFF);
             glClearColor(clear->r, clear->g, clear->b, clear->a);
             glClearDepthf(1.0f);
-            glClearStencil(0);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+            glClear(m.clearBits());
         }
     }
     m.targets.push_back(std::move(t));

@@ -204,7 +204,9 @@ public:
 
     // Called by the director around each frame. fbWidth/fbHeight are the
     // framebuffer pixels; viewport is the part that shows the design area;
-    // designSize is the visible size in points.
+    // designSize is the visible size in points. A frame clears only the
+    // colour (and the depth while the depth test is on); endFrame hands the
+    // frame to the driver (glFlush), presented or not.
     void beginFrame(int fbWidth, int fbHeight, const Rect& viewportPixels, Size designSize, Color4F clear);
     void endFrame();
 
@@ -260,7 +262,8 @@ public:
     // endRenderTarget(). The projection maps projectionSize points (the
     // texture's pixel size when left empty) onto the whole texture, y up, so
     // the texture holds the picture bottom row first. The first form clears
-    // colour, depth and stencil; the second keeps what is there. Nestable.
+    // the colour (and the depth while the depth test is on); the second keeps
+    // what is there. Nestable.
     void beginRenderTarget(Texture2D* target, Color4F clear, Size projectionSize = Size());
     void beginRenderTargetNoClear(Texture2D* target, Size projectionSize = Size());
     void endRenderTarget();

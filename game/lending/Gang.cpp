@@ -16,6 +16,7 @@
 #include "state/SoundManager.h"
 #include "ui/ScreenAspect.h"
 #include "ui/TextWindow.h"
+#include "ui/Dimmer.h"
 
 using namespace bf;
 
@@ -112,12 +113,7 @@ bool Gang::initWithHud(UILayer* hud) {
     AdUtils::HideHeaderAd();
 
     // Dimmer and the barrier that keeps the office from reacting.
-    m_Dimmer = Sprite::create("none.png");
-    m_Dimmer->setPosition(Vec2(0, 0));
-    const float h = m_Dimmer->getContentSize().height;
-    if (h > 0) m_Dimmer->setScale(std::max(1.0f, Director::shared().getVisibleSize().height / h));
-    m_Dimmer->setColor(Color3B::black());
-    m_Dimmer->setOpacity(0);
+    m_Dimmer = CreateDimmer(0);
     m_Dimmer->runAction(FadeTo::create(0.3f, kDimmerOpacity));
     addChild(m_Dimmer);
     auto* barrier = EventListenerTouchOneByOne::create();

@@ -23,6 +23,7 @@
 #include "ui/CustomSprite.h"
 #include "ui/ScreenAspect.h"
 #include "ui/TextWindow.h"
+#include "ui/Dimmer.h"
 
 using namespace bf;
 
@@ -39,7 +40,6 @@ const Color4B kRed(255, 0, 0, 255);
 constexpr uint8_t kDimmerOpacity = 200;
 constexpr uint8_t kDisabledOpacity = 128;
 constexpr float kTypingSeconds = 0.05f;
-constexpr float kHalfDesignHeight = 568.0f;
 // Buffer the request line is formatted into, bytes.
 constexpr size_t kTextBufferSize = 1024;
 // Bytes of each of the full-width characters before "￥" in a request line.
@@ -139,14 +139,9 @@ bool LoanSelect::initWithHud(UILayer* hud, int type) {
     AdUtils::HideHeaderAd();
 
     // 2. Dimmer (covers taller windows too).
-    const float cover = std::max(1.0f, Director::shared().getVisibleSize().height / (2 * kHalfDesignHeight));
-    m_Dimmer = CustomSprite::create("none.png", nullptr, Vec2(0, 0), cover);
-    if (m_Dimmer) {
-        addChild(m_Dimmer, kZDimmer);
-        m_Dimmer->setOpacity(0);
-        m_Dimmer->setColor(Color3B::black());
-        m_Dimmer->runAction(FadeTo::create(0.3f, kDimmerOpacity));
-    }
+    m_Dimmer = CreateDimmer(0);
+    addChild(m_Dimmer, kZDimmer);
+    m_Dimmer->runAction(FadeTo::create(0.3f, kDimmerOpacity));
 
     // 3. Nothing under the screen receives touches.
     auto* barrier = EventListenerTouchOneByOne::create();

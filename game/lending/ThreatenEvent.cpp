@@ -24,6 +24,7 @@
 #include "ui/PulseWave.h"
 #include "ui/ScreenAspect.h"
 #include "ui/TextWindow.h"
+#include "ui/Dimmer.h"
 
 using namespace bf;
 
@@ -196,12 +197,7 @@ void ThreatenEvent::buildDialog() {
     addChild(m_BottomLayer, kZEdgeLayers);
 
     // 2. Dimmer.
-    m_Dimmer = Sprite::create("none.png");
-    m_Dimmer->setPosition(Vec2(0, 0));
-    const float h = m_Dimmer->getContentSize().height;
-    if (h > 0) m_Dimmer->setScale(std::max(1.0f, Director::shared().getVisibleSize().height / h));
-    m_Dimmer->setColor(Color3B::black());
-    m_Dimmer->setOpacity(0);
+    m_Dimmer = CreateDimmer(0);
     m_Dimmer->runAction(FadeTo::create(0.3f, kDimmerOpacity));
     addChild(m_Dimmer, kZDimmer);
 
@@ -446,13 +442,7 @@ void ThreatenEvent::buttonYesCallback(Ref*) {
     m_Tutorial = nullptr;
 
     // 2.
-    auto* dimmer = Sprite::create("none.png");
-    dimmer->setPosition(Vec2(0, 0));
-    const float h = dimmer->getContentSize().height;
-    if (h > 0) dimmer->setScale(std::max(1.0f, Director::shared().getVisibleSize().height / h));
-    dimmer->setColor(Color3B::black());
-    dimmer->setOpacity(kCollectedDimmerOpacity);
-    addChild(dimmer, kZDimmer);
+    addChild(CreateDimmer(kCollectedDimmerOpacity), kZDimmer);
 
     // 3.
     auto* back =

@@ -9,6 +9,7 @@
 #include "engine/scene/events.h"
 #include "state/MapData.h"
 #include "ui/TextWindow.h"
+#include "ui/Dimmer.h"
 
 using namespace bf;
 
@@ -40,13 +41,7 @@ bool Secretary::init() {
     if (!Layer::init()) return false;
     state = STATE_COMING;
 
-    veil = Sprite::create("none.png");
-    veil->setColor(Color3B::black());
-    veil->setPosition(Vec2(0, 0));
-    // Cover the whole visible area on screens taller than the design.
-    const float h = veil->getContentSize().height;
-    if (h > 0) veil->setScale(std::max(1.0f, Director::shared().getVisibleSize().height / h));
-    veil->setOpacity(0);
+    veil = CreateDimmer(0);  // covers the whole visible area, however tall
     veil->runAction(FadeTo::create(0.3f, kVeilOpacity));
     addChild(veil);
 

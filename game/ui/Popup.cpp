@@ -6,6 +6,7 @@
 #include "engine/render/sprite.h"
 #include "engine/scene/action.h"
 #include "engine/scene/events.h"
+#include "ui/Dimmer.h"
 
 using namespace bf;
 
@@ -20,12 +21,7 @@ bool Popup::init() {
     content->setPosition(Vec2(0, 0));
     addChild(content, 1);
 
-    veil = Sprite::create("none.png");
-    veil->setOpacity(0);
-    veil->setColor(Color3B::black());
-    const Size s = getContentSize();
-    // Cover the whole visible area, whatever the aspect.
-    if (veil->getContentSize().height > 0) veil->setScale(std::max(1.0f, s.height / veil->getContentSize().height));
+    veil = CreateDimmer(0);  // covers the whole visible area, whatever the aspect
     veil->runAction(Sequence::create(DelayTime::create(0.2f), FadeTo::create(0.3f, 128)));
     addChild(veil, 0);
 
