@@ -201,6 +201,7 @@ private:
 
     std::vector<Glyph> glyphs_;          // one per code point
     std::vector<LabelLetter*> letters_;  // one per code point, null until asked for (retained)
+    std::vector<std::vector<Quad>> pageQuads_;  // what draw() records, per atlas page (reused)
     bool initialised_ = false;
 };
 
