@@ -2,6 +2,7 @@
 #include "ui/GameScenes.h"
 
 #include "office/OfficeScene.h"
+#include "office/SettingLayer.h"
 #include "story/StoryScene.h"
 
 bf::Scene* CreateOfficeScene() { return OfficeScene::createScene(); }
@@ -9,3 +10,5 @@ bf::Scene* CreateOfficeScene() { return OfficeScene::createScene(); }
 bf::Scene* CreateStoryScene(bool replay, int chapter) { return StoryScene::createScene(replay, chapter); }
 
 bf::Scene* CreateOpeningEventScene() { return OfficeScene::createScene(); }
+
+void OpenSettingSheet(bf::Node* hud) { SettingLayer::create(hud); }

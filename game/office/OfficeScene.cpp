@@ -14,6 +14,7 @@
 #include "lending/Gang.h"
 #include "lending/LoanSelect.h"
 #include "lending/UILayer.h"
+#include "office/Popup_Review.h"
 #include "office/Secretary.h"
 #include "platform/AdUtils.h"
 #include "platform/Analytics.h"
@@ -548,11 +549,16 @@ void OfficeScene::removeTutorialLayer() {
 // The overlay's phase 3, once it exists.
 bool OfficeScene::isTutorialLayerFinished() const { return false; }
 
-// Adds the review pop-up (Popup_Review) at z 10 once it exists.
-bool OfficeScene::openReviewPopup() { return false; }
+// Adds the review pop-up at z 10.
+bool OfficeScene::openReviewPopup() {
+    if (m_ReviewPopup) return true;
+    m_ReviewPopup = Popup_Review::create();
+    if (!m_ReviewPopup) return false;
+    addChild(m_ReviewPopup, kZOverlay);
+    return true;
+}
 
-// The pop-up's closed flag, once it exists.
-bool OfficeScene::isReviewPopupClosed() const { return true; }
+bool OfficeScene::isReviewPopupClosed() const { return !m_ReviewPopup || m_ReviewPopup->finished; }
 
 void OfficeScene::removeReviewPopup() {
     if (!m_ReviewPopup) return;

@@ -26,6 +26,7 @@ class Sprite;
 }  // namespace bf
 class Gang;
 class LoanSelect;
+class Popup_Review;
 class Secretary;
 class UILayer;
 
@@ -149,7 +150,7 @@ private:
     bool isTutorialLayerFinished() const;
     // The first-entry event of a new territory or of the cleared game, once it exists.
     void checkFirstEntryEvent();
-    // Adds the review pop-up (Popup_Review) at z 10 once it exists; true when added.
+    // Adds the review pop-up (Popup_Review) at z 10; true when added.
     bool openReviewPopup();
     // True when the review pop-up reports closed.
     bool isReviewPopupClosed() const;
@@ -174,7 +175,7 @@ private:
     int m_AbsenceCount = 0;
     int m_EventIndex = -1;
     int m_EventLine = -1;
-    bf::Node* m_SharePopup = nullptr;   // Popup_ClearShare, once it exists
-    bf::Node* m_ReviewPopup = nullptr;  // Popup_Review, once it exists
+    bf::Node* m_SharePopup = nullptr;  // Popup_ClearShare, once it exists
+    Popup_Review* m_ReviewPopup = nullptr;
     bool m_EnterFinished = false;
 };

@@ -4,11 +4,14 @@
 #include <algorithm>
 
 #include "engine/scene/director.h"
+#include "platform/PlatformSettings.h"
 
 namespace {
 // Height / width of the design at which header and footer sit at the edges.
 constexpr float kDesignAspect = 1.775f;
 constexpr float kHalfDesignHeight = 568.0f;
+// Room kept free between fitted content and the screen's edges, points.
+constexpr float kFitMargin = 8.0f;
 }  // namespace
 
 float ScreenAspectRatio() {
@@ -21,4 +24,24 @@ void PlaceEdgeLayers(bf::Node* header, bf::Node* footer) {
     const float s = ScreenAspectRatio() * kHalfDesignHeight;
     if (header) header->setPosition(bf::Vec2(0, s - kHalfDesignHeight));
     if (footer) footer->setPosition(bf::Vec2(0, kHalfDesignHeight - s));
+}
+
+ScreenFit FitAboveFooterBanner(float designTop, float designBottom) {
+    ScreenFit fit;
+    const float half = bf::Director::shared().getVisibleSize().height * 0.5f;
+    const float top = half - kFitMargin;
+    const float bottom = -half + PlatformSettings::kFooterBannerHeight + kFitMargin;
+    const float needed = designTop - designBottom;
+    if (needed <= 0) return fit;
+    fit.scale = std::min(1.0f, (top - bottom) / needed);
+    const float scaledTop = designTop * fit.scale, scaledBottom = designBottom * fit.scale;
+    if (scaledBottom < bottom) fit.offsetY = bottom - scaledBottom;
+    if (scaledTop + fit.offsetY > top) fit.offsetY = top - scaledTop;
+    return fit;
+}
+
+void PlaceFittedContent(bf::Node* content, float designTop, float designBottom) {
+    const ScreenFit fit = FitAboveFooterBanner(designTop, designBottom);
+    content->setScale(fit.scale);
+    content->setPosition(bf::Vec2(0, fit.offsetY));
 }

@@ -1,6 +1,7 @@
 // ScreenAspect.h - the screen-aspect adjustment of the screens that have a
 // header and a footer: on a screen squarer than the 640 x 1136 design the two
-// move inwards so they stay on screen.
+// move inwards so they stay on screen. Full-screen pages whose content is
+// taller than a short screen shrink to fit above the footer banner.
 #pragma once
 
 namespace bf {
@@ -12,3 +13,15 @@ float ScreenAspectRatio();
 // With s = ScreenAspectRatio() x 568: the header layer goes to y = s - 568 and
 // the footer layer to y = 568 - s (either may be null).
 void PlaceEdgeLayers(bf::Node* header, bf::Node* footer);
+
+// How a column of content drawn from `designTop` down to `designBottom`
+// (centred points of the 640 x 1136 design) fits this screen: scaled by
+// `scale` (at most 1) about the centre and then moved up by `offsetY`, it
+// stays inside the visible area and clear of the footer banner at the bottom.
+struct ScreenFit {
+    float scale = 1.0f;
+    float offsetY = 0.0f;
+};
+ScreenFit FitAboveFooterBanner(float designTop, float designBottom);
+// Applies FitAboveFooterBanner to `content` (a node at the screen centre).
+void PlaceFittedContent(bf::Node* content, float designTop, float designBottom);
