@@ -303,8 +303,8 @@ TEST_F(OfficePlayTest, AnAdvertisingBurstBringsVisitorsOneByOne) {
 // With BF_SHOTS_DIR set, writes pictures of the office and of a yakuza visit
 // there for a look by eye.
 TEST_F(OfficePlayTest, ScreenshotsForReview) {
-    const char* dir = std::getenv("BF_SHOTS_DIR");
-    if (!dir) GTEST_SKIP() << "BF_SHOTS_DIR not set";
+    const char* dir = std::getenv("BF_SCREENSHOT_DIR");
+    if (!dir) GTEST_SKIP() << "set BF_SCREENSHOT_DIR to write the pictures";
     enterOffice(1000000, 10, true);
     wait(1.0f);
     for (int i = 0; i < 8; ++i) run(kTapPc);

@@ -22,6 +22,7 @@
 #include "engine/render/texture_cache.h"
 #include "engine/ui/widgets.h"
 #include "gl_fixture.h"
+#include "scratch_dir.h"
 
 using namespace bf;
 
@@ -35,12 +36,10 @@ constexpr Rgba kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlack{0, 0, 0, 255
 
 // Test pictures and sheets live in a temporary resource folder.
 const std::string& Dir() {
+    static ScratchDir scratch("widgets");  // removed when the test program ends
     static std::string dir = [] {
-        char tmpl[] = "/tmp/bf_widgets_XXXXXX";
-        const char* d = mkdtemp(tmpl);
-        std::string path = d ? d : "/tmp";
-        files::addSearchPath(path);
-        return path;
+        files::addSearchPath(scratch.str());
+        return scratch.str();
     }();
     return dir;
 }

@@ -11,6 +11,7 @@
 #include <ctime>
 #include <vector>
 
+#include "engine/core/files.h"
 #include "engine/core/log.h"
 #include "engine/platform/backend.h"
 #include "engine/platform/backend_internal.h"
@@ -80,6 +81,9 @@ public:
     }
     int64_t wallClockSeconds() const override { return int64_t(std::time(nullptr)); }
 
+    std::string defaultDataDir(const std::string& programName) const override {
+        return files::defaultDataDir(programName);
+    }
     bool openUrl(const std::string& url) override;
     AudioDevice& audio() override {
         if (!audio_) audio_ = CreateNullAudioDevice();

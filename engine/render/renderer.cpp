@@ -20,6 +20,7 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "engine/core/design_size.h"
 #include "engine/core/files.h"
 #include "engine/core/log.h"
 
@@ -284,7 +285,7 @@ Renderer& Renderer::shared() {
     return *renderer;
 }
 
-Renderer::Renderer() : impl_(new Impl) { impl_->pushOrtho(640, 1136); }
+Renderer::Renderer() : impl_(new Impl) { impl_->pushOrtho(kDesignWidth, kDesignHeight); }
 
 bool Renderer::hasGL() const { return impl_->gl; }
 

@@ -381,7 +381,7 @@ void TransitionFlipX::drawEffect(Renderer& r, const Affine& t) {
     const float p = progress();
     const float cx = Director::shared().getVisibleSize().width * 0.5f;
     // cos gives the foreshortening of a card turning about its vertical axis.
-    const float sx = std::fabs(std::cos(p * 3.14159265f));
+    const float sx = std::fabs(std::cos(p * kPi));
     const Affine squeeze =
         Affine::translation(cx, 0) * Affine::scaling(std::max(sx, 0.001f), 1) * Affine::translation(-cx, 0);
     Scene* shown = p < 0.5f ? out_ : in_;

@@ -11,18 +11,21 @@
 #include "engine/scene/events.h"
 #include "engine/text/label.h"
 #include "engine/ui/menu.h"
-#include "lending/UILayer.h"
 #include "platform/AdUtils.h"
 #include "platform/Analytics.h"
 #include "platform/ShareUtils.h"
 #include "state/Common.h"
 #include "state/DebtorData.h"
+#include "state/GameLook.h"
 #include "state/MapData.h"
+#include "state/Models.h"
 #include "state/SaveData.h"
 #include "state/SoundManager.h"
 #include "ui/CustomSprite.h"
+#include "ui/ModalBackdrop.h"
 #include "ui/ScreenAspect.h"
 #include "ui/TextWindow.h"
+#include "ui/UILayer.h"
 
 using namespace bf;
 
@@ -30,20 +33,11 @@ int LoanSelect::ms_CloseCount = 0;
 
 namespace {
 
-const char* kFontBlack = "fonts/mplus-2p-black.ttf";
-const Color3B kAmountColour(72, 126, 197);
-const Color4B kBlack(0, 0, 0, 255);
-const Color4B kWhite(255, 255, 255, 255);
 const Color4B kRed(255, 0, 0, 255);
 
 constexpr uint8_t kDimmerOpacity = 200;
 constexpr uint8_t kDisabledOpacity = 128;
 constexpr float kTypingSeconds = 0.05f;
-constexpr float kHalfDesignHeight = 568.0f;
-// Buffer the request line is formatted into, bytes.
-constexpr size_t kTextBufferSize = 1024;
-// Bytes of each of the full-width characters before "￥" in a request line.
-constexpr size_t kWideCharBytes = 3;
 // Funds count-down: progress per second (about 0.67 s in all).
 constexpr float kCountDownSpeed = 1.5f;
 
@@ -61,12 +55,6 @@ const Vec2 kHiddenMenuPos(0, -650);
 const Vec2 kShownMenuPos(0, -340);
 const Vec2 kPortraitStart(-350, 100);
 const Vec2 kPortraitEnd(0, 100);
-
-Common* Random() { return Singleton<Common>::GetInstance(); }
-DebtorData* Debtors() { return Singleton<DebtorData>::GetInstance(); }
-SaveData* Save() { return Singleton<SaveData>::GetInstance(); }
-void PlaySE(SE_ID id) { Singleton<SoundManager>::GetInstance()->PlaySE(id); }
-bool TutorialOver() { return Save()->GetTutorialType() == TUTORIAL_FINISHED; }
 
 Label* MakeLabel(const std::string& text, float size) {
     return Label::createWithTTF(text, kFontBlack, size, Size(0, 0), TextHAlignment::Center, TextVAlignment::Center);
@@ -90,20 +78,20 @@ int LoanSelect::SelectType() {
     for (int i : candidates)
         if (!debtors->personalData[i].loanAppeared) newcomers.push_back(i);
     if (candidates.empty()) return 0;  // every territory has types of its own; never happens
-    const int first = candidates[Random()->getRandom(0, int(candidates.size()))];
-    if (!newcomers.empty()) return newcomers[Random()->getRandom(0, int(newcomers.size()))];
+    const int first = candidates[Utils()->getRandom(0, int(candidates.size()))];
+    if (!newcomers.empty()) return newcomers[Utils()->getRandom(0, int(newcomers.size()))];
     return first;
 }
 
 int LoanSelect::CalcRequestMoney(int type, int currentArea) {
     const DebtorData::DEBTOR_PERSONAL_DATA& d = Debtors()->personalData[type];
     const int base = d.area == currentArea ? d.loanBase : d.loanBaseOther;
-    const float r = Random()->getRandom(-kRequestSpread, kRequestSpread);
+    const float r = Utils()->getRandom(-kRequestSpread, kRequestSpread);
     int amount = int(float(base) * (1.0f + r));
     if (!TutorialOver()) {
         while (amount > kTutorialRequestCap) amount = int(float(amount) * kTutorialRequestShrink);
     }
-    return Random()->RoundingUp(amount, DebtorData::AmountRoundingDigits(d.loanBase));
+    return Utils()->RoundingUp(amount, DebtorData::AmountRoundingDigits(d.loanBase));
 }
 
 // ---------------------------------------------------------------------------
@@ -129,7 +117,7 @@ bool LoanSelect::initWithHud(UILayer* hud, int type) {
     // the screen centre.
     setPosition(Vec2(0, 0));
     m_Hud = hud;
-    Common* common = Random();
+    Common* common = Utils();
 
     // 1. Count-down off; top layer; no header banner while the visitor talks.
     m_CountDown = false;
@@ -139,21 +127,12 @@ bool LoanSelect::initWithHud(UILayer* hud, int type) {
     AdUtils::HideHeaderAd();
 
     // 2. Dimmer (covers taller windows too).
-    const float cover = std::max(1.0f, Director::shared().getVisibleSize().height / (2 * kHalfDesignHeight));
-    m_Dimmer = CustomSprite::create("none.png", nullptr, Vec2(0, 0), cover);
-    if (m_Dimmer) {
-        addChild(m_Dimmer, kZDimmer);
-        m_Dimmer->setOpacity(0);
-        m_Dimmer->setColor(Color3B::black());
-        m_Dimmer->runAction(FadeTo::create(0.3f, kDimmerOpacity));
-    }
+    m_Dimmer = CreateModalBackdrop();
+    m_Dimmer->runAction(FadeTo::create(0.3f, kDimmerOpacity));
+    addChild(m_Dimmer, kZDimmer);
 
     // 3. Nothing under the screen receives touches.
-    auto* barrier = EventListenerTouchOneByOne::create();
-    barrier->setSwallowTouches(true);
-    barrier->onTouchBegan = [](Touch*, Event*) { return true; };
-    barrier->onTouchEnded = [](Touch*, Event*) {};
-    EventDispatcher::shared().addEventListenerWithSceneGraphPriority(barrier, this);
+    SwallowTouchesUnder(this);
 
     // 4. Lend / send home, below the screen until the request is typed.
     auto* yes = MenuItemImage::create("loan.png", "loan_tap.png", [this](Ref* s) { buttonYesCallback(s); });
@@ -200,19 +179,13 @@ bool LoanSelect::initWithHud(UILayer* hud, int type) {
     // 9. The request: amount and line, the amount in blue.
     const int amount = CalcRequestMoney(type, hud->GetCurrentArea());
     const std::string amountText = common->toStringWithAddComma(amount);
-    std::string line = d.requestText[common->getRandom(0, DebtorData::kRequestTextCount)];
-    const size_t slot = line.find("%s");
-    if (slot != std::string::npos) line.replace(slot, 2, amountText);
-    if (line.size() >= kTextBufferSize) line.resize(kTextBufferSize - 1);
+    const std::string line =
+        TextWindow::FillAmount(d.requestText[common->getRandom(0, DebtorData::kRequestTextCount)], amountText);
     m_RequestLine = line;
     m_TextWindow = TextWindow::create(line, kTypingSeconds);
     m_TextWindow->setPosition(Vec2(0, -200));
     addChild(m_TextWindow, kZTextWindow);
-    const size_t yen = line.find("￥");
-    if (yen != std::string::npos) {
-        const int start = int(yen / kWideCharBytes);
-        m_TextWindow->SetChangeTextColor(start, start + int(amountText.size()), kAmountColour);
-    }
+    m_TextWindow->ColorAmountAfterYen(line, amountText.size(), kAmountColor);
 
     // 10. Funds panel.
     m_MoneyBg = CustomSprite::create("money_bg.png", m_TopLayer, Vec2(0, 530), 1.0f);
@@ -251,7 +224,7 @@ bool LoanSelect::initWithHud(UILayer* hud, int type) {
     // 13. Header part follows the screen's aspect.
     PlaceEdgeLayers(m_TopLayer, nullptr);
 
-    // 14.
+    // 14. The count-down and the buttons run per frame.
     scheduleUpdate();
     return true;
 }
@@ -272,7 +245,7 @@ void LoanSelect::update(float dt) {
         const float end = float(startFunds - requestMoney);
         const float t = std::min(m_CountDownProgress, 1.0f);
         const long long shown = (long long)((1.0f - t) * start + t * end);
-        m_MoneyLabel->setString("￥" + Random()->toStringWithAddComma(shown));
+        m_MoneyLabel->setString("￥" + Utils()->toStringWithAddComma(shown));
         if (m_CountDownProgress > 1.0f) {
             m_CountDown = false;
             m_CountDownProgress = 0;
@@ -316,7 +289,7 @@ void LoanSelect::buttonYesCallback(Ref*) {
     if (m_Decided || customerType < 0) return;
     m_Decided = true;
     PlaySE(SE_BUTTON);
-    Common* common = Random();
+    Common* common = Utils();
     const long long funds = m_Hud->GetFunds();
     if (funds - requestMoney < 0) {
         // Too little money: the secretary says so and the visitor leaves.

@@ -14,16 +14,19 @@
 #include "engine/text/label.h"
 #include "engine/ui/menu.h"
 #include "lending/TownScene.h"
-#include "lending/UILayer.h"
 #include "platform/AdUtils.h"
 #include "platform/Analytics.h"
 #include "state/Common.h"
 #include "state/DebtorData.h"
+#include "state/GameLook.h"
+#include "state/Models.h"
 #include "state/SaveData.h"
 #include "state/SoundManager.h"
+#include "ui/ModalBackdrop.h"
 #include "ui/PulseWave.h"
 #include "ui/ScreenAspect.h"
 #include "ui/TextWindow.h"
+#include "ui/UILayer.h"
 
 using namespace bf;
 
@@ -31,10 +34,6 @@ int ThreatenEvent::ms_FinishCount = 0;
 
 namespace {
 
-const char* kFontBlack = "fonts/mplus-2p-black.ttf";
-const char* kFontBold = "fonts/mplus-2p-bold.ttf";
-const Color4B kBlack(0, 0, 0, 255);
-const Color4B kWhite(255, 255, 255, 255);
 const Color4B kRaiseColour(255, 22, 195, 255);
 const Color4B kCollectColour(227, 176, 80, 255);
 
@@ -57,13 +56,8 @@ constexpr int kZChoice = 1;
 constexpr int kZBanner = 2;
 constexpr int kZTutorial = 10;
 
-DebtorData* Debtors() { return Singleton<DebtorData>::GetInstance(); }
-SaveData* Save() { return Singleton<SaveData>::GetInstance(); }
-Common* Random() { return Singleton<Common>::GetInstance(); }
-void PlaySE(SE_ID id) { Singleton<SoundManager>::GetInstance()->PlaySE(id); }
-bool TutorialOver() { return Save()->GetTutorialType() == TUTORIAL_FINISHED; }
 void Shake(float amplitude, float seconds) {
-    Random()->ScreenVibration(Vec2(amplitude, amplitude), kShakeRate, seconds);
+    Utils()->ScreenVibration(Vec2(amplitude, amplitude), kShakeRate, seconds);
 }
 
 Label* MakeLabel(const std::string& text, const char* font, float size) {
@@ -77,7 +71,7 @@ MenuItemSprite* MakeItem(const std::string& normal, const std::string& pressed, 
     return MenuItemSprite::create(Sprite::create(normal), Sprite::create(pressed), disabled, std::move(cb));
 }
 
-std::string Yen(long long v) { return "￥" + Random()->toStringWithAddComma(v); }
+std::string Yen(long long v) { return "￥" + Utils()->toStringWithAddComma(v); }
 
 }  // namespace
 
@@ -105,7 +99,7 @@ int ThreatenEvent::amountFor(float rate) const {
     const float product = float(m_LoanMoney) * rate;
     // Long runs of threats would overflow a 32-bit amount: hold it at the cap.
     const long long raw = product >= float(kMaxAmount) ? kMaxAmount : (long long)product;
-    return Random()->RoundingUp(int(raw), DebtorData::AmountRoundingDigits(d.loanBase));
+    return Utils()->RoundingUp(int(raw), DebtorData::AmountRoundingDigits(d.loanBase));
 }
 
 int ThreatenEvent::GetRaiseMoney() const {
@@ -133,7 +127,7 @@ ThreatenEvent* ThreatenEvent::create(int loanMoney, int customerType, UILayer* h
 bool ThreatenEvent::initWithLoan(int loanMoney, int customerType, UILayer* hud) {
     if (!Layer::init() || !hud) return false;
     if (customerType < 0 || customerType >= DebtorData::kDebtorTypeCount) return false;
-    // 1.
+    // 1. The loan, the debtor and the HUD it reports to.
     m_LoanMoney = loanMoney;
     m_CustomerType = customerType;
     m_Hud = hud;
@@ -141,7 +135,7 @@ bool ThreatenEvent::initWithLoan(int loanMoney, int customerType, UILayer* hud) 
 
     // 2. The banner behind the letters.
     auto* banner = Sprite::create("refuse_bg.png");
-    banner->setPosition(Vec2(-640, 0));
+    banner->setPosition(Vec2(-kDesignWidth, 0));
     banner->runAction(MoveTo::create(0.2f, Vec2(0, 0)));
     addChild(banner);
 
@@ -168,7 +162,7 @@ bool ThreatenEvent::initWithLoan(int loanMoney, int customerType, UILayer* hud) 
     barrier->onTouchEnded = [](Touch*, Event*) {};
     EventDispatcher::shared().addEventListenerWithSceneGraphPriority(barrier, this);
 
-    // 5.
+    // 5. Nothing decided yet; the threat music, a shake, no threats made.
     finished = false;
     fled = false;
     Singleton<SoundManager>::GetInstance()->PlayBGM(BGM_THREAT, true);
@@ -185,9 +179,9 @@ bool ThreatenEvent::initWithLoan(int loanMoney, int customerType, UILayer* hud) 
 
 void ThreatenEvent::buildDialog() {
     const DebtorData::DEBTOR_PERSONAL_DATA& d = Debtors()->personalData[m_CustomerType];
-    Common* common = Random();
+    Common* common = Utils();
 
-    // 1.
+    // 1. The intro goes; the edge layers, without the header banner.
     removeAllChildren();
     AdUtils::HideHeaderAd();
     m_TopLayer = Layer::create();
@@ -196,12 +190,7 @@ void ThreatenEvent::buildDialog() {
     addChild(m_BottomLayer, kZEdgeLayers);
 
     // 2. Dimmer.
-    m_Dimmer = Sprite::create("none.png");
-    m_Dimmer->setPosition(Vec2(0, 0));
-    const float h = m_Dimmer->getContentSize().height;
-    if (h > 0) m_Dimmer->setScale(std::max(1.0f, Director::shared().getVisibleSize().height / h));
-    m_Dimmer->setColor(Color3B::black());
-    m_Dimmer->setOpacity(0);
+    m_Dimmer = CreateModalBackdrop();
     m_Dimmer->runAction(FadeTo::create(0.3f, kDimmerOpacity));
     addChild(m_Dimmer, kZDimmer);
 
@@ -274,7 +263,7 @@ void ThreatenEvent::buildDialog() {
     // 10. Edge layers follow the screen's aspect.
     PlaceEdgeLayers(m_TopLayer, m_BottomLayer);
 
-    // 11-12.
+    // 11-12. The threaten lesson before the first collection; the dialog is up.
     if (!TutorialOver()) openTutorial(TUTORIAL_THREATEN_1);
     m_Phase = PHASE_DIALOG;
 }
@@ -293,11 +282,11 @@ void ThreatenEvent::showChoice() {
     m_ChoiceMenu->setPosition(Vec2(0, -650));
     addChild(m_ChoiceMenu, kZChoice);
 
-    // 2.
+    // 2. The buttons rise from below.
     m_ChoiceMenu->runAction(
         Ease::create(EaseKind::In, MoveTo::create(0.3f, Vec2(0, -340 * ScreenAspectRatio())), 0.3f));
 
-    // 3.
+    // 3. Showing the choice counts as one more threat.
     m_ThreatCount += 1;
 
     // 4. The amounts written on the buttons.
@@ -319,7 +308,7 @@ void ThreatenEvent::showChoice() {
     MenuItemSprite* item = m_ThreatenItem;
     m_ThreatenItem->runAction(RepeatForever::create(
         Sequence::create(CallFunc::create([item, home] {
-                             Common* random = Random();
+                             Common* random = Utils();
                              const float dx = random->getRandom(-kTremble, kTremble);
                              const float dy = random->getRandom(-kTremble, kTremble);
                              item->setPosition(home + Vec2(dx, dy));
@@ -354,7 +343,7 @@ void ThreatenEvent::buttonNoCallback(Ref*) {
     if (m_ThreatCount <= DebtorData::kThreatenCount) {
         p = d.threatenSuccessRate[std::min(std::max(m_ThreatCount - 1, 0), DebtorData::kThreatenCount - 1)];
     }
-    const float x = Random()->getRandom(0.0f, 1.0f);
+    const float x = Utils()->getRandom(0.0f, 1.0f);
     const bool success = x <= p || !TutorialOver();
 
     // 3. Failure: the debtor flees with the loan.
@@ -388,14 +377,14 @@ void ThreatenEvent::buttonNoCallback(Ref*) {
     m_ChoiceMenu->setEnabled(false);
 
     m_SuccessBanner = Sprite::create("refuse_bg.png");
-    m_SuccessBanner->setPosition(Vec2(-640, 300));
+    m_SuccessBanner->setPosition(Vec2(-kDesignWidth, 300));
     auto* text = MakeLabel("脅し成功！", kFontBlack, 52);
     const Size bannerSize = m_SuccessBanner->getContentSize();
     text->setPosition(Vec2(bannerSize.width * 0.5f, bannerSize.height * 0.5f));
     m_SuccessBanner->addChild(text);
     addChild(m_SuccessBanner, kZBanner);
     m_SuccessBanner->runAction(Sequence::create(MoveTo::create(0.2f, Vec2(0, 300)), DelayTime::create(0.5f),
-                                                MoveTo::create(0.2f, Vec2(640, 300)),
+                                                MoveTo::create(0.2f, Vec2(kDesignWidth, 300)),
                                                 CallFunc::create([this] { successAnimeFinishCallback(); })));
 
     Analytics::SendEvent("Town", "Threaten", "Success", m_ThreatCount - 1);
@@ -433,7 +422,7 @@ void ThreatenEvent::buttonYesCallback(Ref*) {
     const float aspect = ScreenAspectRatio();
 
     // 1. (One draw is made and not used; it keeps the random sequence.)
-    Random()->getRandom(0.0f, 1.0f);
+    Utils()->getRandom(0.0f, 1.0f);
     m_Collected = true;
     removeAllChildren();
     m_Dimmer = m_Portrait = m_NamePlate = m_SuccessBanner = nullptr;
@@ -445,16 +434,12 @@ void ThreatenEvent::buttonYesCallback(Ref*) {
     m_TopLayer = m_BottomLayer = nullptr;
     m_Tutorial = nullptr;
 
-    // 2.
-    auto* dimmer = Sprite::create("none.png");
-    dimmer->setPosition(Vec2(0, 0));
-    const float h = dimmer->getContentSize().height;
-    if (h > 0) dimmer->setScale(std::max(1.0f, Director::shared().getVisibleSize().height / h));
-    dimmer->setColor(Color3B::black());
+    // 2. Dimmer.
+    auto* dimmer = CreateModalBackdrop();
     dimmer->setOpacity(kCollectedDimmerOpacity);
     addChild(dimmer, kZDimmer);
 
-    // 3.
+    // 3. The button back to the streets.
     auto* back =
         MenuItemImage::create("back_city.png", "back_city_tap.png", [this](Ref* s) { buttonCloseCallback(s); });
     auto* menu = Menu::create({back});
@@ -463,11 +448,11 @@ void ThreatenEvent::buttonYesCallback(Ref*) {
 
     // 4. The gold plate and the title.
     auto* plate = Sprite::create("success_bg.png");
-    plate->setPosition(Vec2(-640, 50));
+    plate->setPosition(Vec2(-kDesignWidth, 50));
     plate->runAction(MoveTo::create(0.2f, Vec2(0, 0)));
     addChild(plate);
     auto* title = Sprite::create("success_text.png");
-    title->setPosition(Vec2(640, 100));
+    title->setPosition(Vec2(kDesignWidth, 100));
     title->runAction(Sequence::create(
         DelayTime::create(0.2f), MoveTo::create(0.2f, Vec2(0, 200)), DelayTime::create(0.2f), CallFunc::create([title] {
             title->runAction(
@@ -498,7 +483,7 @@ void ThreatenEvent::buttonYesCallback(Ref*) {
     Save()->AddTotalReturnMoney((long long)amount);
     Save()->AddTotalReturnNum(1);
 
-    // 7.
+    // 7. The success sound and the collection events.
     PlaySE(SE_THREAT_SUCCESS);
     Analytics::SendEvent("Town", "Collect", TownScene::AnalyticsName(m_Hud->GetCurrentArea()), amount);
     Analytics::SendEvent("Town", "Collect", "Success", amount);

@@ -13,7 +13,7 @@
 #include "engine/ui/menu.h"
 #include "lending/Gang.h"
 #include "lending/LoanSelect.h"
-#include "lending/UILayer.h"
+#include "lending/TownScene.h"
 #include "office/Popup_Review.h"
 #include "office/Secretary.h"
 #include "platform/AdUtils.h"
@@ -21,18 +21,16 @@
 #include "platform/ShareUtils.h"
 #include "state/Common.h"
 #include "state/DebtorData.h"
+#include "state/GameLook.h"
 #include "state/MapData.h"
+#include "state/Models.h"
 #include "state/SaveData.h"
 #include "state/SoundManager.h"
+#include "ui/UILayer.h"
 
 using namespace bf;
 
 namespace {
-
-const char* kFontTetsubin = "fonts/tetsubinGothic.ttf";
-const char* kFontBold = "fonts/mplus-2p-bold.ttf";
-const Color4B kBlack(0, 0, 0, 255);
-const Color4B kWhite(255, 255, 255, 255);
 
 // The PC: an invisible button over the monitor and the tiny text on it.
 const Vec2 kPcMenuPos(0, 35);
@@ -54,17 +52,19 @@ constexpr float kDoorMiddleX = 0;
 constexpr float kKnockGap = 0.9f;
 constexpr float kBurstKnockGap = 0.8f;
 
-SaveData* Save() { return Singleton<SaveData>::GetInstance(); }
-Common* Random() { return Singleton<Common>::GetInstance(); }
-void PlaySE(SE_ID id) { Singleton<SoundManager>::GetInstance()->PlaySE(id); }
-float Radians(float degrees) { return degrees * 3.14159265f / 180.0f; }
-
 }  // namespace
 
 bool OfficeScene::_continue = false;
 int OfficeScene::_continueCnt = 0;
 int OfficeScene::_cntPcTapTotal = 0;
 int OfficeScene::_pcTapCountInterstitial = 0;
+
+void OfficeScene::ResetProcessCounters() {
+    _continue = false;
+    _continueCnt = 0;
+    _cntPcTapTotal = 0;
+    _pcTapCountInterstitial = 0;
+}
 
 // ---------------------------------------------------------------------------
 // Building
@@ -147,7 +147,7 @@ bool OfficeScene::init() {
     Singleton<SoundManager>::GetInstance()->PlayBGM(area >= 4 ? BGM_OFFICE_001 : BGM_OFFICE_000, true);
 
     m_TapCount = 0;
-    m_TapTarget = Random()->getRandom(kMinTapTarget, kMaxTapTarget);
+    m_TapTarget = Utils()->getRandom(kMinTapTarget, kMaxTapTarget);
 
     // Progress by tutorial state: an unfinished lesson starts over.
     const int tutorial = Save()->GetTutorialType();
@@ -226,7 +226,7 @@ void OfficeScene::pcPushCallback(Ref*) {
     } else if (m_Hud->m_IsButtonEnable) {
         if (++m_TapCount >= m_TapTarget) {
             m_TapCount = 0;
-            m_TapTarget = Random()->getRandom(kMinTapTarget, kMaxTapTarget);
+            m_TapTarget = Utils()->getRandom(kMinTapTarget, kMaxTapTarget);
             if (m_Mode == MODE_IDLE && m_Hud->GetLoan() < kMaxLoans) announceVisitor();
         }
     }
@@ -236,12 +236,13 @@ void OfficeScene::showTapFeedback() {
     auto* label = Label::createWithTTF("カタッ", kFontTetsubin, 28);
     label->setTextColor(kBlack);
     label->enableOutline(kWhite, 2);
-    const float a = Random()->getRandom(0.0f, 40.0f) - 20.0f;
-    label->setPosition(Vec2(a / 20.0f * 100.0f, Random()->getRandom(0.0f, 30.0f) + m_PcMenu->getPositionY() + 100.0f));
+    const float a = Utils()->getRandom(0.0f, 40.0f) - 20.0f;
+    label->setPosition(Vec2(a / 20.0f * 100.0f, Utils()->getRandom(0.0f, 30.0f) + m_PcMenu->getPositionY() + 100.0f));
     label->setRotation(a);
     label->setScale(1.0f);
     label->runAction(Sequence::create(DelayTime::create(0.6f), RemoveSelf::create()));
-    label->runAction(MoveBy::create(1.0f, Vec2(std::sin(Radians(a)) * 70.0f, std::cos(Radians(a)) * 70.0f)));
+    label->runAction(
+        MoveBy::create(1.0f, Vec2(std::sin(DegreesToRadians(a)) * 70.0f, std::cos(DegreesToRadians(a)) * 70.0f)));
     addChild(label, kZHud);
 }
 
@@ -255,8 +256,8 @@ void OfficeScene::typePcLine() {
         if (a == area || a == area - 1 || a == DebtorData::kAreaEverywhere) eligible.push_back(i);
     }
     if (eligible.empty()) return;
-    const auto& person = debtors->personalData[eligible[Random()->getRandom(0, int(eligible.size()))]];
-    m_PcLines.push_back(Random()->EraseNewLineCharacter(person.name + " " + person.profile));
+    const auto& person = debtors->personalData[eligible[Utils()->getRandom(0, int(eligible.size()))]];
+    m_PcLines.push_back(Utils()->EraseNewLineCharacter(person.name + " " + person.profile));
 
     auto showLines = [this] {
         std::string text;
@@ -287,12 +288,12 @@ void OfficeScene::runKnock(bool gang, float gap) {
     label->setTextColor(kBlack);
     label->enableOutline(kWhite, 2);
     label->setPosition(Vec2(-400, 0));
-    label->setRotation(Random()->getRandom(0.0f, 40.0f) - 20.0f);
+    label->setRotation(Utils()->getRandom(0.0f, 40.0f) - 20.0f);
     addChild(label, kZHud);
 
     RefPtr<Label> held(label);
     auto knock = [held, doorX, sound] {
-        Common* r = Random();
+        Common* r = Utils();
         held->stopAllActions();
         held->setPosition(Vec2(r->getRandom(doorX - 25.0f, doorX + 25.0f), r->getRandom(250.0f, 320.0f)));
         held->setRotation(held->getRotation() + r->getRandom(-20.0f, 20.0f));
@@ -308,7 +309,7 @@ void OfficeScene::runKnock(bool gang, float gap) {
 }
 
 void OfficeScene::announceVisitor() {
-    const bool gang = Random()->getRandom(0, kGangChance) == 0;
+    const bool gang = Utils()->getRandom(0, kGangChance) == 0;
     runKnock(gang, kKnockGap);
     runAction(Sequence::create(DelayTime::create(kVisitorDelay), CallFunc::create([this, gang] {
                                    if (gang)
@@ -429,6 +430,13 @@ void OfficeScene::finishGang() {
 // ---------------------------------------------------------------------------
 
 void OfficeScene::update(float) {
+    // The HUD's flags: the town button and the visitors of an advertising post.
+    if (m_Hud->TakeTownRequest())
+        Director::shared().pushScene(TransitionFlipX::create(UILayer::kFlipSeconds, TownScene::createScene()));
+    if (const int visitors = UILayer::TakeAdvertisedVisitors()) {
+        _continueCnt += visitors;
+        _continue = true;
+    }
     switch (m_Mode) {
         case MODE_IDLE:
             if (CheckBackgroundGang()) break;

@@ -78,6 +78,8 @@ public:
     static int _cntPcTapTotal;
     // PC taps counted towards a full-screen ad.
     static int _pcTapCountInterstitial;
+    // Back to the values of a new process (the app's relaunch).
+    static void ResetProcessCounters();
 
     // --- handlers ---
     // The PC button.

@@ -8,8 +8,8 @@
 
 namespace {
 // Height / width of the design at which header and footer sit at the edges.
-constexpr float kDesignAspect = 1.775f;
-constexpr float kHalfDesignHeight = 568.0f;
+constexpr float kDesignAspect = bf::kDesignHeight / bf::kDesignWidth;
+constexpr float kHalfDesignHeight = bf::kDesignHeight / 2;
 // Room kept free between fitted content and the screen's edges, points.
 constexpr float kFitMargin = 8.0f;
 }  // namespace

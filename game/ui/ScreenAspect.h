@@ -1,5 +1,5 @@
 // ScreenAspect.h - the screen-aspect adjustment of the screens that have a
-// header and a footer: on a screen squarer than the 640 x 1136 design the two
+// header and a footer: on a screen squarer than the design (design_size.h) the two
 // move inwards so they stay on screen. Full-screen pages whose content is
 // taller than a short screen shrink to fit above the footer banner.
 #pragma once
@@ -8,10 +8,11 @@ namespace bf {
 class Node;
 }
 
-// (window height / window width) / 1.775, clamped to [0, 1].
+// (window height / window width) / (design height / design width), clamped
+// to [0, 1].
 float ScreenAspectRatio();
-// With s = ScreenAspectRatio() x 568: the header layer goes to y = s - 568 and
-// the footer layer to y = 568 - s (either may be null).
+// With h = half the design height and s = ScreenAspectRatio() x h: the header
+// layer goes to y = s - h and the footer layer to y = h - s (either may be null).
 void PlaceEdgeLayers(bf::Node* header, bf::Node* footer);
 
 // How a column of content drawn from `designTop` down to `designBottom`

@@ -6,15 +6,19 @@
 #include "engine/scene/action.h"
 #include "engine/scene/events.h"
 #include "engine/text/label.h"
+#include "state/GameLook.h"
 #include "state/SoundManager.h"
 
 using namespace bf;
 
 namespace {
+// Longest line a window takes after formatting, bytes.
+constexpr size_t kTextBufferSize = 1024;
+// Bytes of one of the full-width characters that come before "￥".
+constexpr size_t kWideCharBytes = 3;
 const char* kFrameImage = "loan_event_text_bg.png";
 const char* kNextImage = "message_next.png";
 const char* kNextTapImage = "message_next_tap.png";
-const char* kFont = "fonts/mplus-2p-bold.ttf";
 constexpr int kNextMarkBlinkTag = 1;
 }  // namespace
 
@@ -90,8 +94,8 @@ void TextWindow::makeLabel(const std::string& t) {
     changeColor = Color3B::black();
 
     const Size bg = background->getContentSize();
-    label =
-        Label::createWithTTF(t, kFont, 30, Size(bg.width - 70, bg.height), TextHAlignment::Left, TextVAlignment::Top);
+    label = Label::createWithTTF(t, kFontBold, 30, Size(bg.width - 70, bg.height), TextHAlignment::Left,
+                                 TextVAlignment::Top);
     label->setTextColor(Color4B(0, 0, 0, 255));
     label->setAnchorPoint(Vec2(0, 1));
     label->setPosition(Vec2(bg.width * -0.5f + 35, bg.height * 0.5f + 36));
@@ -137,6 +141,20 @@ void TextWindow::SetChangeTextColor(int start, int end, Color3B color) {
     colorStart = start;
     colorEnd = end;
     changeColor = color;
+}
+
+void TextWindow::ColorAmountAfterYen(const std::string& line, size_t amountBytes, Color3B color) {
+    const size_t yen = line.find("￥");
+    if (yen == std::string::npos) return;
+    const int start = int(yen / kWideCharBytes);
+    SetChangeTextColor(start, start + int(amountBytes), color);
+}
+
+std::string TextWindow::FillAmount(std::string line, const std::string& amount) {
+    const size_t slot = line.find("%s");
+    if (slot != std::string::npos) line.replace(slot, 2, amount);
+    if (line.size() >= kTextBufferSize) line.resize(kTextBufferSize - 1);
+    return line;
 }
 
 void TextWindow::onTouchEnded() {

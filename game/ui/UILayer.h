@@ -3,6 +3,11 @@
 // target amount, the current territory, the navigation buttons, the switch
 // between office and town, and the free SNS advertising burst.
 //
+// The HUD knows neither scene: a tap on the town button raises a request the
+// office polls (it pushes the town), the back button pops to the scene below,
+// and the visitors bought by an advertising post wait here until the office
+// takes them.
+//
 // While a scene is shown its HUD holds the live money and outstanding-loan
 // values: every change of money goes through MakeMoneyLabel, which stores it
 // at once. The player's funds, as every other screen sees them, are
@@ -41,6 +46,8 @@ public:
     static constexpr int kPublicityVisitors = 5;
     // Every this many office/town switches shows the full-screen ad.
     static constexpr int kSceneSwitchAdInterval = 7;
+    // Seconds of the office/town flip.
+    static constexpr float kFlipSeconds = 0.5f;
     // Funds at which the review pop-up is armed.
     static constexpr long long kReviewMoney = 1500000;
     // Z-order of a reward-video offer over the HUD.
@@ -122,6 +129,15 @@ public:
     // Office/town switches since the app started (one counter for both ways).
     static int GetSceneChangeCount() { return ms_SceneChangeCount; }
 
+    // --- flags the owning scene polls ---
+    // True once after the town button was pressed: the office pushes the town.
+    bool TakeTownRequest();
+    // Visitors bought by successful advertising posts that the office has not
+    // taken yet; taking them clears the count.
+    static int TakeAdvertisedVisitors();
+    // Back to the values of a new process (the app's relaunch).
+    static void ResetProcessCounters();
+
     void update(float dt) override;
     void onEnter() override;
 
@@ -176,5 +192,8 @@ private:
     bf::Sprite* m_TownListBadge = nullptr;
     bf::Sprite* m_PublicityBadge = nullptr;
 
+    bool m_TownRequested = false;
+
     static int ms_SceneChangeCount;
+    static int ms_AdvertisedVisitors;
 };

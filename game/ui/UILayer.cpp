@@ -1,7 +1,7 @@
 // UILayer.cpp - the HUD of the office and the town: header with funds, target
 // and territory, footer buttons, the repayment count-up, scene switches and
 // the free SNS advertising burst.
-#include "lending/UILayer.h"
+#include "ui/UILayer.h"
 
 #include <algorithm>
 
@@ -12,15 +12,15 @@
 #include "engine/store/store.h"
 #include "engine/text/label.h"
 #include "engine/ui/menu.h"
-#include "lending/TownScene.h"
-#include "office/OfficeScene.h"
 #include "platform/AdUtils.h"
 #include "platform/Analytics.h"
 #include "platform/PlatformSettings.h"
 #include "platform/ShareUtils.h"
 #include "state/Common.h"
 #include "state/DebtorData.h"
+#include "state/GameLook.h"
 #include "state/MapData.h"
+#include "state/Models.h"
 #include "state/SaveData.h"
 #include "state/SoundManager.h"
 #include "ui/GameScenes.h"
@@ -31,7 +31,6 @@ using namespace bf;
 
 namespace {
 
-const char* kFontBlack = "fonts/mplus-2p-black.ttf";
 const Color3B kMoneyColor(51, 51, 51);
 const Color3B kReturnMoneyColor(213, 42, 107);
 const Color4B kCaptionGrey(224, 224, 224, 255);
@@ -40,8 +39,6 @@ const Color3B kTintGrey(192, 192, 192);
 // Target amount ("目標金額") for current territory 0..5.
 const long long kTargetMoney[kMapAreaCount] = {1500000, 5000000, 15000000, 50000000, 100000000, 1000000000};
 
-// Seconds of the office/town flip.
-constexpr float kFlipSeconds = 0.5f;
 // Lower edge of the footer panel, from the centre: 100 points above the
 // screen's lower edge, the room of the footer banner ad.
 constexpr float kFooterBottom = -468.0f;
@@ -60,9 +57,6 @@ const char* kAdvertiseTailTwitter =
 void AdvertisePostFailed(const int&) {}
 void AdvertisePostCancelled(const int&) {}
 
-SaveData* Save() { return Singleton<SaveData>::GetInstance(); }
-void PlaySE(SE_ID id) { Singleton<SoundManager>::GetInstance()->PlaySE(id); }
-
 long long ClampMoney(long long v) { return std::max(0LL, std::min(v, UILayer::kMoneyMax)); }
 
 // Label in the HUD's font.
@@ -74,6 +68,7 @@ Label* MakeLabel(const std::string& text, float size, TextHAlignment align = Tex
 
 UILayer* UILayer::_mine = nullptr;
 int UILayer::ms_SceneChangeCount = 0;
+int UILayer::ms_AdvertisedVisitors = 0;
 
 // ---------------------------------------------------------------------------
 // Building
@@ -353,26 +348,42 @@ void UILayer::countSceneChange() {
 }
 
 void UILayer::GoTownPushCallback(Ref*) {
-    if (!m_IsButtonEnable) return;
+    if (!m_IsButtonEnable || m_TownRequested) return;
     if (Director::shared().getSceneStackSize() > 1) return;  // a scene already lies below
     Singleton<DebtorData>::GetInstance()->SaveBorrowdList();
     FinishReturnMoneyAnime();
-    Director::shared().pushScene(TransitionFlipX::create(kFlipSeconds, TownScene::createScene()));
+    // The office pushes the town when it polls the request, this frame.
+    m_TownRequested = true;
     countSceneChange();
     PlaySE(SE_BUTTON);
 }
 
+bool UILayer::TakeTownRequest() {
+    const bool requested = m_TownRequested;
+    m_TownRequested = false;
+    return requested;
+}
+
+void UILayer::ResetProcessCounters() {
+    ms_SceneChangeCount = 0;
+    ms_AdvertisedVisitors = 0;
+}
+
+int UILayer::TakeAdvertisedVisitors() {
+    const int visitors = ms_AdvertisedVisitors;
+    ms_AdvertisedVisitors = 0;
+    return visitors;
+}
+
 void UILayer::BackOfficePushCallback(Ref*) {
     if (!m_IsButtonEnable) return;
+    // The town is always pushed over the office; with nothing below there is
+    // no office to go back to.
+    if (Director::shared().getSceneStackSize() < 2) return;
     Singleton<DebtorData>::GetInstance()->SaveBorrowdList();
     Store::shared().flush();
     FinishReturnMoneyAnime();
-    if (Director::shared().getSceneStackSize() > 1) {
-        Director::shared().popScene([](Scene* below) { return TransitionFlipX::create(kFlipSeconds, below); });
-    } else {
-        // A town reached without an office below it still leads back to one.
-        Director::shared().replaceScene(TransitionFlipX::create(kFlipSeconds, OfficeScene::createScene()));
-    }
+    Director::shared().popScene([](Scene* below) { return TransitionFlipX::create(kFlipSeconds, below); });
     m_IsButtonEnable = false;
     const int area = MapData::GetCurrentArea();
     Singleton<SoundManager>::GetInstance()->PlayBGM(area >= 4 ? BGM_OFFICE_001 : BGM_OFFICE_000, true);
@@ -476,8 +487,8 @@ void UILayer::SelectShareServiceTypeAdvertise(const int& service) {
 
 void UILayer::SuccessPostAdvertise(const int& service) {
     ShareUtils::ShowAlert("宣伝完了！", "お客様がやってきました！");
-    OfficeScene::_continueCnt += kPublicityVisitors;
-    OfficeScene::_continue = true;
+    // The office adds them to its burst when it next polls.
+    ms_AdvertisedVisitors += kPublicityVisitors;
     Save()->SetSNSPulicityTime(int(clock::now()));
     const char* label = service == ShareUtils::kServiceTwitter ? "twitter"
         : service == ShareUtils::kServiceFacebook              ? "facebook"
