@@ -8,11 +8,12 @@
 #include "engine/render/sprite.h"
 #include "engine/text/label.h"
 #include "engine/ui/menu.h"
-#include "lending/UILayer.h"
+#include "ui/UILayer.h"
 #include "platform/PlatformSettings.h"
 #include "platform/ShareUtils.h"
 #include "state/Common.h"
 #include "state/MapData.h"
+#include "state/GameLook.h"
 #include "state/SoundManager.h"
 
 using namespace bf;
@@ -35,7 +36,6 @@ const SHARE_ROW kShareRows[kMapAreaCount] = {
     {"share_roppongi.png", "zor_twitter_roppongi.jpg", 15000000},
 };
 
-const char* kFont = "fonts/mplus-2p-bold.ttf";
 constexpr float kTextSize = 24;
 constexpr float kTextLineHeight = 28;
 constexpr float kCancelSize = 32;
@@ -102,11 +102,11 @@ bool Popup_ClearShare::initWithIndex(int i, UILayer* h) {
 
     Label* text = Label::createWithTTF("シマ拡大おめでとうございます！友達に自慢して\n軍資金￥" + Comma(BonusFor(index)) +
                                            "をGETして、\nスタートダッシュです！",
-                                       kFont, kTextSize);
+                                       kFontBold, kTextSize);
     text->setAlignment(TextHAlignment::Center);
     text->setAnchorPoint(Vec2(0.5f, 1.0f));
     text->setPosition(kTextPos);
-    text->setTextColor(Color4B(0, 0, 0, 255));
+    text->setTextColor(kBlack);
     text->setLineHeight(kTextLineHeight);
     content->addChild(text);
 
@@ -118,9 +118,9 @@ bool Popup_ClearShare::initWithIndex(int i, UILayer* h) {
 
     auto* cancel = MenuItemImage::create("button_negative.png", "button_negative_tap.png",
                                          [this](Ref* r) { negativePushCallback(r); });
-    Label* cancelLabel = Label::createWithTTF("キャンセル", kFont, kCancelSize);
+    Label* cancelLabel = Label::createWithTTF("キャンセル", kFontBold, kCancelSize);
     cancelLabel->setTextColor(kCancelColor);
-    cancelLabel->enableOutline(Color4B(0, 0, 0, 255));
+    cancelLabel->enableOutline(kBlack);
     cancelLabel->setPosition(Vec2(cancel->getContentSize().width * 0.5f, cancel->getContentSize().height * 0.5f));
     cancel->addChild(cancelLabel, 1);
     Menu* cancelMenu = Menu::create({cancel});

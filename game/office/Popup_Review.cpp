@@ -8,12 +8,12 @@
 #include "platform/PlatformSettings.h"
 #include "platform/ShareUtils.h"
 #include "state/SaveData.h"
+#include "state/GameLook.h"
 #include "state/SoundManager.h"
 
 using namespace bf;
 
 namespace {
-const char* kFont = "fonts/mplus-2p-bold.ttf";
 constexpr float kTextSize = 30;
 constexpr float kTextLineHeight = 35;
 constexpr float kRefuseSize = 32;
@@ -42,12 +42,12 @@ bool Popup_Review::init() {
     picture->setPosition(kPicturePos);
     content->addChild(picture);
 
-    Label* text = Label::createWithTTF("このゲームを少しでも満足いただけたら\nレビューのご協力をお願いします♡", kFont,
+    Label* text = Label::createWithTTF("このゲームを少しでも満足いただけたら\nレビューのご協力をお願いします♡", kFontBold,
                                        kTextSize);
     text->setAlignment(TextHAlignment::Center);
     text->setAnchorPoint(Vec2(0.5f, 1.0f));
     text->setPosition(kTextPos);
-    text->setTextColor(Color4B(0, 0, 0, 255));
+    text->setTextColor(kBlack);
     text->setLineHeight(kTextLineHeight);
     content->addChild(text);
 
@@ -58,9 +58,9 @@ bool Popup_Review::init() {
 
     auto* refuse = MenuItemImage::create("button_negative.png", "button_negative_tap.png",
                                          [this](Ref* r) { negativePushCallback(r); });
-    Label* refuseLabel = Label::createWithTTF("つまらない･･･", kFont, kRefuseSize);
+    Label* refuseLabel = Label::createWithTTF("つまらない･･･", kFontBold, kRefuseSize);
     refuseLabel->setTextColor(kRefuseColor);
-    refuseLabel->enableOutline(Color4B(0, 0, 0, 255));
+    refuseLabel->enableOutline(kBlack);
     refuseLabel->setPosition(Vec2(refuse->getContentSize().width * 0.5f, refuse->getContentSize().height * 0.5f));
     refuse->addChild(refuseLabel, 1);
     Menu* refuseMenu = Menu::create({refuse});

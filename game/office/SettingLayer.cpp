@@ -9,7 +9,6 @@
 #include "engine/render/sprite.h"
 #include "engine/scene/action.h"
 #include "engine/scene/director.h"
-#include "engine/scene/events.h"
 #include "engine/text/label.h"
 #include "engine/ui/menu.h"
 #include "engine/ui/widgets.h"
@@ -17,18 +16,17 @@
 #include "platform/Analytics.h"
 #include "platform/PlatformSettings.h"
 #include "platform/ShareUtils.h"
-#include "state/Common.h"
-#include "state/SaveData.h"
-#include "state/SoundManager.h"
+#include "state/GameLook.h"
+#include "state/Models.h"
 #include "story/HowtoLayer.h"
 #include "story/StoryListLayer.h"
+#include "ui/ModalBackdrop.h"
 #include "ui/ScreenAspect.h"
 
 using namespace bf;
 
 namespace {
 
-const char* kFont = "fonts/mplus-2p-black.ttf";
 constexpr float kTitleSize = 32;
 constexpr float kButtonLabelSize = 36;
 constexpr float kButtonLabelX = 50;
@@ -62,17 +60,16 @@ const char* kShareTail =
     "：弱い奴らに金を貸して成り上がれ！ブラスファーン体験シミュレーションゲーム「ブラスファーン〜brassfern〜」#"
     "brassfern";
 
-SaveData* Save() { return Singleton<SaveData>::GetInstance(); }
 SoundManager* Sound() { return Singleton<SoundManager>::GetInstance(); }
 
 // A row button of the sheet with its left-aligned caption.
 MenuItemImage* MakeRowButton(const std::string& caption, Vec2 pos, MenuItem::Callback cb, Label** labelOut = nullptr) {
     auto* item = MenuItemImage::create("setting_button.png", "setting_button_tap.png", std::move(cb));
     item->setPosition(pos);
-    Label* label = Label::createWithTTF(caption, kFont, kButtonLabelSize, Size(0, 0), TextHAlignment::Left,
+    Label* label = Label::createWithTTF(caption, kFontBlack, kButtonLabelSize, Size(0, 0), TextHAlignment::Left,
                                         TextVAlignment::Center);
     label->setAnchorPoint(Vec2(0, 0.5f));
-    label->setTextColor(Color4B(0, 0, 0, 255));
+    label->setTextColor(kBlack);
     label->setPosition(Vec2(kButtonLabelX, item->getContentSize().height * 0.5f));
     item->addChild(label, 1);
     if (labelOut) *labelOut = label;
@@ -121,12 +118,7 @@ bool SettingLayer::initWithParent(Node* parent) {
     AdUtils::HideHeaderAd();
 
     // The dim backdrop goes on the HUD, under the sheet, and takes every touch.
-    backdrop = Sprite::create("none.png");
-    backdrop->setColor(Color3B::black());
-    backdrop->setOpacity(0);
-    const Size visible = Director::shared().getVisibleSize();
-    const Size s = backdrop->getContentSize();
-    if (s.width > 0 && s.height > 0) backdrop->setScale(std::max(visible.width / s.width, visible.height / s.height));
+    backdrop = CreateModalBackdrop();
     backdrop->runAction(FadeTo::create(kBackdropFadeSeconds, kBackdropOpacity));
     parent->addChild(backdrop, kBackdropZ);
     buildSheet();
@@ -137,11 +129,7 @@ bool SettingLayer::initWithParent(Node* parent) {
     storyListLayer = nullptr;
     parent->addChild(this, kSheetZ);
 
-    auto* barrier = EventListenerTouchOneByOne::create();
-    barrier->setSwallowTouches(true);
-    barrier->onTouchBegan = [](Touch*, Event*) { return true; };
-    barrier->onTouchEnded = [](Touch*, Event*) {};
-    EventDispatcher::shared().addEventListenerWithSceneGraphPriority(barrier, backdrop);
+    SwallowTouchesUnder(backdrop);
 
     Analytics::SendEvent("Setting", "Enter", "Setting", 1);
     scheduleUpdate();
@@ -187,8 +175,8 @@ void SettingLayer::buildSheet() {
 
     header = Sprite::create("list_header_setting.png");
     header->setPosition(Vec2(0, window * 0.5f + header->getContentSize().height * 0.5f));
-    Label* title = Label::createWithTTF("設定", kFont, kTitleSize);
-    title->setTextColor(Color4B(255, 255, 255, 255));
+    Label* title = Label::createWithTTF("設定", kFontBlack, kTitleSize);
+    title->setTextColor(kWhite);
     title->setPosition(Vec2(header->getContentSize().width * 0.5f, header->getContentSize().height * 0.5f));
     header->addChild(title, 1);
     addChild(header, 1);
@@ -284,7 +272,7 @@ void SettingLayer::ShareButtonCallback(Ref*) {
 
 void SettingLayer::SelectShareServiceType_Seting(const int& service) {
     const std::string text =
-        kShareHead + Singleton<Common>::GetInstance()->toStringWithAddComma(Save()->GetTotalReturnMoney()) + kShareTail;
+        kShareHead + Utils()->toStringWithAddComma(Save()->GetTotalReturnMoney()) + kShareTail;
     ShareUtils::PostWithDialog(service, text, PlatformSettings::kMakerWebPageUrl, kShareImage, &SuccessPost, &FailPost,
                                &CancelPost);
 }

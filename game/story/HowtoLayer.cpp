@@ -7,18 +7,18 @@
 #include "engine/render/effects.h"
 #include "engine/render/sprite.h"
 #include "engine/scene/director.h"
-#include "engine/scene/events.h"
 #include "engine/text/label.h"
 #include "engine/ui/menu.h"
 #include "engine/ui/widgets.h"
+#include "state/GameLook.h"
 #include "state/SoundManager.h"
+#include "ui/ModalBackdrop.h"
 #include "ui/ScreenAspect.h"
 
 using namespace bf;
 
 namespace {
 
-const char* kFont = "fonts/mplus-2p-bold.ttf";
 constexpr float kTitleSize = 32;
 constexpr float kTextSize = 24;
 
@@ -75,19 +75,11 @@ bool HowtoLayer::init() {
     shownPage = 0;
 
     // An opaque backdrop that takes every touch, so the sheet below stays still.
-    if (Sprite* backdrop = Sprite::create("none.png")) {
-        backdrop->setColor(kBackdropColor);
-        backdrop->setOpacity(255);
-        const Size s = backdrop->getContentSize();
-        if (s.width > 0 && s.height > 0)
-            backdrop->setScale(std::max(visible.width / s.width, visible.height / s.height));
-        addChild(backdrop, 0);
-    }
-    auto* barrier = EventListenerTouchOneByOne::create();
-    barrier->setSwallowTouches(true);
-    barrier->onTouchBegan = [](Touch*, Event*) { return true; };
-    barrier->onTouchEnded = [](Touch*, Event*) {};
-    EventDispatcher::shared().addEventListenerWithSceneGraphPriority(barrier, this);
+    Sprite* backdrop = CreateModalBackdrop();
+    backdrop->setColor(kBackdropColor);
+    backdrop->setOpacity(255);
+    addChild(backdrop, 0);
+    SwallowTouchesUnder(this);
 
     // Everything but the backdrop, fitted to short screens as one column.
     Node* content = Node::create();
@@ -109,15 +101,15 @@ bool HowtoLayer::init() {
     }
     pageView->setContentSize(first);
 
-    titleLabel = Label::createWithTTF(kPages[0].title, kFont, kTitleSize);
+    titleLabel = Label::createWithTTF(kPages[0].title, kFontBold, kTitleSize);
     titleLabel->setAlignment(TextHAlignment::Center);
-    titleLabel->setTextColor(Color4B(255, 255, 255, 255));
+    titleLabel->setTextColor(kWhite);
     titleLabel->setPosition(kTitlePos);
     content->addChild(titleLabel, 1);
 
-    textLabel = Label::createWithTTF(kPages[0].text, kFont, kTextSize);
+    textLabel = Label::createWithTTF(kPages[0].text, kFontBold, kTextSize);
     textLabel->setAlignment(TextHAlignment::Center);
-    textLabel->setTextColor(Color4B(255, 255, 255, 255));
+    textLabel->setTextColor(kWhite);
     textLabel->setPosition(kTextPos);
     content->addChild(textLabel, 1);
 

@@ -7,8 +7,6 @@
 
 #include "engine/render/sprite.h"
 #include "engine/scene/action.h"
-#include "engine/scene/director.h"
-#include "engine/scene/events.h"
 #include "engine/ui/menu.h"
 #include "platform/AdUtils.h"
 #include "platform/ShareUtils.h"
@@ -16,6 +14,7 @@
 #include "state/MapData.h"
 #include "state/SaveData.h"
 #include "state/SoundManager.h"
+#include "ui/ModalBackdrop.h"
 #include "ui/TextWindow.h"
 
 using namespace bf;
@@ -85,19 +84,10 @@ bool MovieAdEventLayer::initWithKind(int kind) {
     collectOffer = kind;
 
     // The darkened screen, which takes every touch.
-    auto* backdrop = Sprite::create("none.png");
-    backdrop->setColor(Color3B::black());
-    backdrop->setOpacity(0);
-    const Size visible = Director::shared().getVisibleSize();
-    const Size s = backdrop->getContentSize();
-    if (s.width > 0 && s.height > 0) backdrop->setScale(std::max(visible.width / s.width, visible.height / s.height));
+    Sprite* backdrop = CreateModalBackdrop();
     backdrop->runAction(FadeTo::create(kBackdropFadeSeconds, kBackdropOpacity));
     addChild(backdrop, 0);
-    auto* barrier = EventListenerTouchOneByOne::create();
-    barrier->setSwallowTouches(true);
-    barrier->onTouchBegan = [](Touch*, Event*) { return true; };
-    barrier->onTouchEnded = [](Touch*, Event*) {};
-    EventDispatcher::shared().addEventListenerWithSceneGraphPriority(barrier, backdrop);
+    SwallowTouchesUnder(backdrop);
 
     auto* cancel = MenuItemImage::create("button_cancel.png", "button_cancel_tap.png",
                                          [this](Ref* sender) { buttonNoCallback(sender); });
