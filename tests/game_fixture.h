@@ -75,8 +75,8 @@ protected:
         o.clock = clockEpoch;
         o.haveSeed = true;
         o.seed = seed;
-        o.width = 640;
-        o.height = 1136;
+        o.width = windowWidth_;
+        o.height = windowHeight_;
         session_ = std::make_unique<bf::Session>(app_, o, useGL ? bf::CreateSdlBackend() : bf::CreateNullBackend());
         std::string error;
         ASSERT_TRUE(session_->start(&error)) << error;
@@ -137,6 +137,9 @@ protected:
     bf::Session& session() { return *session_; }
 
     AppDelegate app_;
+    // The window launch() opens, pixels (set before launching).
+    int windowWidth_ = 640;
+    int windowHeight_ = 1136;
     std::unique_ptr<ScratchDir> scratch_;
     std::filesystem::path dir_;
     std::unique_ptr<bf::Session> session_;

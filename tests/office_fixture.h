@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/scene/director.h"
+#include "engine/scene/events.h"
 #include "game_fixture.h"
 #include "lending/Gang.h"
 #include "office/OfficeScene.h"
@@ -52,6 +53,8 @@ protected:
 
     // Taps the PC until a visitor is announced; returns the taps it took.
     int tapUntilKnock() {
+        // Taps right after a visit has closed are held for a moment.
+        while (bf::EventDispatcher::shared().isHoldingTouches()) frames(1);
         for (int i = 1; i <= 40; ++i) {
             const int before = office()->GetTapCount();
             run(kTapPc);

@@ -164,8 +164,9 @@ TEST_F(OfficePlayTest, AGrantWithFundsExactlyEqualToTheRequestMovesMoneyLoansTot
     EXPECT_LT(slot.type, DebtorData::kDebtorTypeCount);
     EXPECT_LE(std::abs(int64_t(slot.time) - lentAt), 1);
     EXPECT_EQ(usedSlots(), 1);
-    // The office works again.
+    // The office works again (once the taps that closed the visit are over).
     EXPECT_TRUE(hud()->m_IsButtonEnable);
+    wait(0.5f);
     run(kTapPc);
     EXPECT_EQ(office()->GetTapCount(), 1);
 

@@ -242,6 +242,8 @@ TEST_F(Platform, TappingTheDialogButtonsAnswersAndNothingBelowReacts) {
     ShareUtils::ShowAlertOkCancel("t", "m", OnAlert);
     frame();
     tapButton("キャンセル");
+    // A dialog that takes its buttons away holds new touches for a moment.
+    while (EventDispatcher::shared().isHoldingTouches()) frame();
     ShareUtils::ShowAlertOkCancel("t", "m", OnAlert);
     frame();
     tapButton("OK");

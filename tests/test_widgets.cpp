@@ -295,6 +295,21 @@ TEST_F(WidgetsGL, PageTurnBendsThePageFromTheBottomRight) {
     EXPECT_FALSE(page->isGridActive());
 }
 
+TEST_F(WidgetsGL, APageTurningWithTheDepthTestOnStaysInFrontOfWhatLiesBelow) {
+    // A book's next page drawn first, then the top page turning over it.
+    RefPtr<Sprite> below = Block(Color3B(0, 255, 0), 640, 1136, 320, 568);
+    RefPtr<NodeGrid> page(NodeGrid::create());
+    page->addChild(Block(Color3B(255, 0, 0), 640, 1136, 320, 568).get());
+    RefPtr<PageTurn3D> turn(PageTurn3D::create(1.0f, Size(32, 32)));
+    turn->startWithTarget(page.get());
+    turn->update(0.3f);
+    Renderer::shared().setDepthTest(true);
+    render({below.get(), page.get()});
+    Renderer::shared().setDepthTest(false);
+    expectNear(at(20, 1100), kRed, 1, "the flat part of the turning page covers the page below");
+    expectNear(at(632, 6), kGreen, 1, "the page below shows where the corner lifted");
+}
+
 TEST_F(WidgetsGL, BlurProgramBlursAnEdgeAndABrokenOneFallsBack) {
     // 64 x 16: white left half, black right half.
     WritePicture("wgt_edge.png", 64, 16, [](int x, int) { return x < 32 ? kWhite : kBlack; });

@@ -9,6 +9,7 @@
 #include "engine/automation/session.h"
 #include "engine/automation/words.h"
 #include "engine/core/clock.h"
+#include "engine/scene/events.h"
 #include "engine/store/store.h"
 
 namespace bf {
@@ -166,7 +167,7 @@ ScriptCommand NoArgument(const char* name, const char* summary, std::function<vo
 }
 
 // A row for a touch at X Y.
-ScriptCommand Touch(const char* name, const char* summary, std::function<void(Vec2)> run) {
+ScriptCommand TouchCommand(const char* name, const char* summary, std::function<void(Vec2)> run) {
     return {name, std::string(name) + " X Y", summary, [run](const ScriptLine& line, std::string* error) {
                 Vec2 p;
                 if (!Point(line.words, &p, error)) return false;
@@ -213,22 +214,28 @@ std::vector<ScriptCommand> EngineScriptCommands(Session& s) {
              session->seed(uint32_t(seed));
              return true;
          }},
-        Touch("tap", "touch down and up at X Y, one frame after each", [session](Vec2 p) { session->tap(p); }),
-        Touch("press", "touch down at X Y", [session](Vec2 p) { session->press(p); }),
-        Touch("move", "move the touch to X Y", [session](Vec2 p) { session->move(p); }),
-        Touch("release", "lift the touch at X Y", [session](Vec2 p) { session->release(p); }),
+        TouchCommand("tap", "touch down and up at X Y, one frame after each", [session](Vec2 p) { session->tap(p); }),
+        TouchCommand("press", "touch down at X Y", [session](Vec2 p) { session->press(p); }),
+        TouchCommand("move", "move the touch to X Y", [session](Vec2 p) { session->move(p); }),
+        TouchCommand("release", "lift the touch at X Y", [session](Vec2 p) { session->release(p); }),
         {"tap-text", "tap-text TEXT", "tap the one visible, touchable node showing TEXT",
          [session](const ScriptLine& line, std::string* error) { return TapText(*session, line, error); },
          /*takesWholeLine=*/true},
         {"tap-node", "tap-node TYPE [N]", "tap the N-th (from 0) visible node of a C++ class, in drawing order",
          [session](const ScriptLine& line, std::string* error) { return TapNode(*session, line, error); }},
-        {"key", "key back", "the back key",
+        {"key", "key back|page-back|page-forward", "the back key; the page keys (arrow keys, mouse wheel)",
          [session](const ScriptLine& line, std::string* error) {
-             if (line.words.size() != 2 || line.words[1] != "back") {
-                 *error = "key wants back";
+             const std::string which = line.words.size() == 2 ? line.words[1] : "";
+             if (which == "back")
+                 session->keyBack();
+             else if (which == "page-back")
+                 session->key(KeyCode::PageBack);
+             else if (which == "page-forward")
+                 session->key(KeyCode::PageForward);
+             else {
+                 *error = "key wants back, page-back or page-forward";
                  return false;
              }
-             session->keyBack();
              return true;
          }},
         NoArgument("background", "send the app to the background", [session] { session->background(); }),

@@ -229,9 +229,11 @@ void Session::tap(Vec2 p) {
     frame(kFrameInterval);
 }
 
-void Session::keyBack() {
-    EventDispatcher::shared().dispatchKey(KeyCode::Back, true);
-    EventDispatcher::shared().dispatchKey(KeyCode::Back, false);
+void Session::keyBack() { key(KeyCode::Back); }
+
+void Session::key(KeyCode code) {
+    EventDispatcher::shared().dispatchKey(code, true);
+    EventDispatcher::shared().dispatchKey(code, false);
 }
 
 void Session::handleEvent(const BackendEvent& e) {
@@ -263,6 +265,12 @@ void Session::handleEvent(const BackendEvent& e) {
             break;
         case BackendEventType::KeyBack:
             keyBack();
+            break;
+        case BackendEventType::KeyPageBack:
+            key(KeyCode::PageBack);
+            break;
+        case BackendEventType::KeyPageForward:
+            key(KeyCode::PageForward);
             break;
         case BackendEventType::ToggleFullscreen:
             backend_->setFullscreen(!backend_->isFullscreen());

@@ -21,6 +21,8 @@
 
 namespace bf {
 
+enum class KeyCode;
+
 class Node;
 
 // Name of the store file inside the data directory.
@@ -51,6 +53,8 @@ public:
     void release(Vec2 p);
     void tap(Vec2 p);
     void keyBack();
+    // A key press and release: the back key or a page key.
+    void key(KeyCode code);
     void background();
     void foreground();
     // Relaunch on the same data directory: soft = through the background hook

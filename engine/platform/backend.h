@@ -41,7 +41,9 @@ enum class BackendEventType {
     PointerMove,
     PointerUp,
     PointerCancel,
-    KeyBack,  // Escape / Backspace / Android back
+    KeyBack,         // Escape / Backspace / Android back
+    KeyPageBack,     // the left arrow key, the mouse wheel turned up
+    KeyPageForward,  // the right arrow key, the mouse wheel turned down
     ToggleFullscreen,
     Resized,         // w, h: new drawable size in pixels
     Minimized,       // app goes to the background

@@ -252,11 +252,24 @@ bool SdlBackend::translate(const SDL_Event& e, BackendEvent* out) {
             return true;
         }
 
+        case SDL_MOUSEWHEEL: {
+            // One notch turns one page: up is back, down is forward.
+            int dy = e.wheel.y;
+            if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) dy = -dy;
+            if (dy == 0) return false;
+            out->type = dy > 0 ? BackendEventType::KeyPageBack : BackendEventType::KeyPageForward;
+            return true;
+        }
+
         case SDL_KEYDOWN: {
             if (e.key.repeat) return false;
             const SDL_Keycode k = e.key.keysym.sym;
             if (k == SDLK_ESCAPE || k == SDLK_AC_BACK || k == SDLK_BACKSPACE) {
                 out->type = BackendEventType::KeyBack;
+                return true;
+            }
+            if (k == SDLK_LEFT || k == SDLK_RIGHT) {
+                out->type = k == SDLK_LEFT ? BackendEventType::KeyPageBack : BackendEventType::KeyPageForward;
                 return true;
             }
             if (k == SDLK_F11 || ((k == SDLK_RETURN || k == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT))) {

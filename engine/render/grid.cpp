@@ -111,6 +111,9 @@ void NodeGrid::visit(Renderer& renderer, const Affine& parentTransform) {
     float camera[16];
     Perspective(view.width, view.height, camera);
     renderer.pushProjection(camera);
+    // The flat picture below was drawn with another camera: its depths do
+    // not compare with the mesh's, so only the mesh's own folds are tested.
+    if (renderer.depthTest()) renderer.clearDepth();
     renderer.drawTriangles(target_.get(), mesh_.data(), int(mesh_.size()), indices_.data(), int(indices_.size()),
                            BlendFunc::premultiplied());
     renderer.flush();

@@ -633,6 +633,16 @@ void Renderer::setDepthTest(bool on) {
     }
 }
 
+bool Renderer::depthTest() const { return impl_->depthTest; }
+
+void Renderer::clearDepth() {
+    flush();
+    if (!impl_->gl) return;
+    glDepthMask(GL_TRUE);
+    glClearDepthf(1.0f);
+    glClear(GL_DEPTH_BUFFER_BIT);
+}
+
 void Renderer::beginRenderTarget(Texture2D* target, Color4F clear, Size projectionSize) {
     beginTarget(target, &clear, projectionSize);
 }

@@ -182,6 +182,7 @@ void Director::reset() {
     }
     EventDispatcher::shared().setEnabled(true);
     DrainAutoreleasePool();
+    EventDispatcher::shared().stopHoldingTouches();
     endRequested_ = false;
     animating_ = true;
 }
@@ -204,6 +205,7 @@ void Director::setDepthTest(bool on) {
 
 void Director::mainLoop(float dt) {
     dt_ = dt;
+    EventDispatcher::shared().advanceTime(dt);
     if (next_) setNextScene();
     SharedActionManager().update(dt);
     SharedScheduler().update(dt);

@@ -63,6 +63,11 @@ constexpr uint8_t kDimmerOpacity = 200;
 constexpr float kTypingSeconds = 0.05f;
 // Count-down speed: progress per second.
 constexpr float kCountDownSpeed = 1.5f;
+// The close button's row on the design and the text window above it; both
+// rise together on squarer screens (ButtonRowY).
+constexpr float kButtonRowY = -340;
+constexpr float kButtonRowHalfHeight = 48;  // the 96-point 閉じる button
+constexpr float kTextWindowY = -200;
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -117,10 +122,13 @@ bool Gang::initWithHud(UILayer* hud) {
     // Close button, rising from below the screen.
     auto* close = MenuItemImage::create("close.png", "close_tap.png", [this](Ref* s) { buttonCallback(s); });
     close->setPosition(Vec2(0, 0));
+    // Its row follows the aspect like the loan offer's (ButtonRowY), so it is
+    // placed on the screen itself rather than on the bottom layer.
     m_CloseMenu = Menu::create({close});
     m_CloseMenu->setPosition(Vec2(0, -650));
-    m_CloseMenu->runAction(Ease::create(EaseKind::Out, MoveTo::create(0.8f, Vec2(0, -340)), 0.4f));
-    m_BottomLayer->addChild(m_CloseMenu, 1);
+    m_CloseMenu->runAction(Ease::create(
+        EaseKind::Out, MoveTo::create(0.8f, Vec2(0, ButtonRowY(kButtonRowY, kButtonRowHalfHeight))), 0.4f));
+    addChild(m_CloseMenu, 1);
 
     // Who comes and what he takes.
     rank = RankForArea(hud->GetCurrentArea());
@@ -138,7 +146,7 @@ bool Gang::initWithHud(UILayer* hud) {
     const std::string amount = common->toStringWithAddComma((long long)tribute);
     const std::string line = TextWindow::FillAmount(m_GangText[rank][common->getRandom(0, kLinesPerRank)], amount);
     m_TextWindow = TextWindow::create(line, kTypingSeconds);
-    m_TextWindow->setPosition(Vec2(0, -200));
+    m_TextWindow->setPosition(Vec2(0, kTextWindowY + ButtonRowRaise(kButtonRowY, kButtonRowHalfHeight)));
     addChild(m_TextWindow, 1);
     m_TextWindow->ColorAmountAfterYen(line, amount.size(), kAmountColor);
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "album/CustomerProfileLayer.h"
 #include "engine/render/sprite.h"
 #include "engine/scene/action.h"
 #include "engine/scene/director.h"
@@ -22,6 +23,7 @@
 #include "state/SaveData.h"
 #include "state/SoundManager.h"
 #include "ui/CustomSprite.h"
+#include "ui/LabelFit.h"
 #include "ui/ModalBackdrop.h"
 #include "ui/ScreenAspect.h"
 #include "ui/TextWindow.h"
@@ -52,9 +54,18 @@ constexpr int kZProfile = 5;
 
 // Positions (from the screen centre).
 const Vec2 kHiddenMenuPos(0, -650);
-const Vec2 kShownMenuPos(0, -340);
+// The answer row on the design; on squarer screens it rises with the aspect
+// (ButtonRowY) and the text window above it by as much.
+constexpr float kButtonRowY = -340;
+constexpr float kButtonRowHalfHeight = 55;  // the 110-point 貸す / 帰らせる buttons
+constexpr float kTextWindowY = -200;
 const Vec2 kPortraitStart(-350, 100);
 const Vec2 kPortraitEnd(0, 100);
+// The profile button (64 points at scale 1.5) and the gap the centred name
+// plate keeps from it.
+const Vec2 kDictionaryPos(240, 430);
+constexpr float kDictionaryHalfWidth = 48;
+constexpr float kNameGap = 12;
 
 Label* MakeLabel(const std::string& text, float size) {
     return Label::createWithTTF(text, kFontBlack, size, Size(0, 0), TextHAlignment::Center, TextVAlignment::Center);
@@ -164,7 +175,7 @@ bool LoanSelect::initWithHud(UILayer* hud, int type) {
                                              [this](Ref*) { customerButtonPushCallback(); });
     dictionary->setScale(1.5f);
     m_DictionaryMenu = Menu::create({dictionary});
-    m_DictionaryMenu->setPosition(Vec2(240, 430));
+    m_DictionaryMenu->setPosition(kDictionaryPos);
     m_TopLayer->addChild(m_DictionaryMenu);
 
     // 8. First visit of this type: the newcomer badge, once.
@@ -183,7 +194,7 @@ bool LoanSelect::initWithHud(UILayer* hud, int type) {
         TextWindow::FillAmount(d.requestText[common->getRandom(0, DebtorData::kRequestTextCount)], amountText);
     m_RequestLine = line;
     m_TextWindow = TextWindow::create(line, kTypingSeconds);
-    m_TextWindow->setPosition(Vec2(0, -200));
+    m_TextWindow->setPosition(Vec2(0, kTextWindowY + ButtonRowRaise(kButtonRowY, kButtonRowHalfHeight)));
     addChild(m_TextWindow, kZTextWindow);
     m_TextWindow->ColorAmountAfterYen(line, amountText.size(), kAmountColor);
 
@@ -212,6 +223,8 @@ bool LoanSelect::initWithHud(UILayer* hud, int type) {
     name->setTextColor(kWhite);
     name->enableOutline(kBlack, 2);
     name->setPosition(Vec2(0, 450));
+    // Long names shrink so they keep clear of the profile button on the right.
+    FitLabelWidth(name, 2 * (kDictionaryPos.x - kDictionaryHalfWidth - kNameGap));
     name->setOpacity(0);
     name->runAction(FadeIn::create(1.0f));
     m_TopLayer->addChild(name);
@@ -236,7 +249,8 @@ bool LoanSelect::initWithHud(UILayer* hud, int type) {
 void LoanSelect::update(float dt) {
     // The answer buttons slide in once the request is fully typed.
     if (m_TextWindow && m_TextWindow->isShown && !m_ButtonsRevealed && !m_Decided) {
-        m_ButtonMenu->runAction(Ease::create(EaseKind::Out, MoveTo::create(0.6f, kShownMenuPos), 1.0f));
+        const Vec2 shown(0, ButtonRowY(kButtonRowY, kButtonRowHalfHeight));
+        m_ButtonMenu->runAction(Ease::create(EaseKind::Out, MoveTo::create(0.6f, shown), 1.0f));
         m_ButtonsRevealed = true;
     }
     if (m_CountDown) {
@@ -280,7 +294,7 @@ void LoanSelect::showCloseButton() {
     auto* close = MenuItemImage::create("close.png", "close_tap.png", [this](Ref* s) { buttonCloseCallback(s); });
     close->setPosition(Vec2(0, 0));
     auto* menu = Menu::create({close});
-    menu->setPosition(kShownMenuPos);
+    menu->setPosition(Vec2(0, ButtonRowY(kButtonRowY, kButtonRowHalfHeight)));
     addChild(menu, kZCloseButton);
     m_DictionaryMenu->setVisible(false);
 }
@@ -354,6 +368,8 @@ void LoanSelect::customerButtonPushCallback() {
     PlaySE(SE_BUTTON);
 }
 
-// Opens the customer's profile (CustomerProfileLayer built for customerType,
-// with no list behind it) on this screen at z 5 once that screen exists.
-void LoanSelect::openCustomerProfile() { (void)kZProfile; }
+// Opens the customer's profile, with no album behind it, over this screen.
+void LoanSelect::openCustomerProfile() {
+    if (CustomerProfileLayer* profile = CustomerProfileLayer::create(nullptr, customerType))
+        addChild(profile, kZProfile);
+}

@@ -22,6 +22,7 @@
 #include "state/Models.h"
 #include "state/SaveData.h"
 #include "state/SoundManager.h"
+#include "ui/LabelFit.h"
 #include "ui/ModalBackdrop.h"
 #include "ui/PulseWave.h"
 #include "ui/ScreenAspect.h"
@@ -48,6 +49,18 @@ constexpr float kTremble = 5.0f;
 constexpr float kTrembleStep = 1.0f / 60.0f;
 // Shakes: (amplitude, rate 30, seconds).
 constexpr int kShakeRate = 30;
+// The choice row on the design (the 150-point buttons plus their tremble) and
+// the back-to-the-city button; on squarer screens they rise with the aspect
+// (ButtonRowY), and the middle of the dialog (band, amount lent, excuse)
+// rises with the choice row so the buttons never cover the excuse.
+constexpr float kButtonRowY = -340;
+constexpr float kChoiceHalfHeight = 75 + kTremble;
+constexpr float kBackCityHalfHeight = 50;
+// The dark plate the two button pictures hold for the amount, in the item's
+// points (x from its left edge), and the room kept inside it.
+constexpr float kAmountPlateLeft = 14;
+constexpr float kAmountPlateRight = 266;
+constexpr float kAmountPlatePadding = 6;
 
 // Z-orders in the dialog.
 constexpr int kZDimmer = 0;
@@ -155,6 +168,7 @@ bool ThreatenEvent::initWithLoan(int loanMoney, int customerType, UILayer* hud) 
     // 4. Every touch stops here; the first one after the letters opens the dialog.
     auto* barrier = EventListenerTouchOneByOne::create();
     barrier->setSwallowTouches(true);
+    barrier->setModalBarrier(true);
     barrier->onTouchBegan = [this](Touch*, Event*) {
         if (m_Phase == PHASE_WAIT_TAP) buildDialog();
         return true;
@@ -202,20 +216,21 @@ void ThreatenEvent::buildDialog() {
     addChild(m_Portrait);
 
     // 4-5. Name plate band with the pulse wave on it.
+    const float raise = ButtonRowRaise(kButtonRowY, kChoiceHalfHeight);
     m_NamePlate = Sprite::create("threaten_event_name_bg.png");
-    m_NamePlate->setPosition(Vec2(0, 30));
+    m_NamePlate->setPosition(Vec2(0, 30 + raise));
     m_NamePlate->setOpacity(0);
     m_NamePlate->runAction(FadeTo::create(0.5f, kNamePlateOpacity));
     addChild(m_NamePlate);
     m_PulseWave = PulseWave::create();
     if (m_PulseWave) {
-        m_PulseWave->setPosition(Vec2(0, 10));
+        m_PulseWave->setPosition(Vec2(0, 10 + raise));
         addChild(m_PulseWave);
     }
 
     // 6. The excuse.
     m_TextWindow = TextWindow::create(d.excuseText, kExcuseTyping);
-    m_TextWindow->setPosition(Vec2(0, -190));
+    m_TextWindow->setPosition(Vec2(0, -190 + raise));
     addChild(m_TextWindow);
 
     // 7. "<name>\nがしぶっていやがる･･･!"
@@ -235,7 +250,7 @@ void ThreatenEvent::buildDialog() {
     auto* lent = MakeLabel(Yen(m_LoanMoney) + "貸出中", kFontBlack, 36);
     lent->setTextColor(kWhite);
     lent->enableOutline(kBlack, 2);
-    lent->setPosition(Vec2(0, -15));
+    lent->setPosition(Vec2(0, -15 + raise));
     lent->setOpacity(0);
     lent->runAction(FadeIn::create(1.0f));
     addChild(lent);
@@ -284,7 +299,7 @@ void ThreatenEvent::showChoice() {
 
     // 2. The buttons rise from below.
     m_ChoiceMenu->runAction(
-        Ease::create(EaseKind::In, MoveTo::create(0.3f, Vec2(0, -340 * ScreenAspectRatio())), 0.3f));
+        Ease::create(EaseKind::In, MoveTo::create(0.3f, Vec2(0, ButtonRowY(kButtonRowY, kChoiceHalfHeight))), 0.3f));
 
     // 3. Showing the choice counts as one more threat.
     m_ThreatCount += 1;
@@ -319,6 +334,13 @@ void ThreatenEvent::showChoice() {
 void ThreatenEvent::refreshAmountLabels() {
     m_ThreatenLabel->setString(Yen(GetRaiseMoney()) + "に増加");
     m_CollectLabel->setString(Yen(GetCollectMoney()) + "GET");
+    // Long amounts shrink to stay on their plate.
+    for (Label* label : {m_ThreatenLabel, m_CollectLabel}) {
+        label->stopAllActions();
+        const float x = label->getPositionX();
+        const float room = 2 * std::min(x - kAmountPlateLeft, kAmountPlateRight - x) - 2 * kAmountPlatePadding;
+        FitLabelWidth(label, room);
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -363,7 +385,8 @@ void ThreatenEvent::buttonNoCallback(Ref*) {
     m_ThreatCount += 1;
     refreshAmountLabels();
     for (Label* label : {m_ThreatenLabel, m_CollectLabel}) {
-        label->runAction(Sequence::create(ScaleTo::create(0.2f, 1.5f), ScaleTo::create(0.5f, 1.0f)));
+        const float fit = label->getScale();
+        label->runAction(Sequence::create(ScaleTo::create(0.2f, 1.5f * fit), ScaleTo::create(0.5f, fit)));
     }
 
     m_Portrait->setTexture("real_" + d.key + "_sad.png");
@@ -419,7 +442,6 @@ void ThreatenEvent::buttonYesCallback(Ref*) {
     if (m_Phase != PHASE_CHOICE || m_Collected || finished) return;
     DebtorData::DEBTOR_PERSONAL_DATA& d = Debtors()->personalData[m_CustomerType];
     const int amount = GetCollectMoney();
-    const float aspect = ScreenAspectRatio();
 
     // 1. (One draw is made and not used; it keeps the random sequence.)
     Utils()->getRandom(0.0f, 1.0f);
@@ -443,7 +465,7 @@ void ThreatenEvent::buttonYesCallback(Ref*) {
     auto* back =
         MenuItemImage::create("back_city.png", "back_city_tap.png", [this](Ref* s) { buttonCloseCallback(s); });
     auto* menu = Menu::create({back});
-    menu->setPosition(Vec2(0, -340 * aspect));
+    menu->setPosition(Vec2(0, ButtonRowY(kButtonRowY, kBackCityHalfHeight)));
     addChild(menu, kZChoice);
 
     // 4. The gold plate and the title.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/clock.h"
 #include "engine/render/sprite.h"
 #include "engine/render/sprite_frame.h"
 #include "engine/scene/action.h"
@@ -183,7 +184,8 @@ TownHuman* TownScene::TownHumanCreate(DebtorData::BORROWD_PERSON_DATA* data, int
 
     human->SetCustomerType(data->type);
     human->SetReturnTime(float(d.returnTime));
-    human->SetLoanTime(data->time);
+    // A loan stamped in the future (the clock went back) fills from now on.
+    human->SetLoanTime(Singleton<DebtorData>::GetInstance()->ClampFutureLoanTime(slot, int(clock::now())));
     human->SetHud(m_Hud);
 
     if (walk.size() == 2 && human->GetSprite()) {

@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+#include "album/CustomerListLayer.h"
+
 #include "engine/core/clock.h"
 #include "engine/render/sprite.h"
 #include "engine/scene/action.h"
@@ -38,6 +40,9 @@ const Size kPcButtonSize(353, 200);
 const Vec2 kPcLabelPos(-125, 65);
 const Size kPcLabelSize(270, 180);
 constexpr float kPcFontSize = 4;
+// The PC keeps up to 19 rendered lines; at this line height they fill the
+// 113 points of the monitor's screen below the mailer's title bar.
+constexpr float kPcLineHeight = 5.9f;
 
 // Z-orders in the office.
 constexpr int kZBackground = 0;
@@ -141,6 +146,7 @@ bool OfficeScene::init() {
     m_PcLabel->setTextColor(kBlack);
     m_PcLabel->setAnchorPoint(Vec2(0, 1));
     m_PcLabel->setPosition(kPcLabelPos);
+    m_PcLabel->setLineHeight(kPcLineHeight);
     addChild(m_PcLabel);
     m_PcLines.clear();
 
@@ -433,6 +439,7 @@ void OfficeScene::update(float) {
     // The HUD's flags: the town button and the visitors of an advertising post.
     if (m_Hud->TakeTownRequest())
         Director::shared().pushScene(TransitionFlipX::create(UILayer::kFlipSeconds, TownScene::createScene()));
+    if (m_Hud->TakeCustomerListRequest()) CustomerListLayer::create(m_Hud);
     if (const int visitors = UILayer::TakeAdvertisedVisitors()) {
         _continueCnt += visitors;
         _continue = true;

@@ -194,7 +194,7 @@ void SettingLayer::buildSheet() {
     // On a squarer screen the sheet rises until its close button clears the
     // footer banner (the banner stays up while the sheet is open).
     const float closeBottom = restY + footer->getPositionY() - close->getContentSize().height * kCloseScale * 0.5f;
-    const float bannerTop = -Director::shared().getVisibleSize().height * 0.5f + PlatformSettings::kFooterBannerHeight;
+    const float bannerTop = -Director::shared().getVisibleSize().height * 0.5f + kFooterBannerSpace;
     if (closeBottom < bannerTop) restY += bannerTop - closeBottom;
 }
 

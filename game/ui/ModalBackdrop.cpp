@@ -23,6 +23,8 @@ Sprite* CreateModalBackdrop() {
 void SwallowTouchesUnder(Node* owner) {
     auto* listener = EventListenerTouchOneByOne::create();
     listener->setSwallowTouches(true);
+    // When the screen goes away, the rest of the taps that closed it are held.
+    listener->setModalBarrier(true);
     listener->onTouchBegan = [](Touch*, Event*) { return true; };
     listener->onTouchEnded = [](Touch*, Event*) {};
     EventDispatcher::shared().addEventListenerWithSceneGraphPriority(listener, owner);

@@ -15,5 +15,7 @@ class Sprite;
 bf::Sprite* CreateModalBackdrop();
 
 // Adds to `owner` a touch listener that takes every touch before anything
-// drawn under `owner` can (it lives as long as `owner`).
+// drawn under `owner` can (it lives as long as `owner`). It is a modal
+// barrier: when `owner` leaves the screen, touches that begin within a double
+// tap's interval are held, so the taps that closed it never act below.
 void SwallowTouchesUnder(bf::Node* owner);

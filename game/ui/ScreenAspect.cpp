@@ -4,14 +4,11 @@
 #include <algorithm>
 
 #include "engine/scene/director.h"
-#include "platform/PlatformSettings.h"
 
 namespace {
 // Height / width of the design at which header and footer sit at the edges.
 constexpr float kDesignAspect = bf::kDesignHeight / bf::kDesignWidth;
 constexpr float kHalfDesignHeight = bf::kDesignHeight / 2;
-// Room kept free between fitted content and the screen's edges, points.
-constexpr float kFitMargin = 8.0f;
 }  // namespace
 
 float ScreenAspectRatio() {
@@ -26,11 +23,19 @@ void PlaceEdgeLayers(bf::Node* header, bf::Node* footer) {
     if (footer) footer->setPosition(bf::Vec2(0, kHalfDesignHeight - s));
 }
 
+float ButtonRowY(float designY, float halfHeight) {
+    const float visibleBottom = -bf::Director::shared().getVisibleSize().height * 0.5f;
+    const float lowest = visibleBottom + kFooterBannerSpace + kFooterBannerMargin + halfHeight;
+    return std::max(designY * ScreenAspectRatio(), lowest);
+}
+
+float ButtonRowRaise(float designY, float halfHeight) { return ButtonRowY(designY, halfHeight) - designY; }
+
 ScreenFit FitAboveFooterBanner(float designTop, float designBottom) {
     ScreenFit fit;
     const float half = bf::Director::shared().getVisibleSize().height * 0.5f;
-    const float top = half - kFitMargin;
-    const float bottom = -half + PlatformSettings::kFooterBannerHeight + kFitMargin;
+    const float top = half - kFooterBannerMargin;
+    const float bottom = -half + kFooterBannerSpace + kFooterBannerMargin;
     const float needed = designTop - designBottom;
     if (needed <= 0) return fit;
     fit.scale = std::min(1.0f, (top - bottom) / needed);

@@ -20,6 +20,11 @@ const char* kFrameImage = "loan_event_text_bg.png";
 const char* kNextImage = "message_next.png";
 const char* kNextTapImage = "message_next_tap.png";
 constexpr int kNextMarkBlinkTag = 1;
+// The frame sits this far above the window's origin.
+constexpr float kFrameY = 40;
+// The first line starts this far below the frame's top edge, clear of its
+// brass rim; six lines of 31 points still fit the 210-point frame.
+constexpr float kTextTopInset = 24;
 }  // namespace
 
 TextWindow* TextWindow::create(const std::string& text, float speed) {
@@ -39,7 +44,7 @@ bool TextWindow::initWithText(const std::string& t, float s) {
     isShown = false;
 
     background = Sprite::create(kFrameImage);
-    background->setPosition(Vec2(0, 40));
+    background->setPosition(Vec2(0, kFrameY));
     addChild(background, 0);
 
     makeLabel(t);
@@ -94,11 +99,11 @@ void TextWindow::makeLabel(const std::string& t) {
     changeColor = Color3B::black();
 
     const Size bg = background->getContentSize();
-    label = Label::createWithTTF(t, kFontBold, 30, Size(bg.width - 70, bg.height), TextHAlignment::Left,
+    label = Label::createWithTTF(t, kFontBold, 30, Size(bg.width - 70, bg.height - kTextTopInset), TextHAlignment::Left,
                                  TextVAlignment::Top);
     label->setTextColor(Color4B(0, 0, 0, 255));
     label->setAnchorPoint(Vec2(0, 1));
-    label->setPosition(Vec2(bg.width * -0.5f + 35, bg.height * 0.5f + 36));
+    label->setPosition(Vec2(bg.width * -0.5f + 35, kFrameY + bg.height * 0.5f - kTextTopInset));
     label->setLineHeight(31);
     label->setOpacity(0);
     addChild(label, 0);

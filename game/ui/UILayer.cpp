@@ -437,7 +437,13 @@ void UILayer::GoPublicityListPushCallback(Ref*) {
         return;
     }
     const int64_t now = clock::now();
-    const int64_t last = Save()->GetSNSPulicityTime();
+    int64_t last = Save()->GetSNSPulicityTime();
+    if (last > now) {
+        // The clock went back past the last post: the wait counts from now,
+        // so it never shows more than the cool-down itself.
+        last = now;
+        Save()->SetSNSPulicityTime(int(now));
+    }
     if (now - last > kPublicityInterval - 1) {
         ShareUtils::ShowSelectServiceTypeDialog("SNSで友達に宣伝すると大量に債務者が訪れます！", 5,
                                                 &UILayer::SelectShareServiceTypeAdvertise);
@@ -504,8 +510,14 @@ void UILayer::SuccessPostAdvertise(const int& service) {
 // Opens the territory list (MapListLayer) over this HUD once it exists.
 void UILayer::openTerritoryList() {}
 
-// Opens the customer album (CustomerListLayer) once it exists.
-void UILayer::openCustomerList() {}
+// The office opens the album on its next frame (the HUD includes no screen).
+void UILayer::openCustomerList() { m_CustomerListRequested = true; }
+
+bool UILayer::TakeCustomerListRequest() {
+    const bool requested = m_CustomerListRequested;
+    m_CustomerListRequested = false;
+    return requested;
+}
 
 // Opens the settings sheet over this HUD; it removes itself when closed.
 void UILayer::openSettings() { OpenSettingSheet(this); }

@@ -132,6 +132,8 @@ public:
     // --- flags the owning scene polls ---
     // True once after the town button was pressed: the office pushes the town.
     bool TakeTownRequest();
+    // True once after the album button was pressed: the office opens the album.
+    bool TakeCustomerListRequest();
     // Visitors bought by successful advertising posts that the office has not
     // taken yet; taking them clears the count.
     static int TakeAdvertisedVisitors();
@@ -163,7 +165,7 @@ private:
     // --- screens not built yet ---
     // Opens the territory list (MapListLayer) over this HUD once it exists.
     void openTerritoryList();
-    // Opens the customer album (CustomerListLayer) once it exists.
+    // Asks the office for the customer album.
     void openCustomerList();
     // Opens the settings sheet (SettingLayer) over this HUD.
     void openSettings();
@@ -193,6 +195,7 @@ private:
     bf::Sprite* m_PublicityBadge = nullptr;
 
     bool m_TownRequested = false;
+    bool m_CustomerListRequested = false;
 
     static int ms_SceneChangeCount;
     static int ms_AdvertisedVisitors;
