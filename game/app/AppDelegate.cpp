@@ -69,6 +69,7 @@ void AppDelegate::applicationDidEnterBackground() {
         SetNotifications();
         save->SetBackground(int(clock::now()));
     }
+    Singleton<SoundManager>::GetInstance()->SaveVolumes();
     Store::shared().flush();
 }
 

@@ -8,13 +8,13 @@
 #include "engine/render/sprite.h"
 #include "engine/text/label.h"
 #include "engine/ui/menu.h"
-#include "ui/UILayer.h"
 #include "platform/PlatformSettings.h"
 #include "platform/ShareUtils.h"
 #include "state/Common.h"
-#include "state/MapData.h"
 #include "state/GameLook.h"
+#include "state/MapData.h"
 #include "state/SoundManager.h"
+#include "ui/UILayer.h"
 
 using namespace bf;
 
@@ -100,8 +100,8 @@ bool Popup_ClearShare::initWithIndex(int i, UILayer* h) {
     picture->setPosition(kPicturePos);
     content->addChild(picture);
 
-    Label* text = Label::createWithTTF("シマ拡大おめでとうございます！友達に自慢して\n軍資金￥" + Comma(BonusFor(index)) +
-                                           "をGETして、\nスタートダッシュです！",
+    Label* text = Label::createWithTTF("シマ拡大おめでとうございます！友達に自慢して\n軍資金￥" +
+                                           Comma(BonusFor(index)) + "をGETして、\nスタートダッシュです！",
                                        kFontBold, kTextSize);
     text->setAlignment(TextHAlignment::Center);
     text->setAnchorPoint(Vec2(0.5f, 1.0f));
@@ -145,8 +145,8 @@ void Popup_ClearShare::selectServiceCalllback(const int& service) {
     Popup_ClearShare* p = Answerable();
     if (!p) return;
     ShareUtils::PostWithDialog(service, PostTextFor(p->index), PlatformSettings::kMakerWebPageUrl,
-                               PostedImageFor(p->index), &Popup_ClearShare::successPost,
-                               &Popup_ClearShare::faliedPost, &Popup_ClearShare::cancelPost);
+                               PostedImageFor(p->index), &Popup_ClearShare::successPost, &Popup_ClearShare::faliedPost,
+                               &Popup_ClearShare::cancelPost);
 }
 
 void Popup_ClearShare::successPost(const int&) {

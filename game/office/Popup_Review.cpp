@@ -7,8 +7,8 @@
 #include "engine/ui/menu.h"
 #include "platform/PlatformSettings.h"
 #include "platform/ShareUtils.h"
-#include "state/SaveData.h"
 #include "state/GameLook.h"
+#include "state/SaveData.h"
 #include "state/SoundManager.h"
 
 using namespace bf;
@@ -42,8 +42,8 @@ bool Popup_Review::init() {
     picture->setPosition(kPicturePos);
     content->addChild(picture);
 
-    Label* text = Label::createWithTTF("このゲームを少しでも満足いただけたら\nレビューのご協力をお願いします♡", kFontBold,
-                                       kTextSize);
+    Label* text = Label::createWithTTF("このゲームを少しでも満足いただけたら\nレビューのご協力をお願いします♡",
+                                       kFontBold, kTextSize);
     text->setAlignment(TextHAlignment::Center);
     text->setAnchorPoint(Vec2(0.5f, 1.0f));
     text->setPosition(kTextPos);

@@ -161,8 +161,9 @@ void SettingLayer::buildSheet() {
         MakeRowButton("友達に教える", Vec2(mid.x, mid.y + kShareY), [this](Ref* r) { ShareButtonCallback(r); }));
     menu->addItem(
         MakeRowButton("レビューを書く", Vec2(mid.x, mid.y + kReviewY), [this](Ref* r) { ReviewButtonCallback(r); }));
-    menu->addItem(MakeRowButton(PushLabelOnOpening(Save()->getPusuStateEnable()), Vec2(mid.x, mid.y + kPushY),
-                                [this](Ref* r) { PushEnableButtonCallback(r); }, &pushLabel));
+    menu->addItem(MakeRowButton(
+        PushLabelOnOpening(Save()->getPusuStateEnable()), Vec2(mid.x, mid.y + kPushY),
+        [this](Ref* r) { PushEnableButtonCallback(r); }, &pushLabel));
     bg->addChild(menu, 1);
 
     scrollView = ScrollView::create(Size(bgSize.width, window), bg);
@@ -271,8 +272,7 @@ void SettingLayer::ShareButtonCallback(Ref*) {
 }
 
 void SettingLayer::SelectShareServiceType_Seting(const int& service) {
-    const std::string text =
-        kShareHead + Utils()->toStringWithAddComma(Save()->GetTotalReturnMoney()) + kShareTail;
+    const std::string text = kShareHead + Utils()->toStringWithAddComma(Save()->GetTotalReturnMoney()) + kShareTail;
     ShareUtils::PostWithDialog(service, text, PlatformSettings::kMakerWebPageUrl, kShareImage, &SuccessPost, &FailPost,
                                &CancelPost);
 }

@@ -138,9 +138,7 @@ void HowtoLayer::drawDots(int litPage) {
     }
 }
 
-float HowtoLayer::getDotAlpha(int page) const {
-    return page >= 0 && page < kPageCount ? dotAlpha[page] : 0.0f;
-}
+float HowtoLayer::getDotAlpha(int page) const { return page >= 0 && page < kPageCount ? dotAlpha[page] : 0.0f; }
 
 void HowtoLayer::pageChangeCallback(Ref*, int event) {
     if (event != int(PageView::EventType::TURNING)) return;

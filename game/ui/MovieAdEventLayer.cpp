@@ -106,9 +106,9 @@ bool MovieAdEventLayer::initWithKind(int kind) {
     secretary = Sprite::create(secretaryPicture);
     secretary->setPosition(kSecretaryStart);
     secretary->setOpacity(0);
-    secretary->runAction(Spawn::create(MoveTo::create(kSecretaryMoveSeconds, kSecretaryIn),
-                                       Sequence::create(FadeIn::create(kSecretaryFadeSeconds),
-                                                        CallFunc::create([this] { showOffer(); }))));
+    secretary->runAction(Spawn::create(
+        MoveTo::create(kSecretaryMoveSeconds, kSecretaryIn),
+        Sequence::create(FadeIn::create(kSecretaryFadeSeconds), CallFunc::create([this] { showOffer(); }))));
     addChild(secretary, 0);
 
     window = TextWindow::create("", kTypingSeconds);
