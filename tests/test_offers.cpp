@@ -401,3 +401,60 @@ TEST_F(ReviewPopupTest, ReviewButtonWaitsTwoSecondsBeforeClosing) {
     wait(1.2f);
     EXPECT_FALSE(reviewShown());
 }
+
+// Pictures of both reward-video offers, the share pop-up and the review
+// pop-up at three aspects, for review; runs only when BF_SCREENSHOT_DIR is set.
+class OfferScreenshots : public MovieOfferTest {};
+
+TEST_F(OfferScreenshots, ScreenshotsForReview) {
+    const char* dir = std::getenv("BF_SCREENSHOT_DIR");
+    if (!dir) GTEST_SKIP() << "set BF_SCREENSHOT_DIR to write the pictures";
+    struct Size {
+        int height;
+        const char* suffix;
+    } sizes[] = {{1136, ""}, {853, "_4x3"}, {1386, "_19_5x9"}};
+    std::string error;
+    auto shot = [&](const std::string& name, const char* suffix) {
+        EXPECT_TRUE(session().screenshot(std::string(dir) + "/" + name + suffix + ".png", &error)) << error;
+    };
+    for (const Size& size : sizes) {
+        TearDown();
+        SetUp();
+        windowHeight_ = size.height;
+        preparePlayer(1000000, kTutorialFinishedState, [](bf::Store& s) { OwnTerritories(s, 3); });
+        launch(true);
+        passSplash();
+        showOffice();
+
+        // The money offer in the office, once the secretary has said it all.
+        MovieAdEventLayer* money = hud()->openMovieAdOffer(0);
+        ASSERT_NE(money, nullptr);
+        wait(5.0f);
+        shot("movie_offer_money", size.suffix);
+        money->removeFromParent();
+        frames(1);
+
+        // The collect offer as the town shows it.
+        MovieAdEventLayer* collect = MovieAdEventLayer::create(1);
+        ASSERT_NE(collect, nullptr);
+        hud()->addChild(collect, UILayer::kMovieAdOfferZ);
+        wait(5.0f);
+        shot("movie_offer_collect", size.suffix);
+        collect->removeFromParent();
+        frames(1);
+
+        auto* share = Popup_ClearShare::create(2, hud());
+        office()->addChild(share, 10);
+        wait(1.0f);
+        shot("share_popup", size.suffix);
+        share->removeFromParent();
+        frames(1);
+
+        auto* review = Popup_Review::create();
+        office()->addChild(review, 10);
+        wait(1.0f);
+        shot("review_popup", size.suffix);
+        review->removeFromParent();
+        frames(1);
+    }
+}

@@ -280,3 +280,41 @@ TEST_F(SettingsTest, StoryListOpensOverTheSheetAndCloses) {
     EXPECT_EQ(sheet->getStoryListLayer(), nullptr);
     EXPECT_TRUE(sheet->getScrollView()->isTouchEnabled());
 }
+
+// Pictures of the sheet at three aspects and of each how-to page, for review;
+// runs only when BF_SCREENSHOT_DIR is set (the review_screenshots target).
+TEST_F(SettingsTest, ScreenshotsForReview) {
+    const char* dir = std::getenv("BF_SCREENSHOT_DIR");
+    if (!dir) GTEST_SKIP() << "set BF_SCREENSHOT_DIR to write the pictures";
+    struct Size {
+        int height;
+        const char* suffix;
+    } sizes[] = {{1136, ""}, {853, "_4x3"}, {1386, "_19_5x9"}};
+    std::string error;
+    for (const Size& size : sizes) {
+        TearDown();
+        SetUp();
+        windowHeight_ = size.height;
+        enterOffice(1000000, kTutorialFinishedState, true);
+        SettingLayer* sheet = openSheet();
+        ASSERT_NE(sheet, nullptr);
+        const std::string base = std::string(dir) + "/settings";
+        EXPECT_TRUE(session().screenshot(base + size.suffix + ".png", &error)) << error;
+        auto* scroll = sheet->getScrollView();
+        scroll->setContentOffset(scroll->maxContainerOffset());
+        frames(2);
+        EXPECT_TRUE(session().screenshot(base + "_scrolled" + size.suffix + ".png", &error)) << error;
+
+        sheet->TutorialButtonCallback(nullptr);
+        frames(2);
+        HowtoLayer* howto = sheet->getHowtoLayer();
+        ASSERT_NE(howto, nullptr);
+        for (int page = 0; page < HowtoLayer::kPageCount; ++page) {
+            howto->getPageView()->scrollToPage(page);
+            wait(0.5f);
+            EXPECT_TRUE(session().screenshot(
+                std::string(dir) + "/howto_" + std::to_string(page + 1) + size.suffix + ".png", &error))
+                << error;
+        }
+    }
+}

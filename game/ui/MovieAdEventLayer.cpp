@@ -15,6 +15,7 @@
 #include "state/SaveData.h"
 #include "state/SoundManager.h"
 #include "ui/ModalBackdrop.h"
+#include "ui/ScreenAspect.h"
 #include "ui/TextWindow.h"
 
 using namespace bf;
@@ -96,6 +97,9 @@ bool MovieAdEventLayer::initWithKind(int kind) {
                                         [this](Ref* sender) { buttonYesCallback(sender); });
     watchButton->setPosition(kWatchPos);
     watchButton->setEnabled(Singleton<SaveData>::GetInstance()->GetTutorialType() == TUTORIAL_FINISHED);
+    // On a squarer screen the buttons stop above the footer banner and the
+    // secretary and her window move up with them.
+    raise = ButtonRowRaise(kMenuShown.y, cancel->getContentSize().height * 0.5f);
     buttonMenu = Menu::create({cancel, watchButton});
     buttonMenu->setPosition(kMenuStart);
     addChild(buttonMenu, 2);
@@ -104,15 +108,15 @@ bool MovieAdEventLayer::initWithKind(int kind) {
     moneyAmount = MoneyRewardFor(areaIndex);
     secretaryPicture = SecretaryPictureFor(areaIndex);
     secretary = Sprite::create(secretaryPicture);
-    secretary->setPosition(kSecretaryStart);
+    secretary->setPosition(kSecretaryStart + Vec2(0, raise));
     secretary->setOpacity(0);
     secretary->runAction(Spawn::create(
-        MoveTo::create(kSecretaryMoveSeconds, kSecretaryIn),
+        MoveTo::create(kSecretaryMoveSeconds, kSecretaryIn + Vec2(0, raise)),
         Sequence::create(FadeIn::create(kSecretaryFadeSeconds), CallFunc::create([this] { showOffer(); }))));
     addChild(secretary, 0);
 
     window = TextWindow::create("", kTypingSeconds);
-    window->setPosition(kWindowPos);
+    window->setPosition(kWindowPos + Vec2(0, raise));
     addChild(window, 1);
     reward = 0;
     finished = false;
@@ -123,7 +127,8 @@ void MovieAdEventLayer::showOffer() {
     // An offer cancelled while the secretary was still coming stays cancelled.
     if (finished) return;
     offerShown = true;
-    buttonMenu->runAction(Ease::create(EaseKind::Out, MoveTo::create(kMenuRiseSeconds, kMenuShown), kMenuRiseRate));
+    buttonMenu->runAction(
+        Ease::create(EaseKind::Out, MoveTo::create(kMenuRiseSeconds, kMenuShown + Vec2(0, raise)), kMenuRiseRate));
     if (collectOffer != 0) {
         reward = kRewardCollectAll;
         window->SetNextText(kCollectText);

@@ -65,6 +65,7 @@ private:
     bool finish(int result);
 
     int moneyAmount = 0;  // what a money offer pays, fixed when built
+    float raise = 0;      // how far the screen's parts sit above their design places
     bool offerShown = false;
     bool waitingForVideo = false;
     std::string secretaryPicture;

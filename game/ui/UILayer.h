@@ -122,6 +122,9 @@ public:
 
     // The open reward-video offer, if any.
     MovieAdEventLayer* GetMovieAdLayer() const { return m_MovieAdLayer; }
+    // Opens the reward-video offer of `kind` (0 money, 1 collect from
+    // everyone) at z 10; returns it or null. The buttons keep it as theirs.
+    MovieAdEventLayer* openMovieAdOffer(int kind);
     // True once after a watched town video made every loan due at once: the
     // town then lets its walkers reload their loan times.
     bool TakeLoansMadeDue();
@@ -169,9 +172,6 @@ private:
     void openCustomerList();
     // Opens the settings sheet (SettingLayer) over this HUD.
     void openSettings();
-    // Opens the reward-video offer of `kind` (0 money, 1 collect from
-    // everyone) at z 10; returns it or null.
-    MovieAdEventLayer* openMovieAdOffer(int kind);
     // Pays out and removes a finished reward-video offer.
     void pollMovieAdOffer();
 
