@@ -21,9 +21,10 @@ int Count(const std::string& text, const std::string& key) {
     return n;
 }
 
-// Owns territories 0 .. count - 1.
+// Owns territories 0 .. count - 1, their first-entry events seen.
 void OwnTerritories(bf::Store& s, int count) {
     for (int i = 0; i < count; ++i) s.setInt("KEY_MAP_LEVEL" + std::to_string(i), 1);
+    for (int e = 0; e < count - 1; ++e) s.setBool("OFFICE_FIRST_BOOT_" + std::to_string(e), false);
 }
 
 }  // namespace
@@ -457,4 +458,35 @@ TEST_F(OfferScreenshots, ScreenshotsForReview) {
         review->removeFromParent();
         frames(1);
     }
+}
+
+// ---------------------------------------------------------------------------
+// The share pop-up in the office's first-entry event
+// ---------------------------------------------------------------------------
+
+// Buying 渋谷 and entering the office: the share pop-up first, then the
+// secretary's lines once it has closed; the bonus lands in the store.
+TEST_F(SharePopupTest, FirstEntryAfterAPurchaseSharesBeforeTheSecretary) {
+    preparePlayer(1000000, kTutorialFinishedState, [](bf::Store& s) {
+        OwnTerritories(s, 3);
+        s.setBool("OFFICE_FIRST_BOOT_1", true);
+    });
+    Singleton<SaveData>::DestroyInstance();
+    Singleton<MapData>::DestroyInstance();
+    launch(false);
+    passSplash();
+    showOffice();
+    wait(0.6f);
+    ASSERT_NE(Popup_ClearShare::_mine, nullptr) << tree();
+    EXPECT_EQ(Popup_ClearShare::_mine->getIndex(), 2);
+    EXPECT_EQ(office()->GetSecretary(), nullptr);
+    EXPECT_TRUE(hud()->isMovieAdButtonShown());  // a reward video is ready
+    share("twitter");
+    run("post success");
+    run("answer ok");
+    wait(1.5f);
+    EXPECT_TRUE(nodesOfType("Popup_ClearShare").empty());
+    EXPECT_NE(office()->GetSecretary(), nullptr);
+    EXPECT_EQ(money(), 2500000);
+    EXPECT_EQ(storedPair("KEY_MONEY_ABOVE", "KEY_MONEY_BELOW"), 2500000);
 }
