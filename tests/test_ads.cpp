@@ -5,7 +5,9 @@
 // stand-in cards come back with the `ad-cards` command and the `--ad-cards`
 // flag. The footer banner strip shows the game's hints, changes them over
 // time and is hidden wherever the game hides the banner.
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "engine/automation/command_line.h"
 #include "engine/render/sprite.h"
@@ -221,6 +223,34 @@ TEST_F(AdOfficeTest, TheBannerShowsAHintAndTheNextOneAfterAFewSeconds) {
     EXPECT_EQ(Activity().footerBannerHint(), first);
 }
 
+// Every hint fits the strip: inside its width, below its brass edge, at most
+// two lines, on the narrowest and the tallest screens alike.
+TEST_F(AdOfficeTest, EveryHintFitsTheStrip) {
+    enterOffice();
+    auto strips = nodesOfType("BannerHintStrip");
+    ASSERT_EQ(strips.size(), 1u);
+    bf::Node* strip = strips[0];
+    const bf::Vec2 stripLow = strip->convertToWorldSpace(bf::Vec2(0, 0));
+    const bf::Vec2 stripHigh =
+        strip->convertToWorldSpace(bf::Vec2(strip->getContentSize().width, strip->getContentSize().height));
+    for (int i = 0; i < kBannerHintCount; ++i) {
+        const std::string hint = Activity().footerBannerHint();
+        bf::Label* label = nullptr;
+        for (bf::Node* c : strip->getChildren())
+            if (auto* l = dynamic_cast<bf::Label*>(c); l && l->getString() == hint) label = l;
+        ASSERT_NE(label, nullptr) << hint;
+        const bf::Size size = label->getContentSize();
+        const bf::Vec2 low = label->convertToWorldSpace(bf::Vec2(0, 0));
+        const bf::Vec2 high = label->convertToWorldSpace(bf::Vec2(size.width, size.height));
+        EXPECT_GE(low.x, stripLow.x) << hint;
+        EXPECT_LE(high.x, stripHigh.x) << hint;
+        EXPECT_GE(low.y, stripLow.y) << hint;
+        EXPECT_LE(high.y, stripHigh.y - 3) << hint << " reaches the brass edge";
+        EXPECT_LE(size.height, 2 * 32.0f + 1) << hint << " takes more than two lines";
+        wait(PlatformSettings::kBannerHintSeconds);
+    }
+}
+
 TEST_F(AdOfficeTest, TheBannerIsHiddenDuringAStoryAndGoesOnWithTheNextHintAfterIt) {
     enterOffice();
     const int shown = BannerHintIndex(Activity().footerBannerHint());
@@ -235,6 +265,39 @@ TEST_F(AdOfficeTest, TheBannerIsHiddenDuringAStoryAndGoesOnWithTheNextHintAfterI
     ASSERT_TRUE(Activity().isFooterBannerShown()) << tree();
     EXPECT_EQ(BannerHintIndex(Activity().footerBannerHint()), (shown + 1) % kBannerHintCount);
 }
+
+// ---------------------------------------------------------------------------
+// Pictures for review: the office and the town with a hint in the strip, at
+// 4:3 and 19.5:9 (written only when BF_SCREENSHOT_DIR names a folder; the
+// review_screenshots build target sets it)
+// ---------------------------------------------------------------------------
+
+class AdBannerShotTest : public AdTownTest {
+protected:
+    void shootOfficeAndTown(int width, int height, const std::string& sizeName) {
+        const char* dir = std::getenv("BF_SCREENSHOT_DIR");
+        if (!dir) GTEST_SKIP() << "set BF_SCREENSHOT_DIR to write the pictures";
+        windowWidth_ = width;
+        windowHeight_ = height;
+        std::vector<Loan> ledger;
+        for (int slot = 0; slot < 10; ++slot) ledger.push_back({slot, slot * 25, 100000, slot % 4});
+        prepareTown(ledger, 2400000);
+        launch(true, kNow);
+        passSplash();
+        wait(1.0f);
+        ASSERT_FALSE(nodesOfType("OfficeScene").empty()) << tree();
+        ASSERT_FALSE(Activity().footerBannerHint().empty());
+        std::string error;
+        EXPECT_TRUE(session().screenshot(std::string(dir) + "/ad_banner_office_" + sizeName + ".png", &error)) << error;
+        showTown();
+        wait(PlatformSettings::kBannerHintSeconds + 1.5f);  // the town's strip, already on its second hint
+        ASSERT_FALSE(Activity().footerBannerHint().empty());
+        EXPECT_TRUE(session().screenshot(std::string(dir) + "/ad_banner_town_" + sizeName + ".png", &error)) << error;
+    }
+};
+
+TEST_F(AdBannerShotTest, Screenshot4x3ForReview) { shootOfficeAndTown(640, 853, "4x3"); }
+TEST_F(AdBannerShotTest, Screenshot19_5x9ForReview) { shootOfficeAndTown(640, 1386, "19_5x9"); }
 
 // ---------------------------------------------------------------------------
 // The command line
