@@ -32,11 +32,11 @@
 #include "lending/ThreatenEvent.h"
 #include "lending/TownHuman.h"
 #include "lending/TownScene.h"
-#include "lending/UILayer.h"
 #include "memory_probe.h"
 #include "office/OfficeScene.h"
 #include "state/DebtorData.h"
 #include "state/SaveData.h"
+#include "ui/UILayer.h"
 
 using namespace bf;
 

@@ -13,6 +13,7 @@
 #include "engine/store/store.h"
 #include "engine/text/label.h"
 #include "engine/ui/menu.h"
+#include "scratch_dir.h"
 
 using namespace bf;
 
@@ -21,6 +22,7 @@ namespace {
 // A tiny program: one scene with a captioned button that counts taps.
 class CounterApp : public Application {
 public:
+    CounterApp() : Application("counter") {}
     int launches = 0, backgrounds = 0, foregrounds = 0, relaunches = 0;
     bool applicationDidFinishLaunching() override {
         ++launches;
@@ -41,10 +43,9 @@ public:
 class SessionTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
-            ("bf-session-" + std::to_string(::getpid()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
+        scratch = std::make_unique<ScratchDir>("session");
+        ASSERT_TRUE(scratch->ok());
+        dir = scratch->path();
         SessionOptions o;
         o.headless = true;
         o.dataDir = dir.string();
@@ -58,7 +59,7 @@ protected:
     void TearDown() override {
         session->shutdown();
         session.reset();
-        std::filesystem::remove_all(dir);
+        scratch.reset();
     }
     bool run(const std::string& line, std::string* error = nullptr) {
         std::string e;
@@ -67,6 +68,7 @@ protected:
         return ok;
     }
     CounterApp app;
+    std::unique_ptr<ScratchDir> scratch;
     std::filesystem::path dir;
     std::unique_ptr<Session> session;
     std::string dumped;
@@ -106,6 +108,54 @@ TEST(SessionArgs, FlagsAreParsedAndBadOnesRefused) {
     EXPECT_EQ(o.height, 568);
     EXPECT_TRUE(o.haveSeed);
     EXPECT_EQ(o.seed, 7u);
+}
+
+TEST(SessionArgs, TheProgramsOwnFlagsAreParsedThroughTheirSettersAndListedInTheHelp) {
+    bool loud = false;
+    std::string level;
+    const std::vector<CommandLineFlag> flags = {
+        {"--loud", "", "play everything loud",
+         [&](const std::string&, std::string*) {
+             loud = true;
+             return true;
+         }},
+        {"--level", "N", "start at level N",
+         [&](const std::string& v, std::string* error) {
+             if (v != "1" && v != "2") {
+                 *error = "--level wants 1 or 2";
+                 return false;
+             }
+             level = v;
+             return true;
+         }},
+        // A name the engine has is the engine's.
+        {"--seed", "N", "never reached", [](const std::string&, std::string*) { return false; }},
+    };
+    struct Case {
+        std::vector<const char*> args;
+        bool ok;
+        const char* errorPart;
+    };
+    const Case cases[] = {
+        {{"bf", "--loud", "--level", "2", "--seed", "5"}, true, ""},
+        {{"bf", "--level"}, false, "needs a value"},
+        {{"bf", "--level", "9"}, false, "--level wants 1 or 2"},
+        {{"bf", "--quiet"}, false, "unknown option"},
+    };
+    for (const Case& c : cases) {
+        SessionOptions o;
+        std::string error;
+        std::vector<char*> argv;
+        for (const char* a : c.args) argv.push_back(const_cast<char*>(a));
+        EXPECT_EQ(ParseSessionArgs(int(argv.size()), argv.data(), &o, &error, flags), c.ok) << c.args[1];
+        EXPECT_NE(error.find(c.errorPart), std::string::npos) << error;
+        if (c.ok) EXPECT_EQ(o.seed, 5u);
+    }
+    EXPECT_TRUE(loud);
+    EXPECT_EQ(level, "2");
+    const std::string usage = SessionUsage("bf", flags);
+    EXPECT_NE(usage.find("  --loud               play everything loud\n"), std::string::npos) << usage;
+    EXPECT_NE(usage.find("  --level N            start at level N\n"), std::string::npos) << usage;
 }
 
 TEST_F(SessionTest, MalformedLinesAreErrorsWithAMessage) {

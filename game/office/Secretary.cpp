@@ -8,8 +8,8 @@
 #include "engine/scene/director.h"
 #include "engine/scene/events.h"
 #include "state/MapData.h"
+#include "ui/ModalBackdrop.h"
 #include "ui/TextWindow.h"
-#include "ui/Dimmer.h"
 
 using namespace bf;
 
@@ -41,7 +41,7 @@ bool Secretary::init() {
     if (!Layer::init()) return false;
     state = STATE_COMING;
 
-    veil = CreateDimmer(0);  // covers the whole visible area, however tall
+    veil = CreateModalBackdrop();
     veil->runAction(FadeTo::create(0.3f, kVeilOpacity));
     addChild(veil);
 
@@ -61,11 +61,7 @@ bool Secretary::init() {
 
     // Nothing behind her may be touched; the text window still gets its taps
     // (it is drawn above the veil and does not swallow).
-    auto* listener = EventListenerTouchOneByOne::create();
-    listener->setSwallowTouches(true);
-    listener->onTouchBegan = [](Touch*, Event*) { return true; };
-    listener->onTouchEnded = [](Touch*, Event*) {};
-    EventDispatcher::shared().addEventListenerWithSceneGraphPriority(listener, veil);
+    SwallowTouchesUnder(veil);
     return true;
 }
 

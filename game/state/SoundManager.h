@@ -45,6 +45,8 @@ class SoundManager : public Singleton<SoundManager> {
     friend class Singleton<SoundManager>;
 
 public:
+    // Folder of the music tracks among the resources.
+    static constexpr const char* kBgmFolder = "sound/bgm/";
     static constexpr float kDefaultBgmVolume = 0.45f;
     static constexpr float kDefaultSeVolume = 0.8f;
 
@@ -80,6 +82,10 @@ public:
     void ResetBGMVolume();
     void ResetSEVolume();
 
+    // Stores the music and effect volumes (not while muted, when the engine
+    // plays at 0); called when the app goes to the background, which every
+    // normal exit passes through.
+    void SaveVolumes();
     // Records the mute flag in "SOUND_MUTE" and flushes; volumes are untouched.
     void SetMute(bool mute);
     bool GetMute() const { return m_Mute; }

@@ -6,13 +6,14 @@
 #include "engine/render/sprite.h"
 #include "engine/scene/action.h"
 #include "engine/scene/events.h"
-#include "ui/Dimmer.h"
+#include "ui/ModalBackdrop.h"
 
 using namespace bf;
 
 bool Popup::init() {
     finished = false;
     accepted = false;
+    closing = false;
     if (!Layer::init()) return false;
 
     // Owners are centred layers, so this layer's origin, and the (0, 0) of
@@ -21,7 +22,7 @@ bool Popup::init() {
     content->setPosition(Vec2(0, 0));
     addChild(content, 1);
 
-    veil = CreateDimmer(0);  // covers the whole visible area, whatever the aspect
+    veil = CreateModalBackdrop();
     veil->runAction(Sequence::create(DelayTime::create(0.2f), FadeTo::create(0.3f, 128)));
     addChild(veil, 0);
 
@@ -31,17 +32,15 @@ bool Popup::init() {
     content->runAction(
         Spawn::create(Ease::create(EaseKind::ExponentialIn, ScaleTo::create(0.5f, 1.0f)), FadeTo::create(0.5f, 255)));
 
-    auto* barrier = EventListenerTouchOneByOne::create();
-    barrier->setSwallowTouches(true);
-    barrier->onTouchBegan = [](Touch*, Event*) { return true; };
-    barrier->onTouchEnded = [](Touch*, Event*) {};
-    EventDispatcher::shared().addEventListenerWithSceneGraphPriority(barrier, this);
+    SwallowTouchesUnder(this);
     return true;
 }
 
 void Popup::FinishClose(float) { finished = true; }
 
 void Popup::Close(bool positive, float delay) {
+    if (closing) return;
+    closing = true;
     content->stopAllActions();
     content->setScale(1);
     content->setOpacity(255);

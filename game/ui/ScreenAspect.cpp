@@ -7,8 +7,8 @@
 
 namespace {
 // Height / width of the design at which header and footer sit at the edges.
-constexpr float kDesignAspect = 1.775f;
-constexpr float kHalfDesignHeight = 568.0f;
+constexpr float kDesignAspect = bf::kDesignHeight / bf::kDesignWidth;
+constexpr float kHalfDesignHeight = bf::kDesignHeight / 2;
 }  // namespace
 
 float ScreenAspectRatio() {
@@ -21,4 +21,32 @@ void PlaceEdgeLayers(bf::Node* header, bf::Node* footer) {
     const float s = ScreenAspectRatio() * kHalfDesignHeight;
     if (header) header->setPosition(bf::Vec2(0, s - kHalfDesignHeight));
     if (footer) footer->setPosition(bf::Vec2(0, kHalfDesignHeight - s));
+}
+
+float ButtonRowY(float designY, float halfHeight) {
+    const float visibleBottom = -bf::Director::shared().getVisibleSize().height * 0.5f;
+    const float lowest = visibleBottom + kFooterBannerSpace + kFooterBannerMargin + halfHeight;
+    return std::max(designY * ScreenAspectRatio(), lowest);
+}
+
+float ButtonRowRaise(float designY, float halfHeight) { return ButtonRowY(designY, halfHeight) - designY; }
+
+ScreenFit FitAboveFooterBanner(float designTop, float designBottom) {
+    ScreenFit fit;
+    const float half = bf::Director::shared().getVisibleSize().height * 0.5f;
+    const float top = half - kFooterBannerMargin;
+    const float bottom = -half + kFooterBannerSpace + kFooterBannerMargin;
+    const float needed = designTop - designBottom;
+    if (needed <= 0) return fit;
+    fit.scale = std::min(1.0f, (top - bottom) / needed);
+    const float scaledTop = designTop * fit.scale, scaledBottom = designBottom * fit.scale;
+    if (scaledBottom < bottom) fit.offsetY = bottom - scaledBottom;
+    if (scaledTop + fit.offsetY > top) fit.offsetY = top - scaledTop;
+    return fit;
+}
+
+void PlaceFittedContent(bf::Node* content, float designTop, float designBottom) {
+    const ScreenFit fit = FitAboveFooterBanner(designTop, designBottom);
+    content->setScale(fit.scale);
+    content->setPosition(bf::Vec2(0, fit.offsetY));
 }
