@@ -424,8 +424,8 @@ bool QuadOutside(const Quad& q, const Rect& area) {
 
 // Area (points squared) of the polygon a, b, c, d, in that order.
 float PolygonArea(const Vertex& a, const Vertex& b, const Vertex& c, const Vertex& d) {
-    const float twice = (a.x * b.y - b.x * a.y) + (b.x * c.y - c.x * b.y) + (c.x * d.y - d.x * c.y) +
-        (d.x * a.y - a.x * d.y);
+    const float twice =
+        (a.x * b.y - b.x * a.y) + (b.x * c.y - c.x * b.y) + (c.x * d.y - d.x * c.y) + (d.x * a.y - a.x * d.y);
     return std::fabs(twice) * 0.5f;
 }
 

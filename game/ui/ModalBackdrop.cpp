@@ -15,7 +15,8 @@ Sprite* CreateModalBackdrop() {
     // At least the design area; taller or wider windows get one as large.
     const Size visible = Director::shared().getVisibleSize();
     Sprite* backdrop = Sprite::create();
-    backdrop->setTextureRect(Rect(0, 0, std::max(kDesignWidth, visible.width), std::max(kDesignHeight, visible.height)));
+    backdrop->setTextureRect(
+        Rect(0, 0, std::max(kDesignWidth, visible.width), std::max(kDesignHeight, visible.height)));
     backdrop->setPosition(Vec2(0, 0));
     backdrop->setColor(Color3B::black());
     backdrop->setOpacity(0);

@@ -132,9 +132,9 @@ void PulseWave::fadeDots(float dt) {
         else
             dot.sprite->setOpacity(uint8_t(255.0f * (1.0f - dot.age / dot.lifetime)));
     }
-    m_ShownDots.erase(std::remove_if(m_ShownDots.begin(), m_ShownDots.end(),
-                                     [](const ShownDot& d) { return d.age >= d.lifetime; }),
-                      m_ShownDots.end());
+    m_ShownDots.erase(
+        std::remove_if(m_ShownDots.begin(), m_ShownDots.end(), [](const ShownDot& d) { return d.age >= d.lifetime; }),
+        m_ShownDots.end());
 }
 
 void PulseWave::update(float dt) {

@@ -12,7 +12,7 @@
 namespace bf {
 class Sprite;
 class SpriteBatchNode;
-}
+}  // namespace bf
 
 // How scared the debtor is.
 enum WAVE_MODE : int {
