@@ -3,8 +3,6 @@
 // Reports the draw calls per frame as a counter.
 #include <benchmark/benchmark.h>
 
-#include <GLES2/gl2.h>
-
 #include <vector>
 
 #include "engine/platform/backend.h"
@@ -52,7 +50,7 @@ static void BM_FrameSpritesAndLabels(benchmark::State& state) {
 
     for (auto _ : state) {
         d.mainLoop(1.0f / 60.0f);
-        glFinish();
+        Renderer::shared().finish();
     }
     state.counters["draw_calls"] = Renderer::shared().lastFrameStats().drawCalls;
     state.counters["quads"] = Renderer::shared().lastFrameStats().quads;

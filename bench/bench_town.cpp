@@ -5,8 +5,6 @@
 // calls of the last frame as a counter.
 #include <benchmark/benchmark.h>
 
-#include <GLES2/gl2.h>
-
 #include <unistd.h>
 #include <filesystem>
 #include <memory>
@@ -93,7 +91,7 @@ private:
 
 void Frame(Session& s) {
     s.frame();
-    glFinish();
+    Renderer::shared().finish();
 }
 
 }  // namespace

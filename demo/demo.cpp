@@ -216,9 +216,9 @@ Scene* MakeDemoScene(int page) {
         Texture2D* t = BadgeTexture(colours[i]);
         Sprite* sp = Sprite::createWithTexture(t);
         sp->setPosition(Vec2(c.x - 180 + i * 180, c.y + 40));
-        sp->runAction(
-            RepeatForever::create(Sequence::create(EaseInOut::create(MoveBy::create(0.8f, Vec2(0, 60)), 2.0f),
-                                                   EaseInOut::create(MoveBy::create(0.8f, Vec2(0, -60)), 2.0f))));
+        sp->runAction(RepeatForever::create(
+            Sequence::create(Ease::create(EaseKind::InOut, MoveBy::create(0.8f, Vec2(0, 60)), 2.0f),
+                             Ease::create(EaseKind::InOut, MoveBy::create(0.8f, Vec2(0, -60)), 2.0f))));
         sp->runAction(RepeatForever::create(RotateBy::create(2.0f + i, 360)));
         scene->addChild(sp, 1);
     }

@@ -180,58 +180,55 @@ double bounceOutRef(double t) {
 TEST_F(Actions, EasesFollowTheirFormulas) {
     const double s = 1.70158, p = 0.3;
     struct Case {
-        const char* name;
-        std::function<ActionInterval*(ActionInterval*)> wrap;
+        EaseKind kind;
+        float parameter;  // < 0: the kind's default
         std::function<double(double)> f;
     };
     const Case cases[] = {
-        {"EaseIn 2", [](ActionInterval* a) { return EaseIn::create(a, 2); }, [](double t) { return t * t; }},
-        {"EaseIn 0.2", [](ActionInterval* a) { return EaseIn::create(a, 0.2f); },
-         [](double t) { return std::pow(t, 0.2); }},
-        {"EaseOut 3", [](ActionInterval* a) { return EaseOut::create(a, 3); }, [](double t) { return std::cbrt(t); }},
-        {"EaseInOut 2", [](ActionInterval* a) { return EaseInOut::create(a, 2); },
-         [](double t) { return t < 0.5 ? 2 * t * t : 1 - 2 * (1 - t) * (1 - t); }},
-        {"ExponentialIn", [](ActionInterval* a) { return EaseExponentialIn::create(a); },
-         [](double t) { return std::pow(2, 10 * (t - 1)) - 0.001; }},
-        {"ExponentialOut", [](ActionInterval* a) { return EaseExponentialOut::create(a); },
-         [](double t) { return 1 - std::pow(2, -10 * t); }},
-        {"ExponentialInOut", [](ActionInterval* a) { return EaseExponentialInOut::create(a); },
+        {EaseKind::In, 2, [](double t) { return t * t; }},
+        {EaseKind::In, 0.2f, [](double t) { return std::pow(t, 0.2); }},
+        {EaseKind::In, -1, [](double t) { return t * t; }},
+        {EaseKind::Out, 3, [](double t) { return std::cbrt(t); }},
+        {EaseKind::Out, -1, [](double t) { return std::sqrt(t); }},
+        {EaseKind::InOut, 2, [](double t) { return t < 0.5 ? 2 * t * t : 1 - 2 * (1 - t) * (1 - t); }},
+        {EaseKind::ExponentialIn, -1, [](double t) { return std::pow(2, 10 * (t - 1)) - 0.001; }},
+        {EaseKind::ExponentialOut, -1, [](double t) { return 1 - std::pow(2, -10 * t); }},
+        {EaseKind::ExponentialInOut, -1,
          [](double t) { return t < 0.5 ? 0.5 * std::pow(2, 20 * t - 10) : 1 - 0.5 * std::pow(2, 10 - 20 * t); }},
-        {"SineIn", [](ActionInterval* a) { return EaseSineIn::create(a); },
-         [](double t) { return 1 - std::cos(t * kPi / 2); }},
-        {"SineOut", [](ActionInterval* a) { return EaseSineOut::create(a); },
-         [](double t) { return std::sin(t * kPi / 2); }},
-        {"SineInOut", [](ActionInterval* a) { return EaseSineInOut::create(a); },
-         [](double t) { return (1 - std::cos(t * kPi)) / 2; }},
-        {"BackIn", [](ActionInterval* a) { return EaseBackIn::create(a); },
-         [s](double t) { return t * t * ((s + 1) * t - s); }},
-        {"BackOut", [](ActionInterval* a) { return EaseBackOut::create(a); },
+        {EaseKind::SineIn, -1, [](double t) { return 1 - std::cos(t * kPi / 2); }},
+        {EaseKind::SineOut, -1, [](double t) { return std::sin(t * kPi / 2); }},
+        {EaseKind::SineInOut, -1, [](double t) { return (1 - std::cos(t * kPi)) / 2; }},
+        {EaseKind::BackIn, -1, [s](double t) { return t * t * ((s + 1) * t - s); }},
+        {EaseKind::BackOut, -1,
          [s](double t) {
              double u = t - 1;
              return u * u * ((s + 1) * u + s) + 1;
          }},
-        {"ElasticIn", [](ActionInterval* a) { return EaseElasticIn::create(a); },
+        {EaseKind::ElasticIn, -1,
          [p](double t) {
              double u = t - 1;
              return -std::pow(2, 10 * u) * std::sin((u - p / 4) * 2 * kPi / p);
          }},
-        {"ElasticOut", [](ActionInterval* a) { return EaseElasticOut::create(a); },
+        {EaseKind::ElasticOut, -1,
          [p](double t) { return std::pow(2, -10 * t) * std::sin((t - p / 4) * 2 * kPi / p) + 1; }},
-        {"BounceIn", [](ActionInterval* a) { return EaseBounceIn::create(a); },
-         [](double t) { return 1 - bounceOutRef(1 - t); }},
-        {"BounceOut", [](ActionInterval* a) { return EaseBounceOut::create(a); }, bounceOutRef},
+        {EaseKind::ElasticOut, 0.5f,
+         [](double t) { return std::pow(2, -10 * t) * std::sin((t - 0.5 / 4) * 2 * kPi / 0.5) + 1; }},
+        {EaseKind::BounceIn, -1, [](double t) { return 1 - bounceOutRef(1 - t); }},
+        {EaseKind::BounceOut, -1, bounceOutRef},
     };
     const float times[] = {0.1f, 0.25f, 0.4f, 0.5f, 0.6f, 0.75f, 0.95f};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(std::string(EaseKindName(c.kind)) + " " + std::to_string(c.parameter));
         Probe* probe = Probe::create(1.0f);
-        ActionInterval* eased = c.wrap(probe);
+        Ease* eased = c.parameter < 0 ? Ease::create(c.kind, probe) : Ease::create(c.kind, probe, c.parameter);
         ASSERT_NE(eased, nullptr);
         EXPECT_EQ(eased->getDuration(), 1.0f);
         eased->startWithTarget(node);
         for (float t : times) {
             eased->update(t);
             EXPECT_NEAR(probe->seen.back(), c.f(t), 1e-4) << "t = " << t;
+            // The plain curve is the same function the action uses.
+            EXPECT_NEAR(EaseValue(c.kind, t, eased->parameter()), c.f(t), 1e-4) << "t = " << t;
         }
         // Every ease starts at 0 and ends exactly at 1, so actions end where told.
         eased->update(0.0f);
@@ -240,11 +237,60 @@ TEST_F(Actions, EasesFollowTheirFormulas) {
         EXPECT_EQ(probe->seen.back(), 1.0f);
         eased->stop();
     }
+    EXPECT_EQ(Ease::create(EaseKind::SineIn, nullptr), nullptr);  // nothing to ease: refused, logged
+}
+
+TEST_F(Actions, EaseReversesToTheMirroredKindAndClonesWhole) {
+    const struct {
+        EaseKind kind, reversed;
+    } cases[] = {
+        {EaseKind::In, EaseKind::Out},
+        {EaseKind::Out, EaseKind::In},
+        {EaseKind::InOut, EaseKind::InOut},
+        {EaseKind::ExponentialIn, EaseKind::ExponentialOut},
+        {EaseKind::ExponentialOut, EaseKind::ExponentialIn},
+        {EaseKind::ExponentialInOut, EaseKind::ExponentialInOut},
+        {EaseKind::SineIn, EaseKind::SineOut},
+        {EaseKind::SineOut, EaseKind::SineIn},
+        {EaseKind::SineInOut, EaseKind::SineInOut},
+        {EaseKind::BackIn, EaseKind::BackOut},
+        {EaseKind::BackOut, EaseKind::BackIn},
+        {EaseKind::ElasticIn, EaseKind::ElasticOut},
+        {EaseKind::ElasticOut, EaseKind::ElasticIn},
+        {EaseKind::BounceIn, EaseKind::BounceOut},
+        {EaseKind::BounceOut, EaseKind::BounceIn},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(EaseKindName(c.kind));
+        Ease* eased = Ease::create(c.kind, MoveBy::create(0.5f, Vec2(10, 0)), 0.7f);
+        auto* back = dynamic_cast<Ease*>(eased->reverse());
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->kind(), c.reversed);
+        EXPECT_EQ(back->parameter(), 0.7f);
+        EXPECT_FLOAT_EQ(back->getDuration(), 0.5f);
+        auto* innerBack = dynamic_cast<MoveBy*>(back->getInnerAction());
+        ASSERT_NE(innerBack, nullptr);  // the inner action reversed too: MoveBy of -10
+
+        Ease* copy = eased->clone();
+        EXPECT_EQ(copy->kind(), c.kind);
+        EXPECT_EQ(copy->parameter(), 0.7f);
+        EXPECT_NE(copy->getInnerAction(), eased->getInnerAction());
+    }
+    // An ease of an action without a reverse has none either.
+    EXPECT_EQ(Ease::create(EaseKind::SineIn, MoveTo::create(1, Vec2()))->reverse(), nullptr);
+    // The reversed ease played after the ease brings the node back.
+    node->setPosition(Vec2(0, 0));
+    Ease* there = Ease::create(EaseKind::BackOut, MoveBy::create(0.5f, Vec2(40, 0)));
+    run(Sequence::create(there, there->reverse()));
+    frames(1, 0.5f);
+    EXPECT_NEAR(node->getPositionX(), 40.0f, 1e-4);
+    frames(1, 0.5f);
+    EXPECT_NEAR(node->getPositionX(), 0.0f, 1e-4);
 }
 
 TEST_F(Actions, EasedActionStillEndsAtItsGoal) {
     node->setScale(0);
-    run(EaseExponentialIn::create(ScaleTo::create(0.5f, 1.0f)));
+    run(Ease::create(EaseKind::ExponentialIn, ScaleTo::create(0.5f, 1.0f)));
     frames(15);
     EXPECT_LT(node->getScale(), 0.1f);  // exponential: slow start
     frames(15);
@@ -321,7 +367,7 @@ TEST_F(Actions, OvershootingEaseReachesMembersSpanningTheSpawn) {
     node->setPosition(Vec2(0, 0));
     node->setOpacity(0);
     ActionInterval* eased =
-        EaseBackOut::create(Spawn::create(MoveBy::create(1.0f, Vec2(100, 0)), FadeIn::create(0.2f)));
+        Ease::create(EaseKind::BackOut, Spawn::create(MoveBy::create(1.0f, Vec2(100, 0)), FadeIn::create(0.2f)));
     run(eased);
     frames(1, 0.6f);  // back-out is above 1 here
     EXPECT_GT(node->getPositionX(), 100.0f);
@@ -387,8 +433,9 @@ TEST_F(Actions, ReversesUndoTheirActions) {
     node->setPosition(Vec2(3, 4));
     node->setScale(2);
     node->setRotation(30);
-    Sequence* seq = Sequence::create(MoveBy::create(0.2f, Vec2(10, 20)), ScaleBy::create(0.2f, 4.0f),
-                                     EaseIn::create(RotateBy::create(0.2f, 90), 2), DelayTime::create(0.1f));
+    Sequence* seq =
+        Sequence::create(MoveBy::create(0.2f, Vec2(10, 20)), ScaleBy::create(0.2f, 4.0f),
+                         Ease::create(EaseKind::In, RotateBy::create(0.2f, 90), 2), DelayTime::create(0.1f));
     ActionInterval* back = seq->reverse();
     ASSERT_NE(back, nullptr);
     EXPECT_FLOAT_EQ(back->getDuration(), seq->getDuration());

@@ -50,7 +50,7 @@ TEST_F(BootTest, LaunchMarksTheReturnAndTheFirstRunGoesToTheOpeningStory) {
     EXPECT_NE(c.find("registerAdUtils"), std::string::npos);
     passSplash();
     // Tutorial state 0: the opening story follows, after the ledger was saved.
-    EXPECT_NE(scene()->getName().find("StoryScene"), std::string::npos) << scene()->getName() << tree().substr(0, 300);
+    EXPECT_FALSE(session().findNodesOfType("StoryScene").empty()) << tree().substr(0, 300);
     EXPECT_TRUE(store().has("KEY_BORROWD_TYPE49"));
 }
 

@@ -69,6 +69,47 @@ RefPtr<Sprite> MakeSprite(const std::string& file, float size, float cx, float c
     return s;
 }
 
+// The two ways geometry reaches the renderer.
+enum class Path { Quads, Triangles };
+const char* PathName(Path p) { return p == Path::Quads ? "quads" : "triangles"; }
+// Every order of the two paths, for one draw after another.
+struct PathPair {
+    Path first, second;
+    std::string name() const { return std::string(PathName(first)) + " then " + PathName(second); }
+};
+const PathPair kPathPairs[] = {
+    {Path::Quads, Path::Quads},
+    {Path::Quads, Path::Triangles},
+    {Path::Triangles, Path::Quads},
+    {Path::Triangles, Path::Triangles},
+};
+
+// Starts a frame on the whole 640 x 1136 view.
+void BeginFullFrame(Color4F clear = Color4F(0, 0, 0, 1)) {
+    Renderer::shared().beginFrame(kScreenW, kScreenH, Rect(0, 0, kScreenW, kScreenH), Size(kScreenW, kScreenH), clear);
+}
+
+// Records `area` in one colour (premultiplied by the caller) through `path`:
+// one quad, or the same square as an indexed two-triangle mesh.
+void DrawRect(Path path, const Rect& area, Texture2D* texture, BlendFunc blend, Rgba colour,
+              ShaderProgram* program = nullptr) {
+    Vertex v;
+    v.r = colour.r, v.g = colour.g, v.b = colour.b, v.a = colour.a;
+    Quad q{v, v, v, v};
+    q.bl.x = q.tl.x = area.minX(), q.br.x = q.tr.x = area.maxX();
+    q.bl.y = q.br.y = area.minY(), q.tl.y = q.tr.y = area.maxY();
+    q.tl.u = q.bl.u = 0, q.tr.u = q.br.u = 1;
+    q.tl.v = q.tr.v = 0, q.bl.v = q.br.v = 1;
+    Renderer& r = Renderer::shared();
+    if (path == Path::Quads) {
+        r.drawQuads(texture, &q, 1, blend, program);
+    } else {
+        const Vertex mesh[4] = {q.bl, q.br, q.tl, q.tr};
+        const uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
+        r.drawTriangles(texture, mesh, 4, indices, 6, blend, program);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Without GL: recording and counting
 // ---------------------------------------------------------------------------
@@ -79,12 +120,23 @@ protected:
     void SetUp() override {
         wasGL_ = Renderer::shared().hasGL();
         Renderer::shared().setGLAvailable(false);
+        const uint8_t px[] = {255, 255, 255, 255};
+        a_ = Texture2D::createWithPixels(px, 1, 1);
+        b_ = Texture2D::createWithPixels(px, 1, 1);
+        std::string log;
+        other_ = ShaderProgram::createFromSource("void main(){}", "void main(){}", &log);
+        ASSERT_TRUE(other_);  // without GL, programs are built later
     }
     void TearDown() override {
+        a_ = b_ = nullptr;
+        other_ = nullptr;
         DrainAutoreleasePool();
         if (wasGL_) Renderer::shared().setGLAvailable(true);
     }
     bool wasGL_ = false;
+    // Two white 1 x 1 textures and a second program, to vary batch state with.
+    RefPtr<Texture2D> a_, b_;
+    RefPtr<ShaderProgram> other_;
 };
 
 }  // namespace
@@ -170,12 +222,9 @@ TEST_F(RenderNoGL, SpriteTakesTheWholePictureCentredOnItsAnchor) {
 }
 
 TEST_F(RenderNoGL, BatchesBreakOnlyWhenTextureBlendOrProgramChange) {
-    const uint8_t px[] = {255, 255, 255, 255};
-    RefPtr<Texture2D> a(Texture2D::createWithPixels(px, 1, 1));
-    RefPtr<Texture2D> b(Texture2D::createWithPixels(px, 1, 1));
-    std::string log;
-    RefPtr<ShaderProgram> other(ShaderProgram::createFromSource("void main(){}", "void main(){}", &log));
-    ASSERT_TRUE(other);  // without GL, programs are built later
+    Texture2D* a = a_.get();
+    Texture2D* b = b_.get();
+    ShaderProgram* other = other_.get();
 
     struct Case {
         const char* what;
@@ -184,8 +233,8 @@ TEST_F(RenderNoGL, BatchesBreakOnlyWhenTextureBlendOrProgramChange) {
     };
     const Case cases[] = {
         {"one texture", [](Sprite*, int) {}, 1},
-        {"alternating textures", [&](Sprite* s, int i) { s->setTexture(i % 2 ? a.get() : b.get()); }, 100},
-        {"two runs of textures", [&](Sprite* s, int i) { s->setTexture(i < 50 ? a.get() : b.get()); }, 2},
+        {"alternating textures", [&](Sprite* s, int i) { s->setTexture(i % 2 ? a : b); }, 100},
+        {"two runs of textures", [&](Sprite* s, int i) { s->setTexture(i < 50 ? a : b); }, 2},
         {"alternating blend",
          [](Sprite* s, int i) {
              if (i % 2) s->setBlendFunc(BlendFunc::additive());
@@ -193,14 +242,14 @@ TEST_F(RenderNoGL, BatchesBreakOnlyWhenTextureBlendOrProgramChange) {
          100},
         {"program in the middle",
          [&](Sprite* s, int i) {
-             if (i == 50) s->setShaderProgram(other.get());
+             if (i == 50) s->setShaderProgram(other);
          },
          3},
     };
     for (const Case& c : cases) {
         RefPtr<Node> root(Node::create());
         for (int i = 0; i < 100; ++i) {
-            Sprite* s = Sprite::createWithTexture(a.get());
+            Sprite* s = Sprite::createWithTexture(a);
             s->setScale(20);
             s->setPosition(20.0f + float(i % 10) * 60, 20.0f + float(i / 10) * 60);
             c.vary(s, i);
@@ -210,6 +259,86 @@ TEST_F(RenderNoGL, BatchesBreakOnlyWhenTextureBlendOrProgramChange) {
         EXPECT_EQ(Renderer::shared().lastFrameStats().drawCalls, c.drawCalls) << c.what;
         EXPECT_EQ(Renderer::shared().lastFrameStats().quads, 100) << c.what;
     }
+}
+
+TEST_F(RenderNoGL, QuadsAndTrianglesBreakBatchesOnTheSameRule) {
+    Texture2D* a = a_.get();
+    Texture2D* b = b_.get();
+    ShaderProgram* other = other_.get();
+    const Rgba glass{100, 100, 100, 128};
+    struct Draw {
+        Texture2D* texture;
+        BlendFunc blend;
+        ShaderProgram* program;
+    };
+    struct Case {
+        const char* what;
+        Draw first, second;
+        int drawCalls;
+    };
+    const Case cases[] = {
+        {"same state", {a, BlendFunc::premultiplied(), nullptr}, {a, BlendFunc::premultiplied(), nullptr}, 1},
+        {"texture", {a, BlendFunc::premultiplied(), nullptr}, {b, BlendFunc::premultiplied(), nullptr}, 2},
+        {"texture to none",
+         {a, BlendFunc::premultiplied(), nullptr},
+         {nullptr, BlendFunc::premultiplied(), nullptr},
+         2},
+        {"blend", {a, BlendFunc::premultiplied(), nullptr}, {a, BlendFunc::additive(), nullptr}, 2},
+        {"program", {a, BlendFunc::premultiplied(), nullptr}, {a, BlendFunc::premultiplied(), other}, 2},
+    };
+    for (const Case& c : cases)
+        for (const PathPair& paths : kPathPairs) {
+            const std::string what = std::string(c.what) + ", " + paths.name();
+            Renderer& r = Renderer::shared();
+            BeginFullFrame();
+            DrawRect(paths.first, Rect(10, 10, 50, 50), c.first.texture, c.first.blend, glass, c.first.program);
+            DrawRect(paths.second, Rect(100, 10, 50, 50), c.second.texture, c.second.blend, glass, c.second.program);
+            r.endFrame();
+            EXPECT_EQ(r.lastFrameStats().drawCalls, c.drawCalls) << what;
+        }
+
+    // A uniform set between two draws of one program reaches only the second.
+    Renderer& r = Renderer::shared();
+    for (Path path : {Path::Quads, Path::Triangles}) {
+        BeginFullFrame();
+        DrawRect(path, Rect(10, 10, 50, 50), a, BlendFunc::premultiplied(), glass, other);
+        other->setUniformFloat("u_level", 0.5f);
+        DrawRect(path, Rect(100, 10, 50, 50), a, BlendFunc::premultiplied(), glass, other);
+        r.endFrame();
+        EXPECT_EQ(r.lastFrameStats().drawCalls, 2) << "uniform change, " << PathName(path);
+    }
+}
+
+TEST_F(RenderNoGL, StencilClipsNestUpToTheirLimitAndClipsEndWithTheirTarget) {
+    Renderer& r = Renderer::shared();
+    BeginFullFrame();
+    for (int i = 0; i < kMaxStencilClipDepth; ++i) EXPECT_TRUE(r.pushStencilClip(false)) << i;
+    EXPECT_FALSE(r.pushStencilClip(false));
+    EXPECT_EQ(r.stencilClipDepth(), kMaxStencilClipDepth);
+    for (int i = 0; i < kMaxStencilClipDepth; ++i) r.popStencilClip();
+    EXPECT_EQ(r.stencilClipDepth(), 0);
+    r.popStencilClip();  // one pop too many changes nothing
+    EXPECT_EQ(r.stencilClipDepth(), 0);
+
+    // A clip left open inside a render target ends with the target.
+    RefPtr<Texture2D> target(Texture2D::createRenderTarget(8, 8));
+    ASSERT_TRUE(r.pushStencilClip(false));
+    r.beginStencilClipContent();
+    r.beginRenderTarget(target.get(), Color4F(0, 0, 0, 0));
+    ASSERT_TRUE(r.pushStencilClip(true));
+    r.popStencilClip();
+    r.popStencilClip();  // the target has none left: the outer clip stays
+    EXPECT_EQ(r.stencilClipDepth(), 1);
+    ASSERT_TRUE(r.pushStencilClip(true));
+    r.endRenderTarget();
+    EXPECT_EQ(r.stencilClipDepth(), 1);
+    r.popStencilClip();
+    r.endFrame();
+    // A new frame starts with none, whatever the last one left.
+    ASSERT_TRUE(r.pushStencilClip(false));
+    BeginFullFrame();
+    EXPECT_EQ(r.stencilClipDepth(), 0);
+    r.endFrame();
 }
 
 TEST_F(RenderNoGL, InvisibleAndOffScreenSpritesAreSkipped) {
@@ -418,6 +547,146 @@ TEST_F(RenderGL, TranslucentDrawAfterAnOpaqueOneStillBlends) {
         expectNear(at(320, 568), {128, 0, 127, 255}, 2, "glass over the opaque background");
         expectNear(at(320, 400), {0, 0, 255, 255}, 2, "background");
     }
+}
+
+TEST_F(RenderGL, TrianglesHonourTextureAndBlendLikeQuads) {
+    // Two squares drawn one after the other, each through either path: the
+    // second must show its own texture and blend whatever the first used.
+    const uint8_t redPx[] = {255, 0, 0, 255}, greenPx[] = {0, 255, 0, 255};
+    RefPtr<Texture2D> red(Texture2D::createWithPixels(redPx, 1, 1));
+    RefPtr<Texture2D> green(Texture2D::createWithPixels(greenPx, 1, 1));
+    const Rgba white = kWhite, darkRed{200, 0, 0, 255}, glass{128, 0, 0, 128}, blue{0, 0, 255, 255};
+    struct Draw {
+        Texture2D* texture;
+        BlendFunc blend;
+        Rgba colour;    // premultiplied vertex colour
+        Rgba expected;  // on the clear colour
+    };
+    struct Case {
+        const char* what;
+        Color4F clear;
+        Draw first, second;
+    };
+    const Color4F black(0, 0, 0, 1), halfBlue(0, 0, 0.5f, 1);
+    const Case cases[] = {
+        {"another texture",
+         black,
+         {red.get(), BlendFunc::premultiplied(), white, kRed},
+         {green.get(), BlendFunc::premultiplied(), white, kGreen}},
+        {"a texture after none",
+         black,
+         {nullptr, BlendFunc::premultiplied(), white, kWhite},
+         {green.get(), BlendFunc::premultiplied(), white, kGreen}},
+        {"no texture after one",
+         black,
+         {green.get(), BlendFunc::premultiplied(), white, kGreen},
+         {nullptr, BlendFunc::premultiplied(), blue, kBlue}},
+        {"additive after premultiplied",
+         halfBlue,
+         {nullptr, BlendFunc::premultiplied(), darkRed, {200, 0, 0, 255}},
+         {nullptr, BlendFunc::additive(), darkRed, {200, 0, 128, 255}}},
+        {"premultiplied glass after additive",
+         halfBlue,
+         {nullptr, BlendFunc::additive(), darkRed, {200, 0, 128, 255}},
+         {nullptr, BlendFunc::premultiplied(), glass, {128, 0, 64, 255}}},
+        {"unblended after blended glass",
+         halfBlue,
+         {red.get(), BlendFunc::premultiplied(), glass, {128, 0, 64, 255}},
+         {red.get(), BlendFunc::disabled(), glass, {128, 0, 0, 255}}},
+    };
+    const Rect firstArea(100, 500, 200, 200), secondArea(340, 500, 200, 200);
+    for (const Case& c : cases)
+        for (const PathPair& paths : kPathPairs) {
+            const std::string what = std::string(c.what) + ", " + paths.name();
+            Renderer& r = Renderer::shared();
+            BeginFullFrame(c.clear);
+            DrawRect(paths.first, firstArea, c.first.texture, c.first.blend, c.first.colour);
+            DrawRect(paths.second, secondArea, c.second.texture, c.second.blend, c.second.colour);
+            r.endFrame();
+            ASSERT_TRUE(r.readPixels(&frame_, &w_, &h_));
+            expectNear(at(200, 600), c.first.expected, 2, what + ": first");
+            expectNear(at(440, 600), c.second.expected, 2, what + ": second");
+        }
+}
+
+TEST_F(RenderGL, NestedClipsIntersectAndEndWithTheirPop) {
+    Renderer& r = Renderer::shared();
+    const Rect screen(0, 0, kScreenW, kScreenH);
+    const Rgba grey{128, 128, 128, 255};
+    const Rect outer(100, 100, 300, 300), inner(250, 250, 300, 300);  // overlap 250..400
+    struct Probe {
+        int x, y;
+        Rgba expected;
+        const char* what;
+    };
+    auto check = [&](const char* kind, const std::vector<Probe>& probes) {
+        ASSERT_TRUE(r.readPixels(&frame_, &w_, &h_));
+        for (const Probe& p : probes) expectNear(at(p.x, p.y), p.expected, 1, std::string(kind) + ": " + p.what);
+    };
+    // After both clips are popped a grey fill covers the frame, so draw it
+    // first and what each clip let through on top.
+    const std::vector<Probe> probes = {
+        {300, 300, kGreen, "inside both"},
+        {150, 150, kRed, "inside the outer only"},
+        {500, 500, grey, "inside the inner only: not drawn while nested"},
+        {50, 50, grey, "outside both"},
+    };
+
+    // Scissors.
+    BeginFullFrame();
+    DrawRect(Path::Quads, screen, nullptr, BlendFunc::premultiplied(), grey);
+    r.pushScissor(outer);
+    DrawRect(Path::Quads, screen, nullptr, BlendFunc::premultiplied(), kRed);
+    r.pushScissor(inner);
+    DrawRect(Path::Triangles, screen, nullptr, BlendFunc::premultiplied(), kGreen);
+    r.popScissor();
+    r.popScissor();
+    r.endFrame();
+    check("scissor", probes);
+
+    // Stencil clips, the inner one inverted around a hole at (500, 500).
+    BeginFullFrame();
+    DrawRect(Path::Quads, screen, nullptr, BlendFunc::premultiplied(), grey);
+    ASSERT_TRUE(r.pushStencilClip(false));
+    DrawRect(Path::Quads, outer, nullptr, BlendFunc::premultiplied(), kBlue);  // the shape never shows
+    r.beginStencilClipContent();
+    DrawRect(Path::Quads, screen, nullptr, BlendFunc::premultiplied(), kRed);
+    ASSERT_TRUE(r.pushStencilClip(true));
+    DrawRect(Path::Triangles, Rect(0, 0, 250, 250), nullptr, BlendFunc::premultiplied(), kBlue);
+    r.beginStencilClipContent();
+    DrawRect(Path::Triangles, screen, nullptr, BlendFunc::premultiplied(), kGreen);
+    r.popStencilClip();
+    r.popStencilClip();
+    r.endFrame();
+    check("stencil",
+          {
+              {300, 300, kGreen, "inside the outer, outside the inverted hole"},
+              {150, 150, kRed, "inside the outer and the inverted hole"},
+              {500, 500, grey, "outside the outer"},
+              {50, 50, grey, "outside both"},
+          });
+
+    // A render target drawn inside a scissor starts unclipped, and the
+    // scissor is back in force after it.
+    RefPtr<Texture2D> target(Texture2D::createRenderTarget(16, 16));
+    BeginFullFrame();
+    DrawRect(Path::Quads, screen, nullptr, BlendFunc::premultiplied(), grey);
+    r.pushScissor(outer);
+    ASSERT_TRUE(r.pushStencilClip(false));
+    DrawRect(Path::Quads, outer, nullptr, BlendFunc::premultiplied(), kBlue);
+    r.beginStencilClipContent();
+    r.beginRenderTarget(target.get(), Color4F(0, 0, 0, 0));
+    DrawRect(Path::Quads, Rect(0, 0, 16, 16), nullptr, BlendFunc::premultiplied(), kGreen);
+    r.endRenderTarget();
+    DrawRect(Path::Quads, screen, nullptr, BlendFunc::premultiplied(), kRed);
+    r.popStencilClip();
+    r.popScissor();
+    r.endFrame();
+    check("after a render target",
+          {{150, 150, kRed, "inside"}, {50, 50, grey, "outside"}, {500, 500, grey, "outside"}});
+    ASSERT_TRUE(target->readBack());
+    EXPECT_EQ(target->pixels()[1], 255) << "the target was filled though the screen was clipped";
+    EXPECT_EQ(target->pixels()[(15 * 16 + 15) * 4 + 1], 255);
 }
 
 TEST_F(RenderGL, HundredSpritesOfOneTextureAreOneDrawCall) {

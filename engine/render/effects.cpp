@@ -2,8 +2,6 @@
 // RenderTexture.
 #include "engine/render/effects.h"
 
-#include <GLES2/gl2.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -85,8 +83,6 @@ void SwapPrograms(Node* n, ShaderProgram* program, std::vector<std::pair<Sprite*
     }
     for (Node* c : n->getChildren()) SwapPrograms(c, program, saved);
 }
-
-int g_clipDepth = 0;  // clipping nodes being drawn now (stencil bits in use)
 
 }  // namespace
 
@@ -240,64 +236,24 @@ void ClippingNode::visit(Renderer& renderer, const Affine& parentTransform) {
         if (inverted_) Node::visit(renderer, parentTransform);
         return;
     }
-    if (g_clipDepth >= kMaxNesting) {
+    if (!renderer.pushStencilClip(inverted_)) {
         logWarn("clipping: more than %d nested clipping nodes; drawing unclipped", kMaxNesting);
         Node::visit(renderer, parentTransform);
         return;
     }
-    const Affine world = parentTransform * nodeToParentTransform();
-    const int layer = g_clipDepth++;
-    const GLuint mask = 1u << layer;
-    const GLuint maskAndBelow = mask | (mask - 1);
-    const bool inverted = inverted_;
-
-    // 1. Mark the stencil's pixels in this level's bit (cleared first; an
-    //    inverted clip starts with the bit set and clears it there).
-    renderer.custom([=] {
-        glEnable(GL_STENCIL_TEST);
-        glStencilMask(mask);
-        glClearStencil(inverted ? 0xFF : 0);
-        glClear(GL_STENCIL_BUFFER_BIT);
-        glClearStencil(0);
-        glStencilFunc(GL_NEVER, GLint(mask), mask);
-        glStencilOp(inverted ? GL_ZERO : GL_REPLACE, GL_KEEP, GL_KEEP);
-        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-        glDepthMask(GL_FALSE);
-    });
+    // Mark the stencil's shape (only its opaque enough pixels when there is
+    // an alpha threshold), then draw the children inside it.
     std::vector<std::pair<Sprite*, RefPtr<ShaderProgram>>> saved;
     ShaderProgram* alphaTest = alphaThreshold_ < 1.0f ? AlphaTestProgram() : nullptr;
     if (alphaTest) {
         alphaTest->setUniformFloat("u_alphaThreshold", alphaThreshold_);
         SwapPrograms(stencil_.get(), alphaTest, &saved);
     }
-    stencil_->visit(renderer, world);
-    renderer.flush();
+    stencil_->visit(renderer, parentTransform * nodeToParentTransform());
+    renderer.beginStencilClipContent();  // draws the shape before the programs go back
     for (auto& s : saved) s.first->setShaderProgram(s.second.get());
-
-    // 2. Draw the content where this level and every enclosing one are set.
-    renderer.custom([=] {
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glDepthMask(GL_TRUE);
-        glStencilMask(0);
-        glStencilFunc(GL_EQUAL, GLint(maskAndBelow), maskAndBelow);
-        glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
-    });
     Node::visit(renderer, parentTransform);
-
-    // 3. Back to the enclosing level's test, or none.
-    --g_clipDepth;
-    const int outer = g_clipDepth;
-    renderer.custom([=] {
-        glStencilMask(0xFF);
-        if (outer == 0) {
-            glDisable(GL_STENCIL_TEST);
-        } else {
-            const GLuint m = (1u << (outer - 1));
-            const GLuint below = m | (m - 1);
-            glStencilFunc(GL_EQUAL, GLint(below), below);
-            glStencilMask(0);
-        }
-    });
+    renderer.popStencilClip();
 }
 
 // ---------------------------------------------------------------------------

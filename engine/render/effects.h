@@ -88,7 +88,7 @@ private:
 // but never shows. Uses one bit of the 8-bit stencil buffer per nesting level.
 class ClippingNode : public Node {
 public:
-    static constexpr int kMaxNesting = 8;
+    static constexpr int kMaxNesting = kMaxStencilClipDepth;
 
     static ClippingNode* create(Node* stencil = nullptr);
     ~ClippingNode() override;

@@ -2,17 +2,20 @@
 // OpenGL ES 2.0.
 //
 // Recording appends vertices and 16-bit indices to one CPU-side buffer while
-// the texture, blend function and program stay the same; a change of any of
-// them (or custom GL work, a render target, the depth test, a full buffer)
-// flushes: the buffer goes into one dynamic VBO + IBO and one glDrawElements.
-// Without GL (the null backend) the same bookkeeping runs and draw calls are
-// counted, but no GL function is called.
+// the texture, blend function and program stay the same (joinBatch, the one
+// rule for quads and triangles alike); a change of any of them (or a clip, a
+// render target, the depth test, a full buffer) flushes: the buffer goes into
+// one dynamic VBO + IBO and one glDrawElements. The scissor and stencil clip
+// stacks live here too, so no other file needs GL. Without GL (the null
+// backend) the same bookkeeping runs and draw calls are counted, but no GL
+// function is called.
 #include "engine/render/renderer.h"
 
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <unordered_set>
@@ -159,10 +162,23 @@ struct Renderer::Impl {
     };
     std::vector<Projection> projections;
 
+    // Clip stacks. A render target starts unclipped: the entries below its
+    // base belong to the picture it interrupts.
+    struct PixelRect {
+        int x, y, w, h;
+    };
+    std::vector<PixelRect> scissors;
+    struct StencilClip {
+        bool inverted;
+        bool markingShape;  // true until beginStencilClipContent
+    };
+    std::vector<StencilClip> stencilClips;  // level i owns stencil bit i
+
     struct Target {
         RefPtr<Texture2D> texture;
         GLint previousFramebuffer = 0;
         GLint previousViewport[4] = {0, 0, 0, 0};
+        size_t scissorBase = 0, stencilBase = 0;
     };
     std::vector<Target> targets;
 
@@ -208,6 +224,56 @@ struct Renderer::Impl {
         }
     }
     const Projection& projection() const { return projections.back(); }
+
+    size_t scissorBase() const { return targets.empty() ? 0 : targets.back().scissorBase; }
+    size_t stencilBase() const { return targets.empty() ? 0 : targets.back().stencilBase; }
+    // The viewport in pixels of what is drawn into now (screen or target).
+    PixelRect viewportPixels() const {
+        if (!targets.empty()) return {0, 0, targets.back().texture->width_, targets.back().texture->height_};
+        return {int(viewport.origin.x), int(viewport.origin.y), int(viewport.size.width), int(viewport.size.height)};
+    }
+    // Sets GL's scissor test from the top of the stack.
+    void applyScissor() const {
+        if (!gl) return;
+        if (scissors.size() > scissorBase()) {
+            const PixelRect& r = scissors.back();
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(r.x, r.y, r.w, r.h);
+        } else {
+            glDisable(GL_SCISSOR_TEST);
+        }
+    }
+    // Sets GL's stencil test and colour/depth writes from the top of the stack:
+    // marking a shape writes the level's bit and no colour; content passes
+    // where the bits of this level and every enclosing one (within the
+    // current target) are all set.
+    void applyStencil() const {
+        if (!gl) return;
+        if (stencilClips.size() <= stencilBase()) {
+            glStencilMask(0xFF);
+            glDisable(GL_STENCIL_TEST);
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            glDepthMask(GL_TRUE);
+            return;
+        }
+        const size_t level = stencilClips.size() - 1;
+        const GLuint bit = 1u << level;
+        glEnable(GL_STENCIL_TEST);
+        if (stencilClips.back().markingShape) {
+            glStencilMask(bit);
+            glStencilFunc(GL_NEVER, GLint(bit), bit);
+            glStencilOp(stencilClips.back().inverted ? GL_ZERO : GL_REPLACE, GL_KEEP, GL_KEEP);
+            glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+            glDepthMask(GL_FALSE);
+        } else {
+            const GLuint levels = (bit | (bit - 1)) & ~((1u << stencilBase()) - 1);
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            glDepthMask(GL_TRUE);
+            glStencilMask(0);
+            glStencilFunc(GL_EQUAL, GLint(levels), levels);
+            glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+        }
+    }
     void pushOrtho(float w, float h) {
         Projection p;
         Ortho(w, h, p.m);
@@ -234,6 +300,8 @@ void Renderer::setGLAvailable(bool available) {
     m.setBatchTexture(nullptr);
     m.batchProgram = nullptr;
     m.targets.clear();
+    m.scissors.clear();
+    m.stencilClips.clear();
     m.stateKnown = false;
     m.boundProgram = nullptr;
     m.gl = available;
@@ -262,6 +330,8 @@ void Renderer::beginFrame(int fbWidth, int fbHeight, const Rect& viewportPixels,
     m.fbHeight = fbHeight;
     m.viewport = viewportPixels;
     m.targets.clear();
+    m.scissors.clear();  // what an unbalanced push of the last frame left
+    m.stencilClips.clear();
     m.projections.clear();
     m.pushOrtho(designSize.width > 0 ? designSize.width : 1, designSize.height > 0 ? designSize.height : 1);
     if (!m.gl) return;
@@ -343,30 +413,46 @@ bool QuadOutside(const Quad& q, const Rect& area) {
     return maxX <= area.minX() || minX >= area.maxX() || maxY <= area.minY() || minY >= area.maxY();
 }
 
+ShaderProgram* DefaultProgram(Texture2D* texture) {
+    return texture ? ShaderProgram::positionTextureColor() : ShaderProgram::positionColor();
+}
+
+// Opaque pixels drawn with the default blend look the same unblended, and
+// unblended fills are far cheaper on a software rasteriser.
+BlendFunc EffectiveBlend(Texture2D* texture, ShaderProgram* program, BlendFunc blend, const Vertex* v, int count) {
+    if (!program && blend == BlendFunc::premultiplied() && (!texture || texture->isOpaque()) && FullyOpaque(v, count))
+        return BlendFunc::disabled();
+    return blend;
+}
+
 }  // namespace
+
+// The batch-break rule. Both recording paths come here, so a quad and a
+// triangle mesh with the same state share a draw call and any difference
+// starts a new one: texture, program, blend function, or no room left for
+// 16-bit indices. Uniforms are part of the program's state: setting one on
+// the batch's program draws the batch first (ShaderProgram::uniform). Both
+// paths record indexed triangles, so the primitive never differs.
+void Renderer::joinBatch(Texture2D* texture, ShaderProgram* program, BlendFunc blend, int vertexCount) {
+    Impl& m = *impl_;
+    const bool sameBatch = !m.indices.empty() && m.batchTexture == texture && m.batchProgram == program &&
+        m.batchBlend == blend && m.vertices.size() + size_t(vertexCount) <= size_t(kMaxBatchVertices);
+    if (sameBatch) return;
+    flush();
+    m.setBatchTexture(texture);
+    m.batchProgram = program;
+    m.batchBlend = blend;
+}
 
 void Renderer::drawQuads(Texture2D* texture, const Quad* quads, int count, BlendFunc blend, ShaderProgram* program) {
     Impl& m = *impl_;
     if (count <= 0) return;
     const Impl::Projection& proj = m.projection();
+    ShaderProgram* p = program ? program : DefaultProgram(texture);
     for (int i = 0; i < count; ++i) {
         const Quad& q = quads[i];
         if (proj.hasArea && QuadOutside(q, proj.area)) continue;
-        // Opaque pixels drawn with the default blend look the same unblended,
-        // and unblended fills are far cheaper on a software rasteriser.
-        BlendFunc b = blend;
-        if (!program && b == BlendFunc::premultiplied() && (!texture || texture->opaque_) && FullyOpaque(&q.tl, 4))
-            b = BlendFunc::disabled();
-        ShaderProgram* p =
-            program ? program : (texture ? ShaderProgram::positionTextureColor() : ShaderProgram::positionColor());
-        const bool sameBatch = !m.indices.empty() && m.batchTexture == texture && m.batchProgram == p &&
-            m.batchBlend == b && m.vertices.size() + 4 <= size_t(kMaxBatchVertices);
-        if (!sameBatch) {
-            flush();
-            m.setBatchTexture(texture);
-            m.batchProgram = p;
-            m.batchBlend = b;
-        }
+        joinBatch(texture, p, EffectiveBlend(texture, program, blend, &q.tl, 4), 4);
         const uint16_t base = uint16_t(m.vertices.size());
         // Vertex order in the buffer: bl, br, tl, tr.
         m.vertices.push_back(q.bl);
@@ -385,16 +471,8 @@ void Renderer::drawTriangles(Texture2D* texture, const Vertex* verts, int vertex
                              int indexCount, BlendFunc blend, ShaderProgram* program) {
     Impl& m = *impl_;
     if (vertexCount <= 0 || indexCount <= 0 || vertexCount > kMaxBatchVertices) return;
-    ShaderProgram* p =
-        program ? program : (texture ? ShaderProgram::positionTextureColor() : ShaderProgram::positionColor());
-    const bool sameBatch = !m.indices.empty() && m.batchTexture == texture && m.batchProgram == p &&
-        m.batchBlend == blend && m.vertices.size() + size_t(vertexCount) <= size_t(kMaxBatchVertices);
-    if (!sameBatch) {
-        flush();
-        m.setBatchTexture(texture);
-        m.batchProgram = p;
-        m.batchBlend = blend;
-    }
+    ShaderProgram* p = program ? program : DefaultProgram(texture);
+    joinBatch(texture, p, EffectiveBlend(texture, program, blend, verts, vertexCount), vertexCount);
     const uint16_t base = uint16_t(m.vertices.size());
     m.vertices.insert(m.vertices.end(), verts, verts + vertexCount);
     for (int i = 0; i < indexCount; ++i) {
@@ -440,12 +518,85 @@ void Renderer::flush() {
     m.batchProgram = nullptr;
 }
 
-void Renderer::custom(const std::function<void()>& gl) {
+void Renderer::finish() {
     flush();
-    if (!impl_->gl || !gl) return;  // GL work without a context would crash
-    gl();
-    impl_->stateKnown = false;  // it may have bound anything
+    if (impl_->gl) glFinish();
 }
+
+// ---------------------------------------------------------------------------
+// Clipping
+// ---------------------------------------------------------------------------
+
+void Renderer::pushScissor(const Rect& worldRect) {
+    Impl& m = *impl_;
+    flush();
+    // Normalised device coordinates of the rectangle under the current
+    // (orthographic) projection; pixels follow from the viewport.
+    const float* p = m.projection().m;
+    const float nx0 = p[0] * worldRect.minX() + p[12], nx1 = p[0] * worldRect.maxX() + p[12];
+    const float ny0 = p[5] * worldRect.minY() + p[13], ny1 = p[5] * worldRect.maxY() + p[13];
+    const Impl::PixelRect vp = m.viewportPixels();
+    auto px = [](float n, int origin, int extent) { return int(std::lround(origin + (n + 1) * 0.5f * extent)); };
+    Impl::PixelRect r;
+    r.x = px(std::min(nx0, nx1), vp.x, vp.w);
+    r.y = px(std::min(ny0, ny1), vp.y, vp.h);
+    r.w = px(std::max(nx0, nx1), vp.x, vp.w) - r.x;
+    r.h = px(std::max(ny0, ny1), vp.y, vp.h) - r.y;
+    if (m.scissors.size() > m.scissorBase()) {
+        const Impl::PixelRect& o = m.scissors.back();
+        const int x1 = std::min(r.x + r.w, o.x + o.w), y1 = std::min(r.y + r.h, o.y + o.h);
+        r.x = std::max(r.x, o.x), r.y = std::max(r.y, o.y);
+        r.w = x1 - r.x, r.h = y1 - r.y;
+    }
+    r.w = std::max(0, r.w), r.h = std::max(0, r.h);
+    m.scissors.push_back(r);
+    m.applyScissor();
+}
+
+void Renderer::popScissor() {
+    Impl& m = *impl_;
+    if (m.scissors.size() <= m.scissorBase()) return;  // unbalanced: keep the enclosing picture's
+    flush();
+    m.scissors.pop_back();
+    m.applyScissor();
+}
+
+bool Renderer::pushStencilClip(bool inverted) {
+    Impl& m = *impl_;
+    if (m.stencilClips.size() >= size_t(kMaxStencilClipDepth)) return false;
+    flush();
+    const GLuint bit = 1u << m.stencilClips.size();
+    m.stencilClips.push_back({inverted, true});
+    if (m.gl) {
+        // The level's bit starts clear (set, for an inverted clip) everywhere;
+        // the shape then sets it (clears it).
+        glEnable(GL_STENCIL_TEST);
+        glStencilMask(bit);
+        glClearStencil(inverted ? 0xFF : 0);
+        glClear(GL_STENCIL_BUFFER_BIT);
+        glClearStencil(0);
+    }
+    m.applyStencil();
+    return true;
+}
+
+void Renderer::beginStencilClipContent() {
+    Impl& m = *impl_;
+    if (m.stencilClips.size() <= m.stencilBase()) return;
+    flush();
+    m.stencilClips.back().markingShape = false;
+    m.applyStencil();
+}
+
+void Renderer::popStencilClip() {
+    Impl& m = *impl_;
+    if (m.stencilClips.size() <= m.stencilBase()) return;  // unbalanced: keep the enclosing picture's
+    flush();
+    m.stencilClips.pop_back();
+    m.applyStencil();
+}
+
+int Renderer::stencilClipDepth() const { return int(impl_->stencilClips.size()); }
 
 // ---------------------------------------------------------------------------
 // Projection, depth, render targets
@@ -500,6 +651,8 @@ void Renderer::beginTarget(Texture2D* target, const Color4F* clear, Size project
     flush();
     Impl::Target t;
     t.texture = target;
+    t.scissorBase = m.scissors.size();
+    t.stencilBase = m.stencilClips.size();
     if (projectionSize.width <= 0 || projectionSize.height <= 0) projectionSize = target->contentSize();
     m.pushOrtho(projectionSize.width, projectionSize.height);
     if (m.gl) {
@@ -532,6 +685,7 @@ void Renderer::beginTarget(Texture2D* target, const Color4F* clear, Size project
         glBindFramebuffer(GL_FRAMEBUFFER, target->framebuffer_);
         glViewport(0, 0, target->width_, target->height_);
         glDisable(GL_SCISSOR_TEST);
+        glDisable(GL_STENCIL_TEST);
         if (clear) {
             glDepthMask(GL_TRUE);
             glStencilMask(0xFF);
@@ -551,10 +705,16 @@ void Renderer::endRenderTarget() {
     Impl::Target t = std::move(m.targets.back());
     m.targets.pop_back();
     if (m.projections.size() > 1) m.projections.pop_back();
+    // Clips pushed inside the target and left open end with it.
+    m.scissors.resize(t.scissorBase);
+    m.stencilClips.resize(t.stencilBase);
     if (m.gl) {
         glBindFramebuffer(GL_FRAMEBUFFER, GLuint(t.previousFramebuffer));
         glViewport(t.previousViewport[0], t.previousViewport[1], t.previousViewport[2], t.previousViewport[3]);
     }
+    // Back to the clips of the picture the target interrupted.
+    m.applyScissor();
+    m.applyStencil();
 }
 
 // ---------------------------------------------------------------------------

@@ -3,10 +3,15 @@
 // Nodes do not talk to GL. While the director visits the scene graph, each
 // node records what it wants drawn: textured quads (sprites, letters) or
 // triangle meshes (radial timers, grids, dots). The renderer appends them to
-// one vertex buffer and merges neighbours that share texture, blend function,
-// program and clip state into a single draw call; anything that changes that
-// state (a new texture, a stencil for a clipping node, a render target)
-// flushes the batch first.
+// one vertex buffer and merges neighbours that share texture, blend function
+// and program (with its uniforms) into a single draw call; anything that
+// changes that state (a new texture, a clip pushed or popped, a render
+// target) draws the batch so far first, so everything appears in the order
+// it was recorded.
+//
+// Clipping goes through the renderer too: scissor rectangles (scroll views,
+// layouts) and stencil clips (clipping nodes), both as nestable push/pop
+// operations. No other file of the engine calls GL.
 //
 // Coordinates given to the renderer are world design points (origin at the
 // bottom-left of the visible area, y up); the projection set by the director
@@ -24,7 +29,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +39,8 @@ namespace bf {
 // Limits of one batch.
 constexpr int kMaxBatchVertices = 65532;  // 16-bit indices
 constexpr int kMaxQuadsPerBatch = kMaxBatchVertices / 4;
+// Stencil clips open at once: one bit of the 8-bit stencil buffer each.
+constexpr int kMaxStencilClipDepth = 8;
 
 // ---------------------------------------------------------------------------
 // Vertex format and blending
@@ -200,13 +206,34 @@ public:
     // Records an indexed triangle mesh (indices relative to verts).
     void drawTriangles(Texture2D* texture, const Vertex* verts, int vertexCount, const uint16_t* indices,
                        int indexCount, BlendFunc blend, ShaderProgram* program = nullptr);
-    // Runs arbitrary GL work in order (after flushing the batch); for stencil,
-    // depth and render-target changes by clipping nodes, grids and render textures.
-    // Without GL the function is not run. The renderer assumes nothing about
-    // the GL bindings afterwards (it rebinds program, texture and blend).
-    void custom(const std::function<void()>& gl);
     // Draws whatever is batched now.
     void flush();
+    // Draws whatever is batched and waits until the GPU has done all drawing
+    // (for timing frames in benchmarks). Without GL only the flush.
+    void finish();
+
+    // Scissor clipping: until popScissor(), drawing is restricted to the
+    // axis-aligned `worldRect` (points of the current orthographic
+    // projection), intersected with the scissor already in force. Nestable;
+    // a render target starts without one.
+    void pushScissor(const Rect& worldRect);
+    void popScissor();
+
+    // Stencil clipping, in three steps:
+    //   if (renderer.pushStencilClip(inverted)) {
+    //       ...draw the clip's shape...    marks the shape only; shows nothing
+    //       renderer.beginStencilClipContent();
+    //       ...draw the content...         shows only inside the shape (outside
+    //                                      it when inverted) and inside every
+    //                                      enclosing stencil clip
+    //       renderer.popStencilClip();     back to the enclosing clip, or none
+    //   }
+    // pushStencilClip refuses (false, nothing changes) when
+    // kMaxStencilClipDepth clips are open. A render target starts without one.
+    bool pushStencilClip(bool inverted);
+    void beginStencilClipContent();
+    void popStencilClip();
+    int stencilClipDepth() const;
 
     // The projection in use (column-major 4x4); render textures and grids
     // push their own and pop it afterwards.
@@ -245,6 +272,9 @@ public:
 private:
     Renderer();
     void beginTarget(Texture2D* target, const Color4F* clear, Size projectionSize);
+    // Makes the open batch the place for `vertexCount` more vertices drawn
+    // with this state, drawing the batch so far first when it cannot take them.
+    void joinBatch(Texture2D* texture, ShaderProgram* program, BlendFunc blend, int vertexCount);
     RenderStats last_, current_;
     struct Impl;
     Impl* impl_;

@@ -17,9 +17,6 @@ constexpr double kTimeEpsilon = 1e-6;
 // Most cycles RepeatForever runs in one step (guards against tiny inner
 // durations combined with a huge frame time).
 constexpr unsigned kMaxCyclesPerStep = 10000;
-constexpr float kPi = 3.14159265358979f;
-// Overshoot of the "back" eases.
-constexpr float kBackOvershoot = 1.70158f;
 
 template <class T>
 T* autoreleased(T* obj) {
@@ -623,187 +620,42 @@ void RemoveSelf::update(float t) {
 }
 
 // ===========================================================================
-// Eases
+// Ease
 // ===========================================================================
 
-ActionEase::ActionEase(ActionInterval* action) : ActionInterval(action ? action->getDuration() : 0), inner_(action) {}
+Ease::Ease(EaseKind kind, ActionInterval* action, float parameter)
+    : ActionInterval(action->getDuration()), kind_(kind), parameter_(parameter), inner_(action) {}
 
-void ActionEase::startWithTarget(Node* target) {
+Ease* Ease::create(EaseKind kind, ActionInterval* action) { return create(kind, action, DefaultEaseParameter(kind)); }
+
+Ease* Ease::create(EaseKind kind, ActionInterval* action, float parameter) {
+    if (!action) {
+        logError("Ease %s: no action to ease", EaseKindName(kind));
+        return nullptr;
+    }
+    return autoreleased(new Ease(kind, action, parameter));
+}
+
+Ease* Ease::clone() const { return create(kind_, inner_->clone(), parameter_); }
+
+ActionInterval* Ease::reverse() const {
+    ActionInterval* r = inner_->reverse();
+    return r ? create(ReverseEaseKind(kind_), r, parameter_) : nullptr;
+}
+
+void Ease::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
     inner_->startWithTarget(target);
 }
 
-void ActionEase::stop() {
+void Ease::stop() {
     if (inner_->getTarget()) inner_->stop();
     ActionInterval::stop();
 }
 
-void ActionEase::update(float t) {
-    if (target_) inner_->update(t >= 1.0f ? 1.0f : ease(t));
+void Ease::update(float t) {
+    if (target_) inner_->update(t >= 1.0f ? 1.0f : EaseValue(kind_, t, parameter_));
 }
-
-// True when an ease has an action to wrap; reports the mistake otherwise.
-static bool hasInner(ActionInterval* action, const char* name) {
-    if (!action) logError("%s: no action to ease", name);
-    return action != nullptr;
-}
-
-// Reverse of an ease: the mirrored ease around the reversed inner action.
-template <class E, class... Args>
-static ActionInterval* reverseEase(const RefPtr<ActionInterval>& inner, Args... args) {
-    ActionInterval* r = inner->reverse();
-    return r ? E::create(r, args...) : nullptr;
-}
-
-EaseIn* EaseIn::create(ActionInterval* a, float rate) {
-    return hasInner(a, "EaseIn") ? autoreleased(new EaseIn(a, rate)) : nullptr;
-}
-EaseIn* EaseIn::clone() const { return create(inner_->clone(), rate_); }
-ActionInterval* EaseIn::reverse() const { return reverseEase<EaseOut>(inner_, rate_); }
-float EaseIn::ease(float t) const { return std::pow(t, rate_); }
-
-EaseOut* EaseOut::create(ActionInterval* a, float rate) {
-    return hasInner(a, "EaseOut") ? autoreleased(new EaseOut(a, rate)) : nullptr;
-}
-EaseOut* EaseOut::clone() const { return create(inner_->clone(), rate_); }
-ActionInterval* EaseOut::reverse() const { return reverseEase<EaseIn>(inner_, rate_); }
-float EaseOut::ease(float t) const { return std::pow(t, 1.0f / rate_); }
-
-EaseInOut* EaseInOut::create(ActionInterval* a, float rate) {
-    return hasInner(a, "EaseInOut") ? autoreleased(new EaseInOut(a, rate)) : nullptr;
-}
-EaseInOut* EaseInOut::clone() const { return create(inner_->clone(), rate_); }
-ActionInterval* EaseInOut::reverse() const { return reverseEase<EaseInOut>(inner_, rate_); }
-float EaseInOut::ease(float t) const {
-    t *= 2.0f;
-    if (t < 1.0f) return 0.5f * std::pow(t, rate_);
-    return 1.0f - 0.5f * std::pow(2.0f - t, rate_);
-}
-
-EaseExponentialIn* EaseExponentialIn::create(ActionInterval* a) {
-    return hasInner(a, "EaseExponentialIn") ? autoreleased(new EaseExponentialIn(a)) : nullptr;
-}
-EaseExponentialIn* EaseExponentialIn::clone() const { return create(inner_->clone()); }
-ActionInterval* EaseExponentialIn::reverse() const { return reverseEase<EaseExponentialOut>(inner_); }
-float EaseExponentialIn::ease(float t) const {
-    if (t <= 0.0f) return 0.0f;
-    if (t >= 1.0f) return 1.0f;
-    return std::pow(2.0f, 10.0f * (t - 1.0f)) - 0.001f;
-}
-
-EaseExponentialOut* EaseExponentialOut::create(ActionInterval* a) {
-    return hasInner(a, "EaseExponentialOut") ? autoreleased(new EaseExponentialOut(a)) : nullptr;
-}
-EaseExponentialOut* EaseExponentialOut::clone() const { return create(inner_->clone()); }
-ActionInterval* EaseExponentialOut::reverse() const { return reverseEase<EaseExponentialIn>(inner_); }
-float EaseExponentialOut::ease(float t) const {
-    if (t >= 1.0f) return 1.0f;
-    return 1.0f - std::pow(2.0f, -10.0f * t);
-}
-
-EaseExponentialInOut* EaseExponentialInOut::create(ActionInterval* a) {
-    return hasInner(a, "EaseExponentialInOut") ? autoreleased(new EaseExponentialInOut(a)) : nullptr;
-}
-EaseExponentialInOut* EaseExponentialInOut::clone() const { return create(inner_->clone()); }
-ActionInterval* EaseExponentialInOut::reverse() const { return reverseEase<EaseExponentialInOut>(inner_); }
-float EaseExponentialInOut::ease(float t) const {
-    if (t <= 0.0f || t >= 1.0f) return t <= 0.0f ? 0.0f : 1.0f;
-    if (t < 0.5f) return 0.5f * std::pow(2.0f, 10.0f * (2.0f * t - 1.0f));
-    return 0.5f * (2.0f - std::pow(2.0f, -10.0f * (2.0f * t - 1.0f)));
-}
-
-EaseSineIn* EaseSineIn::create(ActionInterval* a) {
-    return hasInner(a, "EaseSineIn") ? autoreleased(new EaseSineIn(a)) : nullptr;
-}
-EaseSineIn* EaseSineIn::clone() const { return create(inner_->clone()); }
-ActionInterval* EaseSineIn::reverse() const { return reverseEase<EaseSineOut>(inner_); }
-float EaseSineIn::ease(float t) const { return 1.0f - std::cos(t * kPi * 0.5f); }
-
-EaseSineOut* EaseSineOut::create(ActionInterval* a) {
-    return hasInner(a, "EaseSineOut") ? autoreleased(new EaseSineOut(a)) : nullptr;
-}
-EaseSineOut* EaseSineOut::clone() const { return create(inner_->clone()); }
-ActionInterval* EaseSineOut::reverse() const { return reverseEase<EaseSineIn>(inner_); }
-float EaseSineOut::ease(float t) const { return std::sin(t * kPi * 0.5f); }
-
-EaseSineInOut* EaseSineInOut::create(ActionInterval* a) {
-    return hasInner(a, "EaseSineInOut") ? autoreleased(new EaseSineInOut(a)) : nullptr;
-}
-EaseSineInOut* EaseSineInOut::clone() const { return create(inner_->clone()); }
-ActionInterval* EaseSineInOut::reverse() const { return reverseEase<EaseSineInOut>(inner_); }
-float EaseSineInOut::ease(float t) const { return 0.5f * (1.0f - std::cos(t * kPi)); }
-
-EaseBackIn* EaseBackIn::create(ActionInterval* a) {
-    return hasInner(a, "EaseBackIn") ? autoreleased(new EaseBackIn(a)) : nullptr;
-}
-EaseBackIn* EaseBackIn::clone() const { return create(inner_->clone()); }
-ActionInterval* EaseBackIn::reverse() const { return reverseEase<EaseBackOut>(inner_); }
-float EaseBackIn::ease(float t) const {
-    const float s = kBackOvershoot;
-    return t * t * ((s + 1.0f) * t - s);
-}
-
-EaseBackOut* EaseBackOut::create(ActionInterval* a) {
-    return hasInner(a, "EaseBackOut") ? autoreleased(new EaseBackOut(a)) : nullptr;
-}
-EaseBackOut* EaseBackOut::clone() const { return create(inner_->clone()); }
-ActionInterval* EaseBackOut::reverse() const { return reverseEase<EaseBackIn>(inner_); }
-float EaseBackOut::ease(float t) const {
-    const float s = kBackOvershoot;
-    const float u = t - 1.0f;
-    return u * u * ((s + 1.0f) * u + s) + 1.0f;
-}
-
-EaseElasticIn* EaseElasticIn::create(ActionInterval* a, float period) {
-    return hasInner(a, "EaseElasticIn") ? autoreleased(new EaseElasticIn(a, period)) : nullptr;
-}
-EaseElasticIn* EaseElasticIn::clone() const { return create(inner_->clone(), period_); }
-ActionInterval* EaseElasticIn::reverse() const { return reverseEase<EaseElasticOut>(inner_, period_); }
-float EaseElasticIn::ease(float t) const {
-    if (t <= 0.0f || t >= 1.0f) return t <= 0.0f ? 0.0f : 1.0f;
-    const float u = t - 1.0f;
-    return -std::pow(2.0f, 10.0f * u) * std::sin((u - period_ / 4.0f) * kPi * 2.0f / period_);
-}
-
-EaseElasticOut* EaseElasticOut::create(ActionInterval* a, float period) {
-    return hasInner(a, "EaseElasticOut") ? autoreleased(new EaseElasticOut(a, period)) : nullptr;
-}
-EaseElasticOut* EaseElasticOut::clone() const { return create(inner_->clone(), period_); }
-ActionInterval* EaseElasticOut::reverse() const { return reverseEase<EaseElasticIn>(inner_, period_); }
-float EaseElasticOut::ease(float t) const {
-    if (t <= 0.0f || t >= 1.0f) return t <= 0.0f ? 0.0f : 1.0f;
-    return std::pow(2.0f, -10.0f * t) * std::sin((t - period_ / 4.0f) * kPi * 2.0f / period_) + 1.0f;
-}
-
-// The bounce curve shared by the two bounce eases.
-static float bounceOut(float t) {
-    const float k = 7.5625f;
-    if (t < 1.0f / 2.75f) return k * t * t;
-    if (t < 2.0f / 2.75f) {
-        t -= 1.5f / 2.75f;
-        return k * t * t + 0.75f;
-    }
-    if (t < 2.5f / 2.75f) {
-        t -= 2.25f / 2.75f;
-        return k * t * t + 0.9375f;
-    }
-    t -= 2.625f / 2.75f;
-    return k * t * t + 0.984375f;
-}
-
-EaseBounceIn* EaseBounceIn::create(ActionInterval* a) {
-    return hasInner(a, "EaseBounceIn") ? autoreleased(new EaseBounceIn(a)) : nullptr;
-}
-EaseBounceIn* EaseBounceIn::clone() const { return create(inner_->clone()); }
-ActionInterval* EaseBounceIn::reverse() const { return reverseEase<EaseBounceOut>(inner_); }
-float EaseBounceIn::ease(float t) const { return 1.0f - bounceOut(1.0f - t); }
-
-EaseBounceOut* EaseBounceOut::create(ActionInterval* a) {
-    return hasInner(a, "EaseBounceOut") ? autoreleased(new EaseBounceOut(a)) : nullptr;
-}
-EaseBounceOut* EaseBounceOut::clone() const { return create(inner_->clone()); }
-ActionInterval* EaseBounceOut::reverse() const { return reverseEase<EaseBounceIn>(inner_); }
-float EaseBounceOut::ease(float t) const { return bounceOut(t); }
 
 // ===========================================================================
 // The action manager

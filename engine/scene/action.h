@@ -6,7 +6,7 @@
 // map elapsed time to t in [0, 1] and apply update(t); the last step of an
 // interval action calls update(1) once, so it ends exactly at its goal.
 // Instant actions do their work in their single step. Composite actions
-// (Sequence, Spawn, Repeat, RepeatForever, ReverseTime and the eases) drive
+// (Sequence, Spawn, Repeat, RepeatForever, ReverseTime and Ease) drive
 // inner actions through update(t), and carry a large frame time through
 // several inner actions within one step.
 //
@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "engine/core/base.h"
+#include "engine/scene/ease.h"
 
 namespace bf {
 
@@ -457,208 +458,33 @@ public:
 };
 
 // ===========================================================================
-// Eases: reshape the progress of an inner interval action
+// Ease: reshapes the progress of an inner interval action
 // ===========================================================================
 
-class ActionEase : public ActionInterval {
+// Runs `action` with its progress passed through the curve of `kind`
+// (ease.h): Ease::create(EaseKind::Out, MoveTo::create(0.6f, goal), 3.0f).
+// `parameter` is the rate of In, Out and InOut or the period of the elastic
+// kinds (DefaultEaseParameter when left out); the other kinds ignore it. The
+// last step always hands the inner action t = 1, so it ends at its goal.
+// reverse() eases the reversed inner action with the mirrored kind.
+class Ease : public ActionInterval {
 public:
-    ActionEase* clone() const override = 0;
+    static Ease* create(EaseKind kind, ActionInterval* action);
+    static Ease* create(EaseKind kind, ActionInterval* action, float parameter);
+    Ease* clone() const override;
+    ActionInterval* reverse() const override;
     void startWithTarget(Node* target) override;
     void stop() override;
     void update(float t) override;
     ActionInterval* getInnerAction() const { return inner_.get(); }
-    // The eased progress for t in [0, 1].
-    virtual float ease(float t) const = 0;
+    EaseKind kind() const { return kind_; }
+    float parameter() const { return parameter_; }
 
 protected:
-    explicit ActionEase(ActionInterval* action);
+    Ease(EaseKind kind, ActionInterval* action, float parameter);
+    EaseKind kind_;
+    float parameter_;
     RefPtr<ActionInterval> inner_;
-};
-
-// t^rate.
-class EaseIn : public ActionEase {
-public:
-    static EaseIn* create(ActionInterval* action, float rate);
-    EaseIn* clone() const override;
-    ActionInterval* reverse() const override;
-    float ease(float t) const override;
-
-protected:
-    EaseIn(ActionInterval* a, float rate) : ActionEase(a), rate_(rate) {}
-    float rate_;
-};
-
-// t^(1/rate).
-class EaseOut : public ActionEase {
-public:
-    static EaseOut* create(ActionInterval* action, float rate);
-    EaseOut* clone() const override;
-    ActionInterval* reverse() const override;
-    float ease(float t) const override;
-
-protected:
-    EaseOut(ActionInterval* a, float rate) : ActionEase(a), rate_(rate) {}
-    float rate_;
-};
-
-// Ease in on the first half, out on the second: u = 2t; u < 1 ? u^rate / 2
-// : 1 - (2 - u)^rate / 2.
-class EaseInOut : public ActionEase {
-public:
-    static EaseInOut* create(ActionInterval* action, float rate);
-    EaseInOut* clone() const override;
-    ActionInterval* reverse() const override;
-    float ease(float t) const override;
-
-protected:
-    EaseInOut(ActionInterval* a, float rate) : ActionEase(a), rate_(rate) {}
-    float rate_;
-};
-
-// 2^(10(t - 1)) - 0.001 (0 at t = 0, exactly 1 at t = 1).
-class EaseExponentialIn : public ActionEase {
-public:
-    static EaseExponentialIn* create(ActionInterval* action);
-    EaseExponentialIn* clone() const override;
-    ActionInterval* reverse() const override;
-    float ease(float t) const override;
-
-protected:
-    using ActionEase::ActionEase;
-};
-
-// 1 - 2^(-10t) (exactly 1 at t = 1).
-class EaseExponentialOut : public ActionEase {
-public:
-    static EaseExponentialOut* create(ActionInterval* action);
-    EaseExponentialOut* clone() const override;
-    ActionInterval* reverse() const override;
-    float ease(float t) const override;
-
-protected:
-    using ActionEase::ActionEase;
-};
-
-// Exponential in on the first half, out on the second.
-class EaseExponentialInOut : public ActionEase {
-public:
-    static EaseExponentialInOut* create(ActionInterval* action);
-    EaseExponentialInOut* clone() const override;
-    ActionInterval* reverse() const override;
-    float ease(float t) const override;
-
-protected:
-    using ActionEase::ActionEase;
-};
-
-// 1 - cos(t·π/2).
-class EaseSineIn : public ActionEase {
-public:
-    static EaseSineIn* create(ActionInterval* action);
-    EaseSineIn* clone() const override;
-    ActionInterval* reverse() const override;
-    float ease(float t) const override;
-
-protected:
-    using ActionEase::ActionEase;
-};
-
-// sin(t·π/2).
-class EaseSineOut : public ActionEase {
-public:
-    static EaseSineOut* create(ActionInterval* action);
-    EaseSineOut* clone() const override;
-    ActionInterval* reverse() const override;
-    float ease(float t) const override;
-
-protected:
-    using ActionEase::ActionEase;
-};
-
-// (1 - cos(t·π)) / 2.
-class EaseSineInOut : public ActionEase {
-public:
-    static EaseSineInOut* create(ActionInterval* action);
-    EaseSineInOut* clone() const override;
-    ActionInterval* reverse() const override;
-    float ease(float t) const override;
-
-protected:
-    using ActionEase::ActionEase;
-};
-
-// Pulls back first: t²((s + 1)t - s), s = 1.70158.
-class EaseBackIn : public ActionEase {
-public:
-    static EaseBackIn* create(ActionInterval* action);
-    EaseBackIn* clone() const override;
-    ActionInterval* reverse() const override;
-    float ease(float t) const override;
-
-protected:
-    using ActionEase::ActionEase;
-};
-
-// Overshoots at the end: u = t - 1; u²((s + 1)u + s) + 1, s = 1.70158.
-class EaseBackOut : public ActionEase {
-public:
-    static EaseBackOut* create(ActionInterval* action);
-    EaseBackOut* clone() const override;
-    ActionInterval* reverse() const override;
-    float ease(float t) const override;
-
-protected:
-    using ActionEase::ActionEase;
-};
-
-// Springs in: -2^(10u) sin((u - p/4)·2π/p), u = t - 1.
-class EaseElasticIn : public ActionEase {
-public:
-    static EaseElasticIn* create(ActionInterval* action, float period = 0.3f);
-    EaseElasticIn* clone() const override;
-    ActionInterval* reverse() const override;
-    float ease(float t) const override;
-
-protected:
-    EaseElasticIn(ActionInterval* a, float period) : ActionEase(a), period_(period) {}
-    float period_;
-};
-
-// Springs out: 2^(-10t) sin((t - p/4)·2π/p) + 1.
-class EaseElasticOut : public ActionEase {
-public:
-    static EaseElasticOut* create(ActionInterval* action, float period = 0.3f);
-    EaseElasticOut* clone() const override;
-    ActionInterval* reverse() const override;
-    float ease(float t) const override;
-
-protected:
-    EaseElasticOut(ActionInterval* a, float period) : ActionEase(a), period_(period) {}
-    float period_;
-};
-
-// Bounces at the start: 1 - bounceOut(1 - t).
-class EaseBounceIn : public ActionEase {
-public:
-    static EaseBounceIn* create(ActionInterval* action);
-    EaseBounceIn* clone() const override;
-    ActionInterval* reverse() const override;
-    float ease(float t) const override;
-
-protected:
-    using ActionEase::ActionEase;
-};
-
-// Bounces at the end (four parabolic arcs of 7.5625 t²).
-class EaseBounceOut : public ActionEase {
-public:
-    static EaseBounceOut* create(ActionInterval* action);
-    EaseBounceOut* clone() const override;
-    ActionInterval* reverse() const override;
-    float ease(float t) const override;
-
-protected:
-    using ActionEase::ActionEase;
 };
 
 // ===========================================================================

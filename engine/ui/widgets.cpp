@@ -1,35 +1,23 @@
-// widgets.cpp - Button, Slider, ImageView, Layout, PageView, ScrollView and
-// the scissor stack they clip with.
+// widgets.cpp - Button, Slider, ImageView, Layout, PageView and ScrollView;
+// the clipping ones clip with the renderer's scissor.
 #include "engine/ui/widgets.h"
-
-#include <GLES2/gl2.h>
 
 #include <algorithm>
 #include <cmath>
 
-#include "engine/render/clip_internal.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/events.h"
 #include "engine/text/label.h"
 
 namespace bf {
 
-// ---------------------------------------------------------------------------
-// Scissor stack
-// ---------------------------------------------------------------------------
-
 namespace {
-
-struct PixelRect {
-    int x, y, w, h;
-};
-std::vector<PixelRect> g_scissors;
 
 // Scale of a pressed button that zooms.
 constexpr float kPressedZoom = 1.1f;
 
-}  // namespace
-
+// Axis-aligned world rectangle of a node's local box (0,0)-(w,h): what a
+// clipping widget hands the renderer's scissor.
 Rect WorldBox(const Affine& world, Size size) {
     const Vec2 p[4] = {world.apply(Vec2(0, 0)), world.apply(Vec2(size.width, 0)), world.apply(Vec2(0, size.height)),
                        world.apply(Vec2(size.width, size.height))};
@@ -41,45 +29,7 @@ Rect WorldBox(const Affine& world, Size size) {
     return Rect(x0, y0, x1 - x0, y1 - y0);
 }
 
-void PushScissor(Renderer& renderer, const Rect& worldRect) {
-    // Normalised device coordinates of the rectangle under the current
-    // (orthographic) projection; pixels follow from the GL viewport.
-    const float* m = renderer.projection();
-    const float nx0 = m[0] * worldRect.minX() + m[12], nx1 = m[0] * worldRect.maxX() + m[12];
-    const float ny0 = m[5] * worldRect.minY() + m[13], ny1 = m[5] * worldRect.maxY() + m[13];
-    renderer.custom([=] {
-        GLint vp[4];
-        glGetIntegerv(GL_VIEWPORT, vp);
-        auto px = [&](float n, int origin, int extent) { return int(std::lround(origin + (n + 1) * 0.5f * extent)); };
-        PixelRect r;
-        r.x = px(std::min(nx0, nx1), vp[0], vp[2]);
-        r.y = px(std::min(ny0, ny1), vp[1], vp[3]);
-        r.w = px(std::max(nx0, nx1), vp[0], vp[2]) - r.x;
-        r.h = px(std::max(ny0, ny1), vp[1], vp[3]) - r.y;
-        if (!g_scissors.empty()) {
-            const PixelRect& o = g_scissors.back();
-            const int x1 = std::min(r.x + r.w, o.x + o.w), y1 = std::min(r.y + r.h, o.y + o.h);
-            r.x = std::max(r.x, o.x), r.y = std::max(r.y, o.y);
-            r.w = std::max(0, x1 - r.x), r.h = std::max(0, y1 - r.y);
-        }
-        r.w = std::max(0, r.w), r.h = std::max(0, r.h);
-        g_scissors.push_back(r);
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(r.x, r.y, r.w, r.h);
-    });
-}
-
-void PopScissor(Renderer& renderer) {
-    renderer.custom([] {
-        if (!g_scissors.empty()) g_scissors.pop_back();
-        if (g_scissors.empty()) {
-            glDisable(GL_SCISSOR_TEST);
-        } else {
-            const PixelRect& r = g_scissors.back();
-            glScissor(r.x, r.y, r.w, r.h);
-        }
-    });
-}
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // Widget
@@ -400,9 +350,9 @@ void Layout::visit(Renderer& renderer, const Affine& parentTransform) {
         Node::visit(renderer, parentTransform);
         return;
     }
-    PushScissor(renderer, WorldBox(parentTransform * nodeToParentTransform(), size_));
+    renderer.pushScissor(WorldBox(parentTransform * nodeToParentTransform(), size_));
     Node::visit(renderer, parentTransform);
-    PopScissor(renderer);
+    renderer.popScissor();
 }
 
 // ---------------------------------------------------------------------------
@@ -700,9 +650,9 @@ void ScrollView::visit(Renderer& renderer, const Affine& parentTransform) {
         Node::visit(renderer, parentTransform);
         return;
     }
-    PushScissor(renderer, WorldBox(parentTransform * nodeToParentTransform(), size_));
+    renderer.pushScissor(WorldBox(parentTransform * nodeToParentTransform(), size_));
     Node::visit(renderer, parentTransform);
-    PopScissor(renderer);
+    renderer.popScissor();
 }
 
 }  // namespace bf

@@ -1,13 +1,11 @@
-// GameScenes.cpp - scene factories used by the boot.
-#include "app/GameScenes.h"
+// GameScenes.cpp - builds the scenes that screens move on to (see ui/GameScenes.h).
+#include "ui/GameScenes.h"
 
-#include <string>
-
-#include "app/PlaceholderScene.h"
 #include "office/OfficeScene.h"
+#include "story/StoryScene.h"
 
 bf::Scene* CreateOfficeScene() { return OfficeScene::createScene(); }
 
-bf::Scene* CreateStoryScene(bool, bf::Scene*, int chapter) {
-    return CreatePlaceholderScene("ストーリー " + std::to_string(chapter) + " (StoryScene)");
-}
+bf::Scene* CreateStoryScene(bool replay, int chapter) { return StoryScene::createScene(replay, chapter); }
+
+bf::Scene* CreateOpeningEventScene() { return OfficeScene::createScene(); }

@@ -1,7 +1,6 @@
 // SplashScene.cpp - logo, sheet preload and the routing after it.
 #include "app/SplashScene.h"
 
-#include "app/GameScenes.h"
 #include "engine/render/sprite.h"
 #include "engine/render/texture_cache.h"
 #include "engine/scene/action.h"
@@ -9,6 +8,8 @@
 #include "engine/store/store.h"
 #include "state/DebtorData.h"
 #include "state/SaveData.h"
+#include "story/StoryScene.h"
+#include "ui/GameScenes.h"
 
 using namespace bf;
 
@@ -55,6 +56,7 @@ void SplashScene::update(float) {
     } else {
         Singleton<DebtorData>::GetInstance()->SaveBorrowdList();
         Store::shared().flush();
-        Director::shared().replaceScene(TransitionCrossFade::create(0.5f, CreateStoryScene(false, nullptr, 0)));
+        Director::shared().replaceScene(
+            TransitionCrossFade::create(0.5f, CreateStoryScene(false, kStoryOpeningChapter)));
     }
 }

@@ -131,7 +131,7 @@ bool Gang::initWithHud(UILayer* hud) {
     close->setPosition(Vec2(0, 0));
     m_CloseMenu = Menu::create({close});
     m_CloseMenu->setPosition(Vec2(0, -650));
-    m_CloseMenu->runAction(EaseOut::create(MoveTo::create(0.8f, Vec2(0, -340)), 0.4f));
+    m_CloseMenu->runAction(Ease::create(EaseKind::Out, MoveTo::create(0.8f, Vec2(0, -340)), 0.4f));
     m_BottomLayer->addChild(m_CloseMenu, 1);
 
     // Who comes and what he takes.

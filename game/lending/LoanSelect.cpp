@@ -263,7 +263,7 @@ bool LoanSelect::initWithHud(UILayer* hud, int type) {
 void LoanSelect::update(float dt) {
     // The answer buttons slide in once the request is fully typed.
     if (m_TextWindow && m_TextWindow->isShown && !m_ButtonsRevealed && !m_Decided) {
-        m_ButtonMenu->runAction(EaseOut::create(MoveTo::create(0.6f, kShownMenuPos), 1.0f));
+        m_ButtonMenu->runAction(Ease::create(EaseKind::Out, MoveTo::create(0.6f, kShownMenuPos), 1.0f));
         m_ButtonsRevealed = true;
     }
     if (m_CountDown) {

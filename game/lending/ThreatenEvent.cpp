@@ -294,7 +294,8 @@ void ThreatenEvent::showChoice() {
     addChild(m_ChoiceMenu, kZChoice);
 
     // 2.
-    m_ChoiceMenu->runAction(EaseIn::create(MoveTo::create(0.3f, Vec2(0, -340 * ScreenAspectRatio())), 0.3f));
+    m_ChoiceMenu->runAction(
+        Ease::create(EaseKind::In, MoveTo::create(0.3f, Vec2(0, -340 * ScreenAspectRatio())), 0.3f));
 
     // 3.
     m_ThreatCount += 1;

@@ -249,10 +249,10 @@ void TownHuman::pay() {
         label->setTextColor(Color4B(0, 0, 0, 255));
         label->setPosition(getPosition() + kAmountOffset);
         stage->addChild(label, kZAmount);
-        label->runAction(
-            Sequence::create(Spawn::create(EaseIn::create(MoveBy::create(kAmountSeconds, Vec2(0, kAmountRise)), 2.0f),
-                                           FadeOut::create(kAmountSeconds), ScaleTo::create(kAmountSeconds, 0.9f)),
-                             RemoveSelf::create()));
+        label->runAction(Sequence::create(
+            Spawn::create(Ease::create(EaseKind::In, MoveBy::create(kAmountSeconds, Vec2(0, kAmountRise)), 2.0f),
+                          FadeOut::create(kAmountSeconds), ScaleTo::create(kAmountSeconds, 0.9f)),
+            RemoveSelf::create()));
     }
 
     Debtors()->RemoveBorrowdData(m_Slot);
@@ -287,9 +287,9 @@ void TownHuman::SetReleaseAction() {
         const float t1 = random->getRandom(0.6f, 0.8f);
         const float t2 = random->getRandom(0.2f, 0.4f);
         coin->runAction(Sequence::create(
-            EaseOut::create(MoveBy::create(t1, Vec2(kCoinSpread * std::cos(angle), kCoinSpread * std::sin(angle))),
-                            2.0f),
-            EaseIn::create(MoveTo::create(t2, kCoinTarget), 2.0f)));
+            Ease::create(EaseKind::Out,
+                         MoveBy::create(t1, Vec2(kCoinSpread * std::cos(angle), kCoinSpread * std::sin(angle))), 2.0f),
+            Ease::create(EaseKind::In, MoveTo::create(t2, kCoinTarget), 2.0f)));
         coin->runAction(Sequence::create(DelayTime::create(t1), ScaleTo::create(t2, 0.1f)));
     }
 }

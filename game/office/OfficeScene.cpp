@@ -326,7 +326,8 @@ void OfficeScene::announceVisitor() {
     m_MailSprite->setPosition(Vec2(0, 30));
     m_MailSprite->setScale(0);
     m_MailSprite->setOpacity(0);
-    m_MailSprite->runAction(Spawn::create(EaseOut::create(ScaleTo::create(0.3f, 1.0f), 3.0f), FadeIn::create(0.3f)));
+    m_MailSprite->runAction(
+        Spawn::create(Ease::create(EaseKind::Out, ScaleTo::create(0.3f, 1.0f), 3.0f), FadeIn::create(0.3f)));
     addChild(m_MailSprite, kZHud);
 }
 

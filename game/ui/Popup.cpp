@@ -33,7 +33,7 @@ bool Popup::init() {
     content->setScale(0);
     content->setOpacity(0);
     content->runAction(
-        Spawn::create(EaseExponentialIn::create(ScaleTo::create(0.5f, 1.0f)), FadeTo::create(0.5f, 255)));
+        Spawn::create(Ease::create(EaseKind::ExponentialIn, ScaleTo::create(0.5f, 1.0f)), FadeTo::create(0.5f, 255)));
 
     auto* barrier = EventListenerTouchOneByOne::create();
     barrier->setSwallowTouches(true);
@@ -49,7 +49,8 @@ void Popup::Close(bool positive, float delay) {
     content->stopAllActions();
     content->setScale(1);
     content->setOpacity(255);
-    content->runAction(Spawn::create(EaseIn::create(ScaleTo::create(0.3f, 0.0f), 0.2f), FadeTo::create(0.3f, 0)));
+    content->runAction(
+        Spawn::create(Ease::create(EaseKind::In, ScaleTo::create(0.3f, 0.0f), 0.2f), FadeTo::create(0.3f, 0)));
     veil->stopAllActions();
     veil->runAction(FadeOut::create(0.3f));
     accepted = positive;

@@ -1,0 +1,14 @@
+// GameScenes.h - the scenes one screen moves on to. Declared here, below every
+// screen, so that a screen can lead to another without including it; built in
+// game/app/GameScenes.cpp, the one place that knows every screen.
+#pragma once
+
+namespace bf {
+class Scene;
+}
+
+bf::Scene* CreateOfficeScene();
+// A chapter 0 … 7 of the story; a replay pops back to the scene it was pushed over.
+bf::Scene* CreateStoryScene(bool replay, int chapter);
+// The opening event that follows the opening chapter of a new game.
+bf::Scene* CreateOpeningEventScene();
