@@ -22,6 +22,8 @@ Module['brassfern'] = (function () {
   var syncing = false, again = false, backPresses = 0;
   var hooks = {
     run: function (line) {
+      if (typeof runtimeInitialized === 'undefined' || !runtimeInitialized)
+        return { ok: false, error: 'the game is still loading', output: [] };
       return JSON.parse(Module.ccall('bf_automation', 'string', ['string'], [String(line)]));
     },
     persistPending: function () { return syncing || again; },
