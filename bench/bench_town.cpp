@@ -20,9 +20,9 @@
 #include "lending/ThreatenEvent.h"
 #include "lending/TownHuman.h"
 #include "lending/TownScene.h"
-#include "lending/UILayer.h"
 #include "state/DebtorData.h"
 #include "state/SaveData.h"
+#include "ui/UILayer.h"
 
 using namespace bf;
 

@@ -9,7 +9,7 @@ namespace bf {
 
 class DemoApplication : public Application {
 public:
-    DemoApplication() { windowTitle = "brassfern engine demo"; }
+    DemoApplication() : Application("brassfern_demo") { windowTitle = "brassfern engine demo"; }
 
     bool applicationDidFinishLaunching() override;
     void applicationDidEnterBackground() override;

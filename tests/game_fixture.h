@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -19,15 +18,15 @@
 #include "engine/store/store.h"
 #include "engine/text/label.h"
 #include "platform/DesktopActivity.h"
+#include "scratch_dir.h"
+#include "state/SaveData.h"
 
 class GameTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = std::filesystem::temp_directory_path() /
-            ("bf-game-" + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" + info->name());
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
+        scratch_ = std::make_unique<ScratchDir>("game");
+        ASSERT_TRUE(scratch_->ok());
+        dir_ = scratch_->path();
         // Each test starts like a new process: no models, no platform state.
         app_.applicationWillRelaunch();
         DesktopActivity::shared().clearAll();
@@ -37,7 +36,7 @@ protected:
         if (session_) session_->shutdown();
         session_.reset();
         app_.applicationWillRelaunch();
-        std::filesystem::remove_all(dir_);
+        scratch_.reset();
     }
 
     // Writes store entries before the game starts (prepare runs on an open store).
@@ -49,16 +48,22 @@ protected:
         s.close();
     }
 
-    // A store in which the tutorial is over, the first territory is owned and
-    // the player holds the given funds.
-    void prepareFinishedTutorial(long long money = 1000000) {
-        prepareStore([money](bf::Store& s) {
-            s.setInt("KEY_TUTORIAL_STATE", 10);
+    // A store with the given tutorial state, the first territory owned and
+    // the player holding `money`; `more` writes whatever else a test needs.
+    void preparePlayer(long long money, int tutorial, const std::function<void(bf::Store&)>& more = nullptr) {
+        prepareStore([&](bf::Store& s) {
+            s.setInt("KEY_TUTORIAL_STATE", tutorial);
             s.setInt("KEY_MONEY_ABOVE", int(money / 100000));
             s.setInt("KEY_MONEY_BELOW", int(money % 100000));
             s.setInt("KEY_MAP_LEVEL0", 1);
+            if (more) more(s);
         });
     }
+    // The same with the tutorial over.
+    void prepareFinishedTutorial(long long money = 1000000) { preparePlayer(money, kTutorialFinishedState); }
+
+    // The tutorial state stored once the tutorial is over.
+    static constexpr int kTutorialFinishedState = 10;
 
     // Starts the game. headless = real GL offscreen (screenshots work);
     // set useGL = false for a faster run without drawing.
@@ -70,8 +75,8 @@ protected:
         o.clock = clockEpoch;
         o.haveSeed = true;
         o.seed = seed;
-        o.width = 640;
-        o.height = 1136;
+        o.width = windowWidth_;
+        o.height = windowHeight_;
         session_ = std::make_unique<bf::Session>(app_, o, useGL ? bf::CreateSdlBackend() : bf::CreateNullBackend());
         std::string error;
         ASSERT_TRUE(session_->start(&error)) << error;
@@ -105,6 +110,15 @@ protected:
     void frames(int n) { session_->frames(n); }
     void wait(float seconds) { session_->frames(int(seconds * 60.0f + 0.5f)); }
 
+    // Answers a full-screen ad card if one is shown (every 100th PC tap, every
+    // 7th scene switch).
+    void closeAdCard() {
+        if (DesktopActivity::shared().isDialogOpen(DesktopActivity::DialogKind::FullScreenAd)) run("close-ad");
+    }
+    // The player's funds and outstanding loans as the models hold them.
+    long long money() { return Singleton<SaveData>::GetInstance()->GetMoney(); }
+    long long loans() { return Singleton<SaveData>::GetInstance()->GetLoan(); }
+
     bf::Scene* scene() { return bf::Director::shared().getRunningScene(); }
     std::string tree() { return session_->dumpTree(); }
     // True when a visible label shows exactly `text`.
@@ -123,6 +137,10 @@ protected:
     bf::Session& session() { return *session_; }
 
     AppDelegate app_;
+    // The window launch() opens, pixels (set before launching).
+    int windowWidth_ = 640;
+    int windowHeight_ = 1136;
+    std::unique_ptr<ScratchDir> scratch_;
     std::filesystem::path dir_;
     std::unique_ptr<bf::Session> session_;
     std::string lastDump_;

@@ -5,15 +5,16 @@
 #include <string>
 
 #include "engine/scene/director.h"
+#include "engine/scene/events.h"
 #include "game_fixture.h"
 #include "lending/Gang.h"
-#include "lending/UILayer.h"
 #include "office/OfficeScene.h"
 #include "platform/DesktopActivity.h"
 #include "state/Common.h"
 #include "state/DebtorData.h"
 #include "state/MapData.h"
 #include "state/SaveData.h"
+#include "ui/UILayer.h"
 
 class OfficeTest : public GameTest {
 protected:
@@ -24,12 +25,7 @@ protected:
 
     // Launches on the given store and makes sure the office is shown.
     void enterOffice(long long money = 1000000, int tutorial = 10, bool useGL = false) {
-        prepareStore([money, tutorial](bf::Store& s) {
-            s.setInt("KEY_TUTORIAL_STATE", tutorial);
-            s.setInt("KEY_MONEY_ABOVE", int(money / 100000));
-            s.setInt("KEY_MONEY_BELOW", int(money % 100000));
-            s.setInt("KEY_MAP_LEVEL0", 1);
-        });
+        preparePlayer(money, tutorial);
         // Models cache what they read; start each test from the store alone.
         Singleton<SaveData>::DestroyInstance();
         Singleton<DebtorData>::DestroyInstance();
@@ -55,13 +51,10 @@ protected:
     }
     UILayer* hud() { return office() ? office()->GetHud() : nullptr; }
 
-    // Answers a full-screen ad card if one is shown (every 100th PC tap).
-    void closeAdCard() {
-        if (DesktopActivity::shared().isDialogOpen(DesktopActivity::DialogKind::FullScreenAd)) run("close-ad");
-    }
-
     // Taps the PC until a visitor is announced; returns the taps it took.
     int tapUntilKnock() {
+        // Taps right after a visit has closed are held for a moment.
+        while (bf::EventDispatcher::shared().isHoldingTouches()) frames(1);
         for (int i = 1; i <= 40; ++i) {
             const int before = office()->GetTapCount();
             run(kTapPc);
@@ -71,7 +64,4 @@ protected:
         ADD_FAILURE() << "no visitor after 40 taps";
         return -1;
     }
-
-    long long money() { return Singleton<SaveData>::GetInstance()->GetMoney(); }
-    long long loans() { return Singleton<SaveData>::GetInstance()->GetLoan(); }
 };

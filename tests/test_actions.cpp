@@ -17,7 +17,7 @@ using namespace bf;
 namespace {
 
 constexpr float kFrame = 1.0f / 60;
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kReferencePi = 3.14159265358979323846;
 
 // Records every progress value it is given.
 class Probe : public ActionInterval {
@@ -195,9 +195,9 @@ TEST_F(Actions, EasesFollowTheirFormulas) {
         {EaseKind::ExponentialOut, -1, [](double t) { return 1 - std::pow(2, -10 * t); }},
         {EaseKind::ExponentialInOut, -1,
          [](double t) { return t < 0.5 ? 0.5 * std::pow(2, 20 * t - 10) : 1 - 0.5 * std::pow(2, 10 - 20 * t); }},
-        {EaseKind::SineIn, -1, [](double t) { return 1 - std::cos(t * kPi / 2); }},
-        {EaseKind::SineOut, -1, [](double t) { return std::sin(t * kPi / 2); }},
-        {EaseKind::SineInOut, -1, [](double t) { return (1 - std::cos(t * kPi)) / 2; }},
+        {EaseKind::SineIn, -1, [](double t) { return 1 - std::cos(t * kReferencePi / 2); }},
+        {EaseKind::SineOut, -1, [](double t) { return std::sin(t * kReferencePi / 2); }},
+        {EaseKind::SineInOut, -1, [](double t) { return (1 - std::cos(t * kReferencePi)) / 2; }},
         {EaseKind::BackIn, -1, [s](double t) { return t * t * ((s + 1) * t - s); }},
         {EaseKind::BackOut, -1,
          [s](double t) {
@@ -207,12 +207,12 @@ TEST_F(Actions, EasesFollowTheirFormulas) {
         {EaseKind::ElasticIn, -1,
          [p](double t) {
              double u = t - 1;
-             return -std::pow(2, 10 * u) * std::sin((u - p / 4) * 2 * kPi / p);
+             return -std::pow(2, 10 * u) * std::sin((u - p / 4) * 2 * kReferencePi / p);
          }},
         {EaseKind::ElasticOut, -1,
-         [p](double t) { return std::pow(2, -10 * t) * std::sin((t - p / 4) * 2 * kPi / p) + 1; }},
+         [p](double t) { return std::pow(2, -10 * t) * std::sin((t - p / 4) * 2 * kReferencePi / p) + 1; }},
         {EaseKind::ElasticOut, 0.5f,
-         [](double t) { return std::pow(2, -10 * t) * std::sin((t - 0.5 / 4) * 2 * kPi / 0.5) + 1; }},
+         [](double t) { return std::pow(2, -10 * t) * std::sin((t - 0.5 / 4) * 2 * kReferencePi / 0.5) + 1; }},
         {EaseKind::BounceIn, -1, [](double t) { return 1 - bounceOutRef(1 - t); }},
         {EaseKind::BounceOut, -1, bounceOutRef},
     };

@@ -24,6 +24,7 @@
 #include "engine/render/renderer.h"
 #include "engine/render/sprite_frame.h"
 #include "engine/render/texture_cache.h"
+#include "scratch_dir.h"
 #include "state/SoundManager.h"
 
 using namespace bf;
@@ -366,11 +367,10 @@ TEST_F(Shaders, ExistAndCompileOnHeadlessGL) {
 class AssetFaults : public PictureGroupTest {};
 
 TEST_F(AssetFaults, MissingAndCorruptAssetsNameTheFile) {
-    char tmpl[] = "/tmp/bf_assets_XXXXXX";
-    const char* dir = mkdtemp(tmpl);
-    ASSERT_NE(dir, nullptr);
-    files::addSearchPath(dir);
-    const std::string broken = std::string(dir) + "/broken_picture.png";
+    ScratchDir scratch("assets");
+    ASSERT_TRUE(scratch.ok());
+    files::addSearchPath(scratch.str());
+    const std::string broken = scratch.str() + "/broken_picture.png";
     { std::ofstream(broken) << "this is not a PNG"; }
 
     struct Case {
@@ -382,6 +382,4 @@ TEST_F(AssetFaults, MissingAndCorruptAssetsNameTheFile) {
         EXPECT_NE(error.find(c.name), std::string::npos) << c.name << ": message '" << error << "'";
     }
     EXPECT_EQ(TextureCache::shared().addImage("broken_picture.png"), nullptr);
-    std::remove(broken.c_str());
-    rmdir(dir);
 }

@@ -3,6 +3,8 @@
 // SDL_mixer's dummy driver with a small WAV written by the test.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -15,6 +17,7 @@
 #include "engine/audio/audio.h"
 #include "engine/core/files.h"
 #include "engine/platform/backend_internal.h"
+#include "scratch_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -88,9 +91,9 @@ public:
 class AudioTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/bf-audio-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
+        scratch_ = std::make_unique<ScratchDir>("audio");
+        ASSERT_TRUE(scratch_->ok());
+        dir_ = scratch_->str();
         fs::create_directories(dir_ + "/sound/se");
         writeToneWav(dir_ + "/sound/se/tone.wav", 2205);
         writeToneWav(dir_ + "/tone_music.wav", 22050);
@@ -100,10 +103,10 @@ protected:
     }
     void TearDown() override {
         bf::files::setSearchPaths(savedPaths_);
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
+        scratch_.reset();
     }
 
+    std::unique_ptr<ScratchDir> scratch_;
     std::string dir_;
     std::string tone_;
     std::vector<std::string> savedPaths_;

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <string>
 
+#include "scratch_dir.h"
+
 namespace {
 
 struct Result {
@@ -21,8 +23,9 @@ struct Result {
 Result RunGame(const std::string& args, const std::string& input = "") {
     const std::string exe = std::string(BF_BINARY_DIR) + "/brassfern";
     std::string cmd = "SDL_AUDIODRIVER=dummy " + exe + " " + args + " 2>&1";
+    ScratchDir inputDir("cli-input");
     if (!input.empty()) {
-        const std::string in = std::filesystem::temp_directory_path() / ("bf-cli-in-" + std::to_string(::getpid()));
+        const std::string in = (inputDir.path() / "script.txt").string();
         std::ofstream(in) << input;
         cmd += " < " + in;
     }
@@ -40,15 +43,16 @@ Result RunGame(const std::string& args, const std::string& input = "") {
 class Cli : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
-            ("bf-cli-" + std::to_string(::getpid()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
+        scratch = std::make_unique<ScratchDir>("cli");
+        ASSERT_TRUE(scratch->ok());
+        // The game makes its data folder itself.
+        dir = scratch->path() / "data";
     }
-    void TearDown() override { std::filesystem::remove_all(dir); }
+    void TearDown() override { scratch.reset(); }
     std::string headless() {
         return "--headless --data-dir " + dir.string() + " --clock 1800000000 --seed 3 --script -";
     }
+    std::unique_ptr<ScratchDir> scratch;
     std::filesystem::path dir;
 };
 

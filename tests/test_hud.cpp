@@ -118,7 +118,11 @@ TEST_F(HudTest, PublicityExplainsTheWaitAndAPostStartsABurst) {
     EXPECT_TRUE(DesktopActivity::shared().isDialogOpen(DesktopActivity::DialogKind::ServiceChooser));
     run("choose facebook");
     run("post success");
-    EXPECT_EQ(OfficeScene::_continueCnt, 5);
+    // The office takes the five visitors on its next frame and announces the first.
+    frames(1);
+    EXPECT_EQ(UILayer::TakeAdvertisedVisitors(), 0);
+    EXPECT_TRUE(office()->IsBurstPending());
+    EXPECT_EQ(OfficeScene::_continueCnt, 4);
     EXPECT_TRUE(OfficeScene::_continue);
     EXPECT_EQ(Singleton<SaveData>::GetInstance()->GetSNSPulicityTime(), int(clock::now()));
     OfficeScene::_continue = false;

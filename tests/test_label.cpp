@@ -188,8 +188,10 @@ TEST(Label, AlignmentPlacesLinesInTheBox) {
 // ---------------------------------------------------------------------------
 
 TEST(Label, CharactersMissingFromTheFontComeFromTheFallback) {
+    // Whatever earlier tests (or a launched game) added, start without fallbacks.
+    Label::removeFallbackFonts();
     RefPtr<Label> before(Label::createWithTTF("♡", kFont, 30, Size(0, 0)));
-    if (before->getLetter(0) != nullptr) GTEST_SKIP() << "a fallback font was added by an earlier test";
+    ASSERT_EQ(before->getLetter(0), nullptr) << "the font itself has no ♡";
     EXPECT_FALSE(Label::addFallbackFont("/nonexistent/fallback.otf"));
     ASSERT_TRUE(Label::addFallbackFont(kFallbackFont));
     Held after = make("♡", 30);

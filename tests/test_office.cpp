@@ -164,8 +164,9 @@ TEST_F(OfficePlayTest, AGrantWithFundsExactlyEqualToTheRequestMovesMoneyLoansTot
     EXPECT_LT(slot.type, DebtorData::kDebtorTypeCount);
     EXPECT_LE(std::abs(int64_t(slot.time) - lentAt), 1);
     EXPECT_EQ(usedSlots(), 1);
-    // The office works again.
+    // The office works again (once the taps that closed the visit are over).
     EXPECT_TRUE(hud()->m_IsButtonEnable);
+    wait(0.5f);
     run(kTapPc);
     EXPECT_EQ(office()->GetTapCount(), 1);
 
@@ -303,8 +304,8 @@ TEST_F(OfficePlayTest, AnAdvertisingBurstBringsVisitorsOneByOne) {
 // With BF_SHOTS_DIR set, writes pictures of the office and of a yakuza visit
 // there for a look by eye.
 TEST_F(OfficePlayTest, ScreenshotsForReview) {
-    const char* dir = std::getenv("BF_SHOTS_DIR");
-    if (!dir) GTEST_SKIP() << "BF_SHOTS_DIR not set";
+    const char* dir = std::getenv("BF_SCREENSHOT_DIR");
+    if (!dir) GTEST_SKIP() << "set BF_SCREENSHOT_DIR to write the pictures";
     enterOffice(1000000, 10, true);
     wait(1.0f);
     for (int i = 0; i < 8; ++i) run(kTapPc);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/automation/script.h"
 #include "engine/core/files.h"
 #include "engine/scene/director.h"
 #include "engine/scene/events.h"
@@ -19,8 +20,10 @@
 #include "platform/AdKits.h"
 #include "platform/AdUtils.h"
 #include "platform/Analytics.h"
+#include "platform/AnalyticsLog.h"
 #include "platform/DesktopActivity.h"
 #include "platform/NativeEntryPoints.h"
+#include "platform/PlatformCommands.h"
 #include "platform/ShareUtils.h"
 
 using namespace bf;
@@ -46,7 +49,7 @@ class Platform : public ::testing::Test {
 protected:
     void SetUp() override {
         files::setDataDir(std::string(BF_BINARY_DIR) + "/test_platform_data");
-        std::remove(activity().analyticsLogPath().c_str());
+        std::remove(AnalyticsLogPath().c_str());
         Director::shared().reset();
         Director::shared().setFrameSize(640, 1136);
         scene = Scene::create();
@@ -73,13 +76,12 @@ protected:
     static DesktopActivity& activity() { return DesktopActivity::shared(); }
     static void frame() { Director::shared().mainLoop(1.0f / 60.0f); }
 
-    // Runs a script line through the automation; returns its error ("" = fine).
+    // Runs a script line through the platform's automation commands; returns
+    // its error ("" = fine).
     static std::string run(const std::string& line) {
-        std::istringstream in(line);
-        std::vector<std::string> words;
-        for (std::string w; in >> w;) words.push_back(w);
         std::string error;
-        EXPECT_TRUE(PlatformAutomationCommand(words, &error)) << line;
+        ExecuteScriptLine(PlatformScriptCommands(), line, &error);
+        EXPECT_EQ(error.find("unknown command"), std::string::npos) << line;
         return error;
     }
 
@@ -166,7 +168,7 @@ TEST_F(Platform, FacadeCallsAreRecordedWithTheirArgumentsAndTextsEscaped) {
 TEST_F(Platform, AnalyticsAndCrashLinesAreAppendedToTheLogFile) {
     Analytics::SendEvent("Office", "share", "line", 1);
     Analytics::SendCrashlyticsLog("two\nlines");
-    std::ifstream in(activity().analyticsLogPath());
+    std::ifstream in(AnalyticsLogPath());
     std::vector<std::string> lines;
     for (std::string l; std::getline(in, l);) lines.push_back(l);
     ASSERT_EQ(lines.size(), 2u);
@@ -240,6 +242,8 @@ TEST_F(Platform, TappingTheDialogButtonsAnswersAndNothingBelowReacts) {
     ShareUtils::ShowAlertOkCancel("t", "m", OnAlert);
     frame();
     tapButton("キャンセル");
+    // A dialog that takes its buttons away holds new touches for a moment.
+    while (EventDispatcher::shared().isHoldingTouches()) frame();
     ShareUtils::ShowAlertOkCancel("t", "m", OnAlert);
     frame();
     tapButton("OK");
@@ -400,8 +404,8 @@ TEST_F(Platform, EveryAnswerWithoutItsDialogIsAClearError) {
         EXPECT_NE(error.find(message), std::string::npos) << line << " -> " << error;
     }
     std::string error;
-    EXPECT_FALSE(PlatformAutomationCommand({"dance"}, &error));
-    EXPECT_TRUE(error.empty());
+    EXPECT_FALSE(ExecuteScriptLine(PlatformScriptCommands(), "dance", &error));
+    EXPECT_NE(error.find("unknown command 'dance'"), std::string::npos) << error;
     EXPECT_TRUE(g_seen.empty());
 }
 

@@ -20,6 +20,7 @@
 #include "engine/render/sprite.h"
 #include "engine/render/texture_cache.h"
 #include "gl_fixture.h"
+#include "scratch_dir.h"
 
 using namespace bf;
 
@@ -32,12 +33,10 @@ using gltest::Rgba;
 
 // A folder of test pictures, added to the resource search path once.
 const std::string& PictureDir() {
+    static ScratchDir scratch("render");  // removed when the test program ends
     static std::string dir = [] {
-        char tmpl[] = "/tmp/bf_render_XXXXXX";
-        const char* d = mkdtemp(tmpl);
-        std::string path = d ? d : "/tmp";
-        files::addSearchPath(path);
-        return path;
+        files::addSearchPath(scratch.str());
+        return scratch.str();
     }();
     return dir;
 }

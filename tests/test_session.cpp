@@ -13,6 +13,7 @@
 #include "engine/store/store.h"
 #include "engine/text/label.h"
 #include "engine/ui/menu.h"
+#include "scratch_dir.h"
 
 using namespace bf;
 
@@ -21,6 +22,7 @@ namespace {
 // A tiny program: one scene with a captioned button that counts taps.
 class CounterApp : public Application {
 public:
+    CounterApp() : Application("counter") {}
     int launches = 0, backgrounds = 0, foregrounds = 0, relaunches = 0;
     bool applicationDidFinishLaunching() override {
         ++launches;
@@ -41,10 +43,9 @@ public:
 class SessionTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
-            ("bf-session-" + std::to_string(::getpid()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
+        scratch = std::make_unique<ScratchDir>("session");
+        ASSERT_TRUE(scratch->ok());
+        dir = scratch->path();
         SessionOptions o;
         o.headless = true;
         o.dataDir = dir.string();
@@ -58,7 +59,7 @@ protected:
     void TearDown() override {
         session->shutdown();
         session.reset();
-        std::filesystem::remove_all(dir);
+        scratch.reset();
     }
     bool run(const std::string& line, std::string* error = nullptr) {
         std::string e;
@@ -67,6 +68,7 @@ protected:
         return ok;
     }
     CounterApp app;
+    std::unique_ptr<ScratchDir> scratch;
     std::filesystem::path dir;
     std::unique_ptr<Session> session;
     std::string dumped;

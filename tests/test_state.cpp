@@ -4,6 +4,8 @@
 // rounding and number formatting, the screen shake, and the sound manager.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -21,6 +23,7 @@
 #include "engine/scene/director.h"
 #include "engine/scene/node.h"
 #include "engine/store/store.h"
+#include "scratch_dir.h"
 #include "state/Common.h"
 #include "state/DebtorData.h"
 #include "state/MapData.h"
@@ -45,9 +48,9 @@ void DestroyModels() {
 class StateTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/bf-state-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
+        scratch_ = std::make_unique<ScratchDir>("state");
+        ASSERT_TRUE(scratch_->ok());
+        dir_ = scratch_->str();
         path_ = dir_ + "/save.db";
         DestroyModels();
         bf::Store::shared().close();
@@ -57,8 +60,7 @@ protected:
     void TearDown() override {
         DestroyModels();
         bf::Store::shared().close();
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
+        scratch_.reset();
     }
     // Closes the store without flushing and opens it again, as if the process
     // had been killed and relaunched; the models start anew too.
@@ -69,6 +71,7 @@ protected:
     }
     static bf::Store& store() { return bf::Store::shared(); }
 
+    std::unique_ptr<ScratchDir> scratch_;
     std::string dir_;
     std::string path_;
 };

@@ -3,6 +3,8 @@
 // files, awkward keys and conversions between kinds.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +19,7 @@
 #include <sstream>
 
 #include "engine/store/store.h"
+#include "scratch_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -25,15 +28,12 @@ namespace {
 class StoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/bf-store-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
+        scratch_ = std::make_unique<ScratchDir>("store");
+        ASSERT_TRUE(scratch_->ok());
+        dir_ = scratch_->str();
         path_ = dir_ + "/save.db";
     }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
+    void TearDown() override { scratch_.reset(); }
 
     static std::string readBytes(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
@@ -68,6 +68,7 @@ protected:
         store.close();
     }
 
+    std::unique_ptr<ScratchDir> scratch_;
     std::string dir_;
     std::string path_;
 };

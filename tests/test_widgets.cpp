@@ -22,6 +22,7 @@
 #include "engine/render/texture_cache.h"
 #include "engine/ui/widgets.h"
 #include "gl_fixture.h"
+#include "scratch_dir.h"
 
 using namespace bf;
 
@@ -35,12 +36,10 @@ constexpr Rgba kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlack{0, 0, 0, 255
 
 // Test pictures and sheets live in a temporary resource folder.
 const std::string& Dir() {
+    static ScratchDir scratch("widgets");  // removed when the test program ends
     static std::string dir = [] {
-        char tmpl[] = "/tmp/bf_widgets_XXXXXX";
-        const char* d = mkdtemp(tmpl);
-        std::string path = d ? d : "/tmp";
-        files::addSearchPath(path);
-        return path;
+        files::addSearchPath(scratch.str());
+        return scratch.str();
     }();
     return dir;
 }
@@ -294,6 +293,21 @@ TEST_F(WidgetsGL, PageTurnBendsThePageFromTheBottomRight) {
     render({page.get()});
     expectNear(at(630, 10), kRed, 1, "back flat after the reverse");
     EXPECT_FALSE(page->isGridActive());
+}
+
+TEST_F(WidgetsGL, APageTurningWithTheDepthTestOnStaysInFrontOfWhatLiesBelow) {
+    // A book's next page drawn first, then the top page turning over it.
+    RefPtr<Sprite> below = Block(Color3B(0, 255, 0), 640, 1136, 320, 568);
+    RefPtr<NodeGrid> page(NodeGrid::create());
+    page->addChild(Block(Color3B(255, 0, 0), 640, 1136, 320, 568).get());
+    RefPtr<PageTurn3D> turn(PageTurn3D::create(1.0f, Size(32, 32)));
+    turn->startWithTarget(page.get());
+    turn->update(0.3f);
+    Renderer::shared().setDepthTest(true);
+    render({below.get(), page.get()});
+    Renderer::shared().setDepthTest(false);
+    expectNear(at(20, 1100), kRed, 1, "the flat part of the turning page covers the page below");
+    expectNear(at(632, 6), kGreen, 1, "the page below shows where the corner lifted");
 }
 
 TEST_F(WidgetsGL, BlurProgramBlursAnEdgeAndABrokenOneFallsBack) {

@@ -15,10 +15,10 @@
 #include "lending/ThreatenEvent.h"
 #include "lending/TownHuman.h"
 #include "lending/TownScene.h"
-#include "lending/UILayer.h"
 #include "platform/DesktopActivity.h"
 #include "state/DebtorData.h"
 #include "state/SaveData.h"
+#include "ui/UILayer.h"
 
 class TownTest : public GameTest {
 protected:
@@ -40,11 +40,7 @@ protected:
         loans_ = loans;
         money_ = money;
         tutorial_ = tutorial;
-        prepareStore([&](bf::Store& s) {
-            s.setInt("KEY_TUTORIAL_STATE", tutorial);
-            s.setInt("KEY_MONEY_ABOVE", int(money / 100000));
-            s.setInt("KEY_MONEY_BELOW", int(money % 100000));
-            s.setInt("KEY_MAP_LEVEL0", 1);
+        preparePlayer(money, tutorial, [&](bf::Store& s) {
             s.setInt("KEY_LOAN_ABOVE", 0);
             s.setInt("KEY_LOAN_BELOW", int(loans.size()));
             for (const Loan& l : loans) {
@@ -167,12 +163,6 @@ protected:
         run("tap " + std::to_string(p.x) + " " + std::to_string(p.y));
         frames(60);
     }
-    void closeAdCard() {
-        if (DesktopActivity::shared().isDialogOpen(DesktopActivity::DialogKind::FullScreenAd)) run("close-ad");
-    }
-
-    long long money() { return Singleton<SaveData>::GetInstance()->GetMoney(); }
-    long long loans() { return Singleton<SaveData>::GetInstance()->GetLoan(); }
     std::vector<Loan> loans_;
     long long money_ = 0;
     int tutorial_ = TUTORIAL_FINISHED;

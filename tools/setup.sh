@@ -30,7 +30,11 @@ fi
 build_dir="$1"; shift
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc 2>/dev/null || echo 2)"
+# Configure every time: options given now (e.g. -DBF_SANITIZE=ON) reach an
+# existing build too; the build type is only a default for a new one.
 if [ ! -f "$build_dir/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+else
+  cmake -S "$root" -B "$build_dir" "$@"
 fi
 cmake --build "$build_dir" -j"$jobs"

@@ -63,6 +63,13 @@ void Audio::preloadMusic(const std::string& name) {
     if (device_ && !path.empty()) device_->preloadMusic(path);
 }
 
+void Audio::preload(const std::string& name) {
+    if (!musicFolder_.empty() && name.rfind(musicFolder_, 0) == 0)
+        preloadMusic(name);
+    else
+        preloadEffect(name);
+}
+
 void Audio::preloadEffect(const std::string& name) {
     std::string path = resolve(name);
     if (device_ && !path.empty()) device_->preloadEffect(path);

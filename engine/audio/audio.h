@@ -44,6 +44,10 @@ public:
     // Decodes a sound ahead of its first use. A missing file is logged once.
     void preloadMusic(const std::string& name);
     void preloadEffect(const std::string& name);
+    // The folder of the program's music tracks (e.g. "music/"): names in it
+    // are preloaded as music by preload(), every other name as an effect.
+    void setMusicFolder(const std::string& folder) { musicFolder_ = folder; }
+    void preload(const std::string& name);
 
     // --- music: one track at a time ---
     // Stops the current track and starts `name` from the beginning.
@@ -91,6 +95,7 @@ private:
     float musicVolume_ = 1.f;
     float effectVolume_ = 1.f;
 
+    std::string musicFolder_;
     std::string musicFile_;
     std::string musicPath_;
     bool musicPlaying_ = false;

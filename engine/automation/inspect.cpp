@@ -76,10 +76,7 @@ bool LoadAsset(const std::string& name, std::string* error) {
         return true;
     }
     if (ext == ".mp3" || ext == ".ogg" || ext == ".wav") {
-        if (name.rfind("sound/bgm/", 0) == 0)
-            Audio::shared().preloadMusic(name);
-        else
-            Audio::shared().preloadEffect(name);
+        Audio::shared().preload(name);
         return true;
     }
     if (ext == ".vsh" || ext == ".fsh") {

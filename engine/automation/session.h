@@ -1,57 +1,36 @@
 // session.h - one run of the program: the backend, the store, the
-// application's lifecycle, the frame loop, and the automation interface
-// through which tests, benchmarks and QA drive the real game.
+// application's lifecycle and the frame loop, and the handle through which
+// scripts, tests, benchmarks and QA drive the real game and read it back.
 //
-//   brassfern --headless --data-dir DIR [--size WxH] [--seed N] [--clock EPOCH] --script FILE|-
-//
-// Script commands (one a line, '#' starts a comment; coordinates are design
-// points with the origin at the screen centre, x right, y up):
-//   frames N | wait SECONDS | clock +SECONDS | clock EPOCH | seed N
-//   tap X Y | press X Y | move X Y | release X Y | tap-text TEXT | tap-node TYPE [N] | key back
-//   background | foreground | restart | restart hard
-//   load NAME | set KEY bool|int|float|string VALUE | screenshot FILE.png
-//   dump tree|store|calls|audio [FILE]
-// and whatever the application adds (answer, choose, post, movie ...).
+// What a script can do is the command table (script_commands.h, plus the
+// application's own rows); `PROGRAM --help` lists it.
 #pragma once
 
-#include <cstdint>
 #include <functional>
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/automation/command_line.h"
+#include "engine/automation/dumps.h"
+#include "engine/automation/node_search.h"
+#include "engine/core/application.h"
 #include "engine/core/base.h"
 #include "engine/platform/backend.h"
 
 namespace bf {
 
-class Application;
+enum class KeyCode;
+
 class Node;
 
 // Name of the store file inside the data directory.
 constexpr const char* kStoreFileName = "save.sqlite";
 
-struct SessionOptions {
-    bool headless = false;
-    bool fullscreen = false;
-    std::string dataDir;        // empty = the XDG data directory
-    int width = 0, height = 0;  // 0 = default (640x1136 headless, fit the display otherwise)
-    bool haveSeed = false;
-    uint32_t seed = 0;
-    bool haveClock = false;
-    int64_t clock = 0;
-    std::string script;  // file, "-" for standard input, empty for none
-    bool help = false;
-};
-
-// Parses the command line. Returns false with a message for an unknown flag
-// or a bad value.
-bool ParseSessionArgs(int argc, char** argv, SessionOptions* out, std::string* error);
-// The --help text.
-std::string SessionUsage();
-
-// Runs the program as the command line asks; returns the exit status.
-int RunMain(Application& app, int argc, char** argv);
+// SIGINT and SIGTERM then end the script and the loop as if the window was
+// closed, through the background hook, so nothing unflushed is lost.
+void InstallStopSignalHandlers();
 
 class Session {
 public:
@@ -74,12 +53,19 @@ public:
     void release(Vec2 p);
     void tap(Vec2 p);
     void keyBack();
+    // A key press and release: the back key or a page key.
+    void key(KeyCode code);
     void background();
     void foreground();
     // Relaunch on the same data directory: soft = through the background hook
     // and a flush; hard = as if killed (unflushed store writes are lost).
     void restart(bool hard);
+    // Seeds the C random sources and every random source of the application.
+    void seed(uint32_t seed);
 
+    // --- scripts -------------------------------------------------------------
+    // The engine's commands, then the application's.
+    const std::vector<ScriptCommand>& commands() const { return commands_; }
     // Executes one script line. Returns false with a message on error.
     bool execute(const std::string& line, std::string* error);
     // Runs a whole script from a stream; stops at the first bad line.
@@ -87,18 +73,19 @@ public:
     int runScript(std::istream& in, const std::string& name);
     // Where `dump` writes when no file is given (standard output by default).
     void setDumpSink(std::function<void(const std::string&)> sink) { dumpSink_ = std::move(sink); }
+    // Writes one dump to `file`, or to the dump sink when `file` is empty.
+    void writeDump(const std::string& json, const std::string& file);
 
-    // --- reading what the player sees ---------------------------------------
-    std::string dumpTree();
-    std::string dumpStore();
-    std::string dumpAudio();
-    bool screenshot(const std::string& path, std::string* error);
-    // Visible nodes showing exactly `text` that a tap can reach.
-    std::vector<Node*> findTappableText(const std::string& text, std::vector<std::string>* allShowing = nullptr);
-    // The visible nodes of a class in drawing order.
-    std::vector<Node*> findNodesOfType(const std::string& type);
-    // Centre of a node's content rectangle in centred design points.
-    Vec2 centreOf(Node* node);
+    // --- reading what the player sees (dumps.h, node_search.h) --------------
+    std::string dumpTree() { return DumpTreeJson(); }
+    std::string dumpStore() { return DumpStoreJson(); }
+    std::string dumpAudio() { return DumpAudioJson(); }
+    bool screenshot(const std::string& path, std::string* error) { return WriteScreenshot(path, error); }
+    std::vector<Node*> findTappableText(const std::string& text, std::vector<std::string>* allShowing = nullptr) {
+        return FindTappableText(text, allShowing);
+    }
+    std::vector<Node*> findNodesOfType(const std::string& type) { return FindNodesOfType(type); }
+    Vec2 centreOf(Node* node) { return CentreOf(node); }
 
     Backend& backend() { return *backend_; }
     Application& app() { return app_; }
@@ -114,11 +101,11 @@ private:
     void launch();
     void handleEvent(const BackendEvent& e);
     void saveWindowPlacement();
-    void emitDump(const std::string& what, const std::string& json, const std::string& file);
 
     Application& app_;
     SessionOptions options_;
     std::unique_ptr<Backend> backend_;
+    std::vector<ScriptCommand> commands_;
     std::function<void(const std::string&)> dumpSink_;
     bool started_ = false;  // start() succeeded and shutdown() has not run
     bool running_ = false;  // the loop goes on (false once the app quits)

@@ -1,16 +1,41 @@
-// application.h - what the engine asks of the program it runs: the lifecycle
-// hooks (launch, background, foreground), a way to relaunch in the same
-// process, and the program's own automation commands and call log.
+// application.h - what the engine asks of the program it runs: its name, the
+// lifecycle hooks (launch, background, foreground), a way to relaunch in the
+// same process, and the program's own automation commands and call log.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace bf {
 
+// One line of an automation script, split for a command's handler.
+struct ScriptLine {
+    std::vector<std::string> words;  // words[0] is the command
+    std::string rest;                // the text after the command word, inner blanks kept
+};
+
+// One automation command. The engine's commands and the program's own make
+// one table; `--help` and the README's command table are printed from it.
+struct ScriptCommand {
+    std::string name;     // the first word of the line
+    std::string usage;    // the command with its arguments, e.g. "tap X Y"; '|' separates choices
+    std::string summary;  // what it does, in a few words
+    // Runs the command; false with a message in *error when the line does not
+    // fit or the command fails.
+    std::function<bool(const ScriptLine& line, std::string* error)> run;
+    // True when the argument is the whole rest of the line: a '#' in it is
+    // text, not the start of a comment.
+    bool takesWholeLine = false;
+};
+
 class Application {
 public:
+    // `name` is the program's name: the command line's usage and messages,
+    // the log's prefix and file, and the default data folder
+    // ($XDG_DATA_HOME/NAME).
+    explicit Application(std::string name) : name(std::move(name)) {}
     virtual ~Application() = default;
 
     // The app has started: set up the view and run the first scene.
@@ -26,15 +51,17 @@ public:
     // Seeds every random source of the program.
     virtual void seedRandom(uint32_t seed) {}
 
-    // A script command the engine does not know (e.g. answers to the
-    // platform's dialogs). Returns false when the command is not the
-    // program's either; sets *error when it is but fails.
-    virtual bool automationCommand(const std::vector<std::string>& words, std::string* error) { return false; }
+    // The program's own script commands (e.g. answers to the platform's
+    // dialogs), listed after the engine's. A name the engine already has is
+    // never reached.
+    virtual std::vector<ScriptCommand> automationCommands() { return {}; }
     // JSON array of every call made to the platform layer, in order.
     virtual std::string automationCallLog() { return "[]"; }
 
+    const std::string name;
+
     // The window's title, read when the window opens (before the launch hook).
-    std::string windowTitle = "brassfern";
+    std::string windowTitle;
 
     // True when the session draws offscreen (set before the launch hook):
     // nothing may open outside the game window then (no browser).

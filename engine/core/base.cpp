@@ -42,7 +42,7 @@ void DrainAutoreleasePool() {
 // ---------------------------------------------------------------------------
 
 Affine Affine::rotationClockwise(float degrees) {
-    const float r = degrees * 3.14159265358979f / 180.0f;
+    const float r = DegreesToRadians(degrees);
     const float c = std::cos(r), s = std::sin(r);
     Affine t;
     // Clockwise in a y-up space: (1,0) turns towards (0,-1).

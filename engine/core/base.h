@@ -94,6 +94,9 @@ private:
 // Geometry
 // ---------------------------------------------------------------------------
 
+constexpr float kPi = 3.14159265358979f;
+constexpr float DegreesToRadians(float degrees) { return degrees * kPi / 180.0f; }
+
 struct Vec2 {
     float x = 0, y = 0;
     constexpr Vec2() = default;

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <mutex>
 
 namespace bf {
@@ -81,6 +82,14 @@ std::tm local(int64_t epoch) {
     time_t t = static_cast<time_t>(epoch);
     localtime_r(&t, &out);
     return out;
+}
+
+std::string localText(int64_t epoch) {
+    const std::tm t = local(epoch);
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
+                  t.tm_hour, t.tm_min, t.tm_sec);
+    return buf;
 }
 
 int64_t fromLocal(int year, int month1to12, int day, int hour, int minute, int second) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <string>
 
 namespace bf {
 namespace clock {
@@ -34,6 +35,8 @@ void setRealSource(std::function<double()> source);
 
 // Local calendar time of `epoch`.
 std::tm local(int64_t epoch);
+// Local calendar time of `epoch` as "YYYY-MM-DD HH:MM:SS".
+std::string localText(int64_t epoch);
 // Epoch seconds of a local calendar time. Out-of-range fields are normalised
 // as mktime does: (2026, 2, 30, ...) is 2 March 2026.
 int64_t fromLocal(int year, int month1to12, int day, int hour, int minute, int second);

@@ -21,8 +21,7 @@ namespace files {
 
 namespace {
 
-constexpr const char* kResourcesEnv = "BRASSFERN_RESOURCES";
-constexpr const char* kDataFolderName = "brassfern";
+constexpr const char* kResourcesEnv = "BF_RESOURCES";
 
 bool g_searchPathsSet = false;
 std::vector<std::string> g_searchPaths;
@@ -141,16 +140,19 @@ void setDataDir(std::string path) {
 }
 
 const std::string& dataDir() {
-    if (g_dataDir.empty()) setDataDir(defaultDataDir());
+    if (g_dataDir.empty()) {
+        logWarn("no data folder was set; using the current folder");
+        setDataDir(".");
+    }
     return g_dataDir;
 }
 
-std::string defaultDataDir() {
+std::string defaultDataDir(const std::string& programName) {
     const char* xdg = getenv("XDG_DATA_HOME");
-    if (xdg && *xdg == '/') return std::string(xdg) + "/" + kDataFolderName;
+    if (xdg && *xdg == '/') return std::string(xdg) + "/" + programName;
     const char* home = getenv("HOME");
     std::string base = home && *home ? home : ".";
-    return base + "/.local/share/" + kDataFolderName;
+    return base + "/.local/share/" + programName;
 }
 
 }  // namespace files

@@ -13,7 +13,7 @@ namespace bf {
 namespace files {
 
 // Replaces the resource folders, searched in the given order. Without a call
-// the list is BRASSFERN_RESOURCES (colon-separated) when that variable is set,
+// the list is BF_RESOURCES (colon-separated) when that variable is set,
 // else the source resources folder followed by the generated folder.
 void setSearchPaths(std::vector<std::string> paths);
 // Appends one folder to the end of the search list.
@@ -31,10 +31,11 @@ bool readFile(const std::string& name, std::string* bytes);
 
 // Sets the folder the game writes to and creates it with its parents.
 void setDataDir(std::string path);
-// The data folder; defaultDataDir() (created) until setDataDir is called.
+// The data folder. The session sets it before anything is written; unset,
+// it is the current folder (with a warning).
 const std::string& dataDir();
-// $XDG_DATA_HOME/brassfern, or ~/.local/share/brassfern.
-std::string defaultDataDir();
+// $XDG_DATA_HOME/NAME, or ~/.local/share/NAME, for the program called NAME.
+std::string defaultDataDir(const std::string& programName);
 
 // Creates `path` and its missing parents; true when it exists as a folder.
 bool makeDirs(const std::string& path);

@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
+#include <string>
 
 namespace bf {
 
@@ -14,16 +15,18 @@ namespace {
 std::mutex g_logMutex;
 FILE* g_logFile = nullptr;
 
-constexpr const char* kPrefix = "[brassfern]";
+// "[NAME]" of the running program; empty until the session names it.
+std::string g_prefix;
 
 // Formats one message and writes it to stderr and the log file.
 void writeLine(const char* level, const char* fmt, va_list args) {
     char buffer[2048];
     vsnprintf(buffer, sizeof buffer, fmt, args);
     std::lock_guard<std::mutex> lock(g_logMutex);
-    fprintf(stderr, "%s %s: %s\n", kPrefix, level, buffer);
+    const char* space = g_prefix.empty() ? "" : " ";
+    fprintf(stderr, "%s%s%s: %s\n", g_prefix.c_str(), space, level, buffer);
     if (g_logFile) {
-        fprintf(g_logFile, "%s %s: %s\n", kPrefix, level, buffer);
+        fprintf(g_logFile, "%s%s%s: %s\n", g_prefix.c_str(), space, level, buffer);
         fflush(g_logFile);
     }
 }
@@ -51,6 +54,11 @@ void logError(const char* fmt, ...) {
     va_end(args);
 }
 
+void setLogProgramName(const std::string& programName) {
+    std::lock_guard<std::mutex> lock(g_logMutex);
+    g_prefix = programName.empty() ? "" : "[" + programName + "]";
+}
+
 bool setLogFile(const std::string& path) {
     std::lock_guard<std::mutex> lock(g_logMutex);
     if (g_logFile) {
@@ -60,7 +68,8 @@ bool setLogFile(const std::string& path) {
     if (path.empty()) return true;
     g_logFile = fopen(path.c_str(), "a");
     if (!g_logFile) {
-        fprintf(stderr, "%s error: cannot open log file %s\n", kPrefix, path.c_str());
+        fprintf(stderr, "%s%serror: cannot open log file %s\n", g_prefix.c_str(), g_prefix.empty() ? "" : " ",
+                path.c_str());
         return false;
     }
     return true;

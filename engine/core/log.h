@@ -20,6 +20,9 @@ void logInfo(const char* fmt, ...) BF_PRINTF_FORMAT(1, 2);
 void logWarn(const char* fmt, ...) BF_PRINTF_FORMAT(1, 2);
 void logError(const char* fmt, ...) BF_PRINTF_FORMAT(1, 2);
 
+// Starts every following line with "[programName]".
+void setLogProgramName(const std::string& programName);
+
 // Also appends every following message to the file at `path`; an empty path
 // stops writing to a file. Returns false when the file cannot be opened.
 bool setLogFile(const std::string& path);

@@ -2,13 +2,14 @@
 //
 // Everything that touches the operating system lives behind this contract:
 // the window and its GL ES 2.0 context, input events, presenting a frame,
-// the monotonic and wall clocks, the data and resource folders, and the
-// audio device. The engine and the game never include SDL or any other
-// platform header; a browser backend only has to implement this file.
+// the monotonic and wall clocks, where the program keeps its data, opening a
+// web page, and the audio device. The engine and the game never include a
+// platform header; a new platform (a browser, say) implements this file and
+// nothing else. Sizes are pixels, positions have their origin at the top left.
 //
 // Three backends ship with the engine:
-//   - the SDL backend (backend_sdl.cpp): a real window, or, when headless,
-//     SDL's offscreen video driver, which still gives a real GL context;
+//   - the SDL backend (backend_sdl.cpp): a real window, or, when headless, an
+//     offscreen one that still gives a real GL context;
 //   - the browser backend (backend_web.cpp, built with emscripten): a canvas
 //     with WebGL 1, the page's input and visibility, Web Audio, the save
 //     folder kept in IndexedDB;
@@ -21,6 +22,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/design_size.h"
+
 namespace bf {
 
 // ---------------------------------------------------------------------------
@@ -28,9 +31,9 @@ namespace bf {
 // ---------------------------------------------------------------------------
 
 struct BackendConfig {
-    std::string title = "brassfern";
-    int width = 640;  // window size in pixels
-    int height = 1136;
+    std::string title;
+    int width = int(kDesignWidth);  // window size in pixels
+    int height = int(kDesignHeight);
     int x = -1, y = -1;     // window position, -1 = let the system choose
     bool headless = false;  // offscreen: same frames, no visible window
     bool fullscreen = false;
@@ -42,7 +45,9 @@ enum class BackendEventType {
     PointerMove,
     PointerUp,
     PointerCancel,
-    KeyBack,  // Escape / Backspace / Android back
+    KeyBack,         // Escape / Backspace / Android back
+    KeyPageBack,     // the left arrow key, the mouse wheel turned up
+    KeyPageForward,  // the right arrow key, the mouse wheel turned down
     ToggleFullscreen,
     Resized,         // w, h: new drawable size in pixels
     Minimized,       // app goes to the background
@@ -117,7 +122,13 @@ public:
     virtual double monotonicSeconds() const = 0;
     virtual int64_t wallClockSeconds() const = 0;
 
-    // Opens the URL in the system browser without a shell; false if not possible.
+    // Where the program called `programName` keeps its saves when no data
+    // folder is given (on the desktop $XDG_DATA_HOME/NAME).
+    virtual std::string defaultDataDir(const std::string& programName) const = 0;
+
+    // Opens a web page in the system's browser. Only plain http:// and
+    // https:// addresses without blanks or control characters are opened,
+    // never through a shell; false when refused or not possible.
     virtual bool openUrl(const std::string& url) = 0;
 
     virtual AudioDevice& audio() = 0;
@@ -142,8 +153,8 @@ public:
     virtual void setAutomationHandler(AutomationHandler handler) {}
 };
 
-// Factories. The SDL backend honours config.headless by selecting the
-// offscreen video driver and the dummy audio driver when no device exists.
+// Factories. Headless, the SDL backend draws offscreen and falls back to a
+// silent audio device when no sound card exists.
 std::unique_ptr<Backend> CreateSdlBackend();
 std::unique_ptr<Backend> CreateWebBackend();
 std::unique_ptr<Backend> CreateNullBackend();

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <ctime>
 
+#include "engine/core/files.h"
 #include "engine/platform/backend.h"
 #include "engine/platform/backend_internal.h"
 #include "engine/render/renderer.h"
@@ -49,6 +50,9 @@ public:
     }
     int64_t wallClockSeconds() const override { return int64_t(std::time(nullptr)); }
 
+    std::string defaultDataDir(const std::string& programName) const override {
+        return files::defaultDataDir(programName);
+    }
     bool openUrl(const std::string& url) override { return false; }
     AudioDevice& audio() override { return *audio_; }
 

@@ -11,6 +11,7 @@
 #include <ctime>
 #include <vector>
 
+#include "engine/core/files.h"
 #include "engine/core/log.h"
 #include "engine/platform/backend.h"
 #include "engine/platform/backend_internal.h"
@@ -68,6 +69,9 @@ public:
     }
     int64_t wallClockSeconds() const override { return int64_t(std::time(nullptr)); }
 
+    std::string defaultDataDir(const std::string& programName) const override {
+        return files::defaultDataDir(programName);
+    }
     bool openUrl(const std::string& url) override;
     AudioDevice& audio() override {
         if (!audio_) audio_ = CreateNullAudioDevice();
@@ -236,11 +240,24 @@ bool SdlBackend::translate(const SDL_Event& e, BackendEvent* out) {
             return true;
         }
 
+        case SDL_MOUSEWHEEL: {
+            // One notch turns one page: up is back, down is forward.
+            int dy = e.wheel.y;
+            if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) dy = -dy;
+            if (dy == 0) return false;
+            out->type = dy > 0 ? BackendEventType::KeyPageBack : BackendEventType::KeyPageForward;
+            return true;
+        }
+
         case SDL_KEYDOWN: {
             if (e.key.repeat) return false;
             const SDL_Keycode k = e.key.keysym.sym;
             if (k == SDLK_ESCAPE || k == SDLK_AC_BACK || k == SDLK_BACKSPACE) {
                 out->type = BackendEventType::KeyBack;
+                return true;
+            }
+            if (k == SDLK_LEFT || k == SDLK_RIGHT) {
+                out->type = k == SDLK_LEFT ? BackendEventType::KeyPageBack : BackendEventType::KeyPageForward;
                 return true;
             }
             if (k == SDLK_F11 || ((k == SDLK_RETURN || k == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT))) {

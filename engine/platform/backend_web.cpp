@@ -26,6 +26,8 @@ namespace bf {
 namespace {
 
 constexpr const char* kCanvas = "#canvas";
+// The save folder: backend_web_pre.js mounts it on IndexedDB before main().
+constexpr const char* kDataDir = "/data";
 constexpr int kLeftButton = 0;
 
 class WebBackend;
@@ -65,6 +67,7 @@ public:
 
     double monotonicSeconds() const override { return emscripten_get_now() / 1000.0; }
     int64_t wallClockSeconds() const override { return int64_t(std::time(nullptr)); }
+    std::string defaultDataDir(const std::string& programName) const override { return kDataDir; }
 
     bool openUrl(const std::string& url) override;
     AudioDevice& audio() override {

@@ -1,13 +1,13 @@
 // backend_web_pre.js - runs in the page before the game starts (emscripten
-// --pre-js). It keeps the save folder /data in IndexedDB: read in before
-// main() runs, written back after each flush of the save store. It also
+// --pre-js). It keeps the save folder /data (the backend's default data
+// folder) in IndexedDB: read in before main() runs, written back after each
+// flush of the save store. It also
 // gives the page Module.brassfern, the test hooks:
 //   Module.brassfern.run(line)        one automation line -> {ok, error, output}
 //   Module.brassfern.persistPending() true while a write-back is under way
 // and the pieces backend_web.cpp asks for (persist, the back gesture).
 var BF_DATA_DIR = '/data';
 
-Module['arguments'] = Module['arguments'] || ['--data-dir', BF_DATA_DIR];
 Module['preRun'] = [].concat(Module['preRun'] || [], function () {
   FS.mkdir(BF_DATA_DIR);
   FS.mount(IDBFS, {}, BF_DATA_DIR);

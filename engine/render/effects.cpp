@@ -28,7 +28,7 @@ Vertex QuadPoint(const Quad& q, float s, float t) {
 // Where a ray from the centre of the unit square at `degrees` clockwise from
 // straight up leaves the square.
 Vec2 RadialEdgePoint(float degrees) {
-    const float r = degrees * 3.14159265f / 180.0f;
+    const float r = DegreesToRadians(degrees);
     const float dx = std::sin(r), dy = std::cos(r);
     const float k = 0.5f / std::max(std::fabs(dx), std::fabs(dy));
     return Vec2(Clampf(0.5f + dx * k, 0, 1), Clampf(0.5f + dy * k, 0, 1));
@@ -280,7 +280,7 @@ Vertex DrawNode::colored(Vec2 p, Color4F c) const {
 void DrawNode::drawDot(Vec2 centre, float radius, Color4F color) {
     std::vector<Vec2> rim;
     for (int i = 0; i < kCircleSegments; ++i) {
-        const float a = float(i) / kCircleSegments * 2 * 3.14159265f;
+        const float a = float(i) / kCircleSegments * 2 * kPi;
         rim.push_back(centre + Vec2(std::cos(a), std::sin(a)) * radius);
     }
     drawPolygon(rim, color);

@@ -12,7 +12,6 @@ namespace bf {
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
 // Camera: a 60° vertical field of view, placed so that z = 0 shows 1:1.
 constexpr float kFieldOfViewDegrees = 60.0f;
 constexpr float kNearPlane = 1.0f;
@@ -23,7 +22,7 @@ constexpr float kRollRadiusRatio = 0.08f;
 
 // Column-major perspective camera over a w x h view (see grid.h).
 void Perspective(float w, float h, float* m) {
-    const float f = 1.0f / std::tan(kFieldOfViewDegrees * 0.5f * kPi / 180.0f);
+    const float f = 1.0f / std::tan(DegreesToRadians(kFieldOfViewDegrees * 0.5f));
     const float eye = h * 0.5f * f;
     const float nearZ = kNearPlane, farZ = eye + h * 2.0f;
     const float aspect = w / h;
@@ -112,6 +111,9 @@ void NodeGrid::visit(Renderer& renderer, const Affine& parentTransform) {
     float camera[16];
     Perspective(view.width, view.height, camera);
     renderer.pushProjection(camera);
+    // The flat picture below was drawn with another camera: its depths do
+    // not compare with the mesh's, so only the mesh's own folds are tested.
+    if (renderer.depthTest()) renderer.clearDepth();
     renderer.drawTriangles(target_.get(), mesh_.data(), int(mesh_.size()), indices_.data(), int(indices_.size()),
                            BlendFunc::premultiplied());
     renderer.flush();

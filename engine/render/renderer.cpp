@@ -20,6 +20,7 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "engine/core/design_size.h"
 #include "engine/core/files.h"
 #include "engine/core/log.h"
 
@@ -289,7 +290,7 @@ Renderer& Renderer::shared() {
     return *renderer;
 }
 
-Renderer::Renderer() : impl_(new Impl) { impl_->pushOrtho(640, 1136); }
+Renderer::Renderer() : impl_(new Impl) { impl_->pushOrtho(kDesignWidth, kDesignHeight); }
 
 bool Renderer::hasGL() const { return impl_->gl; }
 
@@ -635,6 +636,16 @@ void Renderer::setDepthTest(bool on) {
     } else {
         glDisable(GL_DEPTH_TEST);
     }
+}
+
+bool Renderer::depthTest() const { return impl_->depthTest; }
+
+void Renderer::clearDepth() {
+    flush();
+    if (!impl_->gl) return;
+    glDepthMask(GL_TRUE);
+    glClearDepthf(1.0f);
+    glClear(GL_DEPTH_BUFFER_BIT);
 }
 
 void Renderer::beginRenderTarget(Texture2D* target, Color4F clear, Size projectionSize) {

@@ -243,6 +243,10 @@ public:
 
     // Depth test on or off for 3D effects (the page turn).
     void setDepthTest(bool on);
+    bool depthTest() const;
+    // Forgets every depth drawn so far (a 3D mesh drawn next is tested only
+    // against itself and what follows it, not against the flat picture below).
+    void clearDepth();
     bool hasGL() const;
     // Tells the renderer whether a GL context is current (the backend's
     // hasGL() after open). Each call with true starts a new context

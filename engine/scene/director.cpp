@@ -182,6 +182,7 @@ void Director::reset() {
     }
     EventDispatcher::shared().setEnabled(true);
     DrainAutoreleasePool();
+    EventDispatcher::shared().stopHoldingTouches();
     endRequested_ = false;
     animating_ = true;
 }
@@ -204,6 +205,7 @@ void Director::setDepthTest(bool on) {
 
 void Director::mainLoop(float dt) {
     dt_ = dt;
+    EventDispatcher::shared().advanceTime(dt);
     if (next_) setNextScene();
     SharedActionManager().update(dt);
     SharedScheduler().update(dt);
@@ -381,7 +383,7 @@ void TransitionFlipX::drawEffect(Renderer& r, const Affine& t) {
     const float p = progress();
     const float cx = Director::shared().getVisibleSize().width * 0.5f;
     // cos gives the foreshortening of a card turning about its vertical axis.
-    const float sx = std::fabs(std::cos(p * 3.14159265f));
+    const float sx = std::fabs(std::cos(p * kPi));
     const Affine squeeze =
         Affine::translation(cx, 0) * Affine::scaling(std::max(sx, 0.001f), 1) * Affine::translation(-cx, 0);
     Scene* shown = p < 0.5f ? out_ : in_;

@@ -2,9 +2,9 @@
 // (design resolution and how it maps onto the window) and one frame of the
 // main loop (actions, schedules, async loads, drawing).
 //
-// The design resolution is 640 x 1136 with a fixed width: the window's width
-// always maps to 640 points and the visible height follows its aspect. The
-// view never gets squarer than 3:4 (640 x 853 points): a wider window shows
+// The design resolution (design_size.h) has a fixed width: the window's width
+// always maps to kDesignWidth points and the visible height follows its aspect. The
+// view never gets squarer than 3:4 (853 points high): a wider window shows
 // that view centred between dark side bars, and touches outside it do nothing.
 #pragma once
 
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/base.h"
+#include "engine/core/design_size.h"
 #include "engine/scene/node.h"
 
 namespace bf {
@@ -20,8 +21,6 @@ class Scheduler;
 class ActionManager;
 class TransitionScene;
 
-constexpr float kDesignWidth = 640.0f;
-constexpr float kDesignHeight = 1136.0f;
 constexpr float kMinVisibleHeight = kDesignWidth * 4.0f / 3.0f;  // the squarest view: 3:4
 constexpr float kFrameInterval = 1.0f / 60.0f;
 
@@ -98,9 +97,9 @@ private:
     Director() = default;
     void setNextScene();
 
-    Size frame_{640, 1136};
+    Size frame_{kDesignWidth, kDesignHeight};
     Size visible_{kDesignWidth, kDesignHeight};
-    Rect viewport_{0, 0, 640, 1136};
+    Rect viewport_{0, 0, kDesignWidth, kDesignHeight};
     std::vector<Scene*> stack_;  // retained
     Scene* running_ = nullptr;   // retained
     Scene* next_ = nullptr;      // retained

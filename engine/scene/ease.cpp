@@ -3,11 +3,12 @@
 
 #include <cmath>
 
+#include "engine/core/base.h"
+
 namespace bf {
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
 // Overshoot of the "back" curves.
 constexpr float kBackOvershoot = 1.70158f;
 // Steepness of the exponential and elastic curves (2^10 = 1024 : 1).

@@ -59,7 +59,10 @@ void EventDispatcher::addEventListenerWithFixedPriority(EventListener* l, int pr
 
 void EventDispatcher::removeEventListener(EventListener* l) {
     for (EventListener* x : listeners_)
-        if (x == l) x->removed_ = true;
+        if (x == l) {
+            holdIfModalGoes(x);
+            x->removed_ = true;
+        }
     compact();
 }
 
@@ -67,6 +70,7 @@ void EventDispatcher::removeListenersForNode(Node* node) {
     bool any = false;
     for (EventListener* x : listeners_)
         if (x->node_ == node && !x->removed_) {
+            holdIfModalGoes(x);
             x->removed_ = true;
             any = true;
         }
@@ -75,8 +79,23 @@ void EventDispatcher::removeListenersForNode(Node* node) {
 
 void EventDispatcher::pauseListenersForNode(Node* node) {
     for (EventListener* x : listeners_)
-        if (x->node_ == node) x->paused_ = true;
+        if (x->node_ == node) {
+            holdIfModalGoes(x);
+            x->paused_ = true;
+        }
 }
+
+void EventDispatcher::holdIfModalGoes(EventListener* l) {
+    auto* touch = dynamic_cast<EventListenerTouchOneByOne*>(l);
+    // Only a barrier the player can see going counts (its node is on screen).
+    if (touch && touch->modalBarrier_ && !l->removed_ && !l->paused_ && l->enabled_ && l->node_ &&
+        l->node_->isRunning())
+        holdNewTouches(kTouchHoldSeconds);
+}
+
+void EventDispatcher::holdNewTouches(float seconds) { holdLeft_ = std::max(holdLeft_, seconds); }
+
+void EventDispatcher::advanceTime(float dt) { holdLeft_ = std::max(0.0f, holdLeft_ - dt); }
 
 void EventDispatcher::resumeListenersForNode(Node* node) {
     for (EventListener* x : listeners_)
@@ -85,6 +104,7 @@ void EventDispatcher::resumeListenersForNode(Node* node) {
 
 void EventDispatcher::removeAllListeners() {
     for (EventListener* x : listeners_) x->removed_ = true;
+    stopHoldingTouches();
     compact();
 }
 
@@ -190,6 +210,8 @@ void EventDispatcher::dispatchTouch(TouchPhase phase, Vec2 world) {
         touchActive_ = true;
         for (EventListenerTouchOneByOne* c : claimed_) c->release();
         claimed_.clear();
+        // A held touch is claimed by no one: its moves and end go nowhere.
+        if (holdLeft_ > 0) return;
         ++dispatching_;
         std::vector<EventListener*> list = ordered(true);
         for (EventListener* l : list) l->retain();

@@ -9,6 +9,13 @@
 // to nodes at scene-graph priority, the node drawn on top first, then fixed
 // priorities above 0. Listeners of nodes that are not running (not in the
 // shown scene) are paused and receive nothing.
+//
+// Held touches: right after a modal screen goes away (its barrier listener is
+// paused or removed) and right after a menu is removed by its own item, the
+// quick taps that closed it are still coming. Touches that begin within
+// kTouchHoldSeconds are dropped whole: no listener sees their began, moves or
+// end, so what lies under the closed screen stays inert until they are
+// released.
 #pragma once
 
 #include <functional>
@@ -23,6 +30,11 @@ class Node;
 // A touch in world design points (origin bottom-left of the visible area).
 class Touch {
 public:
+    Touch() = default;
+    // A touch at `location` that was at `previous` on its last event (tests
+    // hand such touches to a listener's handlers directly).
+    Touch(Vec2 location, Vec2 previous, Vec2 start) : location_(location), previous_(previous), start_(start) {}
+
     Vec2 getLocation() const { return location_; }
     Vec2 getPreviousLocation() const { return previous_; }
     Vec2 getStartLocation() const { return start_; }
@@ -47,7 +59,13 @@ private:
     Node* target_ = nullptr;
 };
 
-enum class KeyCode { Back, Other };
+// Back: the back key. PageBack / PageForward: the desktop's page keys (the
+// arrow keys and the mouse wheel), for screens that turn pages.
+enum class KeyCode { Back, PageBack, PageForward, Other };
+
+// How long new touches are held after a modal screen or a menu went away
+// under the finger: about the interval of a quick double tap.
+constexpr float kTouchHoldSeconds = 0.3f;
 
 class EventListener : public Ref {
 public:
@@ -74,6 +92,10 @@ public:
     static EventListenerTouchOneByOne* create();
     void setSwallowTouches(bool on) { swallow_ = on; }
     bool isSwallowTouches() const { return swallow_; }
+    // Marks the barrier of a modal screen: when it goes away, new touches are
+    // held for kTouchHoldSeconds (see the file comment).
+    void setModalBarrier(bool on) { modalBarrier_ = on; }
+    bool isModalBarrier() const { return modalBarrier_; }
 
     std::function<bool(Touch*, Event*)> onTouchBegan;
     std::function<void(Touch*, Event*)> onTouchMoved;
@@ -84,6 +106,7 @@ private:
     friend class EventDispatcher;
     bool swallow_ = false;
     bool claimed_ = false;
+    bool modalBarrier_ = false;
 };
 
 class EventListenerKeyboard : public EventListener {
@@ -115,6 +138,14 @@ public:
     void cancelTouch();
     bool isTouchActive() const { return touchActive_; }
 
+    // Drops touches that begin within the next `seconds` (see the file comment).
+    void holdNewTouches(float seconds);
+    bool isHoldingTouches() const { return holdLeft_ > 0; }
+    // Ends a hold at once (the director starting afresh).
+    void stopHoldingTouches() { holdLeft_ = 0; }
+    // Moves the dispatcher's clock on by one frame (called by the director).
+    void advanceTime(float dt);
+
     // While disabled (during scene transitions) touches are dropped.
     void setEnabled(bool on) { enabled_ = on; }
     bool isEnabled() const { return enabled_; }
@@ -127,11 +158,14 @@ private:
     EventDispatcher() = default;
     std::vector<EventListener*> ordered(bool touch);
     void compact();
+    // Holds new touches when `l` is a modal barrier that is still live.
+    void holdIfModalGoes(EventListener* l);
     std::vector<EventListener*> listeners_;
     std::vector<EventListenerTouchOneByOne*> claimed_;
     Touch touch_;
     bool touchActive_ = false;
     bool enabled_ = true;
+    float holdLeft_ = 0;  // seconds during which new touches are dropped
     int dispatching_ = 0;
     unsigned nextOrder_ = 0;
 };

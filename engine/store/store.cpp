@@ -10,7 +10,6 @@
 #include <sqlite3.h>
 
 #include <sys/stat.h>
-#include <unistd.h>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -198,7 +197,7 @@ bool Store::open(const std::string& path) {
         for (const char* suffix : {"-wal", "-journal"}) {
             if (fileExists(path + suffix)) rename((path + suffix).c_str(), (aside + suffix).c_str());
         }
-        unlink((path + "-shm").c_str());
+        std::remove((path + "-shm").c_str());
         logError("save store %s cannot be read (%s); kept as %s, starting a fresh store", path.c_str(), why.c_str(),
                  aside.c_str());
         result = openFile(path, &why);

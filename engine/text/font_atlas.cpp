@@ -222,6 +222,8 @@ void addFallback(Face* face) {
         fallbacks().push_back(face);
 }
 
+void clearFallbacks() { fallbacks().clear(); }
+
 Metrics metrics(Face* face, int pixelSize) {
     Metrics out;
     if (!face || pixelSize <= 0) return out;

@@ -31,6 +31,8 @@ Face* faceFor(const std::string& fontFile);
 // Adds a face searched, in the order added, for characters a label's own
 // font lacks (e.g. "￥" in a font without it).
 void addFallback(Face* face);
+// Forgets every fallback face (the faces stay open).
+void clearFallbacks();
 
 // Vertical metrics of a face at a pixel size, in pixels (descender < 0).
 struct Metrics {

@@ -187,6 +187,8 @@ bool Label::addFallbackFont(const std::string& fontFile) {
     return true;
 }
 
+void Label::removeFallbackFonts() { font_atlas::clearFallbacks(); }
+
 int Label::pixelSize() const { return std::max(1, int(std::lround(fontSize_ * g_renderScale))); }
 
 // ---------------------------------------------------------------------------

@@ -52,7 +52,7 @@ struct Face;
 
 class Label : public Node {
 public:
-    // fontFile is a resource name ("fonts/mplus-2p-bold.ttf") or an absolute
+    // fontFile is a resource name ("fonts/some-face.ttf") or an absolute
     // path to an existing file; fontSize is in points.
     static Label* createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
                                 Size dimensions = Size(0, 0), TextHAlignment hAlignment = TextHAlignment::Left,
@@ -144,6 +144,8 @@ public:
     // Adds a font searched (in the order added) for characters a label's own
     // font lacks; labels laid out afterwards use it. False when it cannot be opened.
     static bool addFallbackFont(const std::string& fontFile);
+    // Forgets every fallback font; labels laid out afterwards use only their own.
+    static void removeFallbackFonts();
 
     // --- node overrides ------------------------------------------------------------
     void updateDisplayedOpacity(uint8_t parentOpacity) override;

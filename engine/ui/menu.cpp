@@ -240,6 +240,9 @@ void Menu::onEnter() {
         item->retain();
         item->unselected();
         item->activate();
+        // The item took its own menu away (a screen replaced its buttons):
+        // the rest of a quick double tap must not press what comes next.
+        if (!isRunning()) EventDispatcher::shared().holdNewTouches(kTouchHoldSeconds);
         item->release();
         release();
     };

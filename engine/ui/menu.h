@@ -3,7 +3,8 @@
 // A Menu owns one swallowing touch listener for all its items. A touch that
 // begins on an enabled, visible item selects it (the item shows its pressed
 // image); moving off unselects it, moving back selects it again; lifting the
-// finger inside the item calls its callback.
+// finger inside the item calls its callback. When that callback removes the
+// menu itself, new touches are held for a moment (engine/scene/events.h).
 #pragma once
 
 #include <functional>

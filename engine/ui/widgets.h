@@ -105,7 +105,7 @@ protected:
     Sprite* pressedSprite_ = nullptr;
     Sprite* disabledSprite_ = nullptr;
     Label* title_ = nullptr;
-    std::string titleFont_ = "fonts/mplus-2p-black.ttf";
+    std::string titleFont_;  // none until setTitleFontName: the title then shows nothing
     float titleSize_ = 28;
     bool pressed_ = false;
     bool zoomOnPress_ = false;

@@ -9,14 +9,19 @@
 #include "engine/scene/director.h"
 #include "engine/store/store.h"
 #include "engine/text/label.h"
+#include "lending/TownScene.h"
+#include "office/OfficeScene.h"
 #include "platform/AdUtils.h"
 #include "platform/DesktopActivity.h"
+#include "platform/PlatformCommands.h"
 #include "platform/ShareUtils.h"
 #include "state/Common.h"
 #include "state/DebtorData.h"
+#include "state/GameLook.h"
 #include "state/MapData.h"
 #include "state/SaveData.h"
 #include "state/SoundManager.h"
+#include "ui/UILayer.h"
 
 using namespace bf;
 
@@ -36,11 +41,12 @@ constexpr int kReviewMinSeconds = 4;  // strictly more than this must have passe
 // ---------------------------------------------------------------------------
 
 bool AppDelegate::applicationDidFinishLaunching() {
-    // The view (640 x 1136, fixed width, 60 frames a second) is the engine's.
+    // The view (the design size, fixed width, 60 frames a second) is the engine's.
     Director::shared().setAnimationInterval(1.0f / 60.0f);
     Director::shared().setDisplayStats(false);
     // The game's fonts lack a few signs it writes (the full-width yen sign).
-    Label::addFallbackFont("fonts/tetsubinGothic.ttf");
+    Label::addFallbackFont(kFontTetsubin);
+    Audio::shared().setMusicFolder(SoundManager::kBgmFolder);
     DesktopActivity::Install();
     DesktopActivity::shared().setHeadless(headless);
 
@@ -79,7 +85,12 @@ void AppDelegate::applicationWillEnterForeground() {
 }
 
 void AppDelegate::applicationWillRelaunch() {
+    // What a new process would start with: no platform state, no models, the
+    // screens' in-memory counters at zero.
     DesktopActivity::Reset();
+    OfficeScene::ResetProcessCounters();
+    UILayer::ResetProcessCounters();
+    TownScene::ShareFlag = false;
     Singleton<SoundManager>::DestroyInstance();
     Singleton<DebtorData>::DestroyInstance();
     Singleton<MapData>::DestroyInstance();
@@ -88,9 +99,7 @@ void AppDelegate::applicationWillRelaunch() {
 
 void AppDelegate::seedRandom(uint32_t seed) { Singleton<Common>::GetInstance()->seed(seed); }
 
-bool AppDelegate::automationCommand(const std::vector<std::string>& words, std::string* error) {
-    return PlatformAutomationCommand(words, error);
-}
+std::vector<ScriptCommand> AppDelegate::automationCommands() { return PlatformScriptCommands(); }
 
 std::string AppDelegate::automationCallLog() { return CallLogJson(); }
 

@@ -7,7 +7,7 @@
 
 class AppDelegate : public bf::Application {
 public:
-    AppDelegate() { windowTitle = "My Game"; }
+    AppDelegate() : bf::Application("brassfern") { windowTitle = "My Game"; }
 
     bool applicationDidFinishLaunching() override;
     void applicationDidEnterBackground() override;
@@ -15,7 +15,7 @@ public:
     // Drops every model so that the next launch reads the store afresh.
     void applicationWillRelaunch() override;
     void seedRandom(uint32_t seed) override;
-    bool automationCommand(const std::vector<std::string>& words, std::string* error) override;
+    std::vector<bf::ScriptCommand> automationCommands() override;
     std::string automationCallLog() override;
 
     // Schedules the reminders; called only from the background hook.

@@ -1,6 +1,6 @@
 // main.cpp - the brassfern executable: the desktop shell around the game.
 #include "app/AppDelegate.h"
-#include "engine/automation/session.h"
+#include "engine/automation/program.h"
 
 int main(int argc, char** argv) {
     AppDelegate game;

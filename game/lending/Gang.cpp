@@ -10,12 +10,15 @@
 #include "engine/scene/events.h"
 #include "engine/text/label.h"
 #include "engine/ui/menu.h"
-#include "lending/UILayer.h"
 #include "platform/AdUtils.h"
 #include "state/Common.h"
+#include "state/GameLook.h"
+#include "state/Models.h"
 #include "state/SoundManager.h"
+#include "ui/ModalBackdrop.h"
 #include "ui/ScreenAspect.h"
 #include "ui/TextWindow.h"
+#include "ui/UILayer.h"
 
 using namespace bf;
 
@@ -56,16 +59,15 @@ const char* const Gang::m_GangText[Gang::kRankCount][Gang::kLinesPerRank] = {
 };
 
 namespace {
-const char* kFontBlack = "fonts/mplus-2p-black.ttf";
-const Color3B kAmountColor(72, 126, 197);
 constexpr uint8_t kDimmerOpacity = 200;
 constexpr float kTypingSeconds = 0.05f;
-// Longest demand line after formatting, bytes (the lines' own buffer size).
-constexpr size_t kTextBufferSize = 1024;
-// Bytes of one of the full-width characters that come before "￥".
-constexpr size_t kWideCharBytes = 3;
 // Count-down speed: progress per second.
 constexpr float kCountDownSpeed = 1.5f;
+// The close button's row on the design and the text window above it; both
+// rise together on squarer screens (ButtonRowY).
+constexpr float kButtonRowY = -340;
+constexpr float kButtonRowHalfHeight = 48;  // the 96-point 閉じる button
+constexpr float kTextWindowY = -200;
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -112,27 +114,21 @@ bool Gang::initWithHud(UILayer* hud) {
     AdUtils::HideHeaderAd();
 
     // Dimmer and the barrier that keeps the office from reacting.
-    m_Dimmer = Sprite::create("none.png");
-    m_Dimmer->setPosition(Vec2(0, 0));
-    const float h = m_Dimmer->getContentSize().height;
-    if (h > 0) m_Dimmer->setScale(std::max(1.0f, Director::shared().getVisibleSize().height / h));
-    m_Dimmer->setColor(Color3B::black());
-    m_Dimmer->setOpacity(0);
+    m_Dimmer = CreateModalBackdrop();
     m_Dimmer->runAction(FadeTo::create(0.3f, kDimmerOpacity));
     addChild(m_Dimmer);
-    auto* barrier = EventListenerTouchOneByOne::create();
-    barrier->setSwallowTouches(true);
-    barrier->onTouchBegan = [](Touch*, Event*) { return true; };
-    barrier->onTouchEnded = [](Touch*, Event*) {};
-    EventDispatcher::shared().addEventListenerWithSceneGraphPriority(barrier, this);
+    SwallowTouchesUnder(this);
 
     // Close button, rising from below the screen.
     auto* close = MenuItemImage::create("close.png", "close_tap.png", [this](Ref* s) { buttonCallback(s); });
     close->setPosition(Vec2(0, 0));
+    // Its row follows the aspect like the loan offer's (ButtonRowY), so it is
+    // placed on the screen itself rather than on the bottom layer.
     m_CloseMenu = Menu::create({close});
     m_CloseMenu->setPosition(Vec2(0, -650));
-    m_CloseMenu->runAction(Ease::create(EaseKind::Out, MoveTo::create(0.8f, Vec2(0, -340)), 0.4f));
-    m_BottomLayer->addChild(m_CloseMenu, 1);
+    m_CloseMenu->runAction(Ease::create(
+        EaseKind::Out, MoveTo::create(0.8f, Vec2(0, ButtonRowY(kButtonRowY, kButtonRowHalfHeight))), 0.4f));
+    addChild(m_CloseMenu, 1);
 
     // Who comes and what he takes.
     rank = RankForArea(hud->GetCurrentArea());
@@ -148,18 +144,11 @@ bool Gang::initWithHud(UILayer* hud) {
 
     // The demand, with the amount in blue.
     const std::string amount = common->toStringWithAddComma((long long)tribute);
-    std::string line = m_GangText[rank][common->getRandom(0, kLinesPerRank)];
-    const size_t slot = line.find("%s");
-    if (slot != std::string::npos) line.replace(slot, 2, amount);
-    if (line.size() >= kTextBufferSize) line.resize(kTextBufferSize - 1);
+    const std::string line = TextWindow::FillAmount(m_GangText[rank][common->getRandom(0, kLinesPerRank)], amount);
     m_TextWindow = TextWindow::create(line, kTypingSeconds);
-    m_TextWindow->setPosition(Vec2(0, -200));
+    m_TextWindow->setPosition(Vec2(0, kTextWindowY + ButtonRowRaise(kButtonRowY, kButtonRowHalfHeight)));
     addChild(m_TextWindow, 1);
-    const size_t yen = line.find("￥");
-    if (yen != std::string::npos) {
-        const int start = int(yen / kWideCharBytes);
-        m_TextWindow->SetChangeTextColor(start, start + int(amount.size()), kAmountColor);
-    }
+    m_TextWindow->ColorAmountAfterYen(line, amount.size(), kAmountColor);
 
     // Funds panel.
     m_MoneyBg = Sprite::create("money_bg.png");

@@ -5,24 +5,29 @@
 #include <algorithm>
 #include <vector>
 
+#include "album/CustomerProfileLayer.h"
 #include "engine/render/sprite.h"
 #include "engine/scene/action.h"
 #include "engine/scene/director.h"
 #include "engine/scene/events.h"
 #include "engine/text/label.h"
 #include "engine/ui/menu.h"
-#include "lending/UILayer.h"
 #include "platform/AdUtils.h"
 #include "platform/Analytics.h"
 #include "platform/ShareUtils.h"
 #include "state/Common.h"
 #include "state/DebtorData.h"
+#include "state/GameLook.h"
 #include "state/MapData.h"
+#include "state/Models.h"
 #include "state/SaveData.h"
 #include "state/SoundManager.h"
 #include "ui/CustomSprite.h"
+#include "ui/LabelFit.h"
+#include "ui/ModalBackdrop.h"
 #include "ui/ScreenAspect.h"
 #include "ui/TextWindow.h"
+#include "ui/UILayer.h"
 
 using namespace bf;
 
@@ -30,20 +35,11 @@ int LoanSelect::ms_CloseCount = 0;
 
 namespace {
 
-const char* kFontBlack = "fonts/mplus-2p-black.ttf";
-const Color3B kAmountColour(72, 126, 197);
-const Color4B kBlack(0, 0, 0, 255);
-const Color4B kWhite(255, 255, 255, 255);
 const Color4B kRed(255, 0, 0, 255);
 
 constexpr uint8_t kDimmerOpacity = 200;
 constexpr uint8_t kDisabledOpacity = 128;
 constexpr float kTypingSeconds = 0.05f;
-constexpr float kHalfDesignHeight = 568.0f;
-// Buffer the request line is formatted into, bytes.
-constexpr size_t kTextBufferSize = 1024;
-// Bytes of each of the full-width characters before "￥" in a request line.
-constexpr size_t kWideCharBytes = 3;
 // Funds count-down: progress per second (about 0.67 s in all).
 constexpr float kCountDownSpeed = 1.5f;
 
@@ -58,15 +54,18 @@ constexpr int kZProfile = 5;
 
 // Positions (from the screen centre).
 const Vec2 kHiddenMenuPos(0, -650);
-const Vec2 kShownMenuPos(0, -340);
+// The answer row on the design; on squarer screens it rises with the aspect
+// (ButtonRowY) and the text window above it by as much.
+constexpr float kButtonRowY = -340;
+constexpr float kButtonRowHalfHeight = 55;  // the 110-point 貸す / 帰らせる buttons
+constexpr float kTextWindowY = -200;
 const Vec2 kPortraitStart(-350, 100);
 const Vec2 kPortraitEnd(0, 100);
-
-Common* Random() { return Singleton<Common>::GetInstance(); }
-DebtorData* Debtors() { return Singleton<DebtorData>::GetInstance(); }
-SaveData* Save() { return Singleton<SaveData>::GetInstance(); }
-void PlaySE(SE_ID id) { Singleton<SoundManager>::GetInstance()->PlaySE(id); }
-bool TutorialOver() { return Save()->GetTutorialType() == TUTORIAL_FINISHED; }
+// The profile button (64 points at scale 1.5) and the gap the centred name
+// plate keeps from it.
+const Vec2 kDictionaryPos(240, 430);
+constexpr float kDictionaryHalfWidth = 48;
+constexpr float kNameGap = 12;
 
 Label* MakeLabel(const std::string& text, float size) {
     return Label::createWithTTF(text, kFontBlack, size, Size(0, 0), TextHAlignment::Center, TextVAlignment::Center);
@@ -90,20 +89,20 @@ int LoanSelect::SelectType() {
     for (int i : candidates)
         if (!debtors->personalData[i].loanAppeared) newcomers.push_back(i);
     if (candidates.empty()) return 0;  // every territory has types of its own; never happens
-    const int first = candidates[Random()->getRandom(0, int(candidates.size()))];
-    if (!newcomers.empty()) return newcomers[Random()->getRandom(0, int(newcomers.size()))];
+    const int first = candidates[Utils()->getRandom(0, int(candidates.size()))];
+    if (!newcomers.empty()) return newcomers[Utils()->getRandom(0, int(newcomers.size()))];
     return first;
 }
 
 int LoanSelect::CalcRequestMoney(int type, int currentArea) {
     const DebtorData::DEBTOR_PERSONAL_DATA& d = Debtors()->personalData[type];
     const int base = d.area == currentArea ? d.loanBase : d.loanBaseOther;
-    const float r = Random()->getRandom(-kRequestSpread, kRequestSpread);
+    const float r = Utils()->getRandom(-kRequestSpread, kRequestSpread);
     int amount = int(float(base) * (1.0f + r));
     if (!TutorialOver()) {
         while (amount > kTutorialRequestCap) amount = int(float(amount) * kTutorialRequestShrink);
     }
-    return Random()->RoundingUp(amount, DebtorData::AmountRoundingDigits(d.loanBase));
+    return Utils()->RoundingUp(amount, DebtorData::AmountRoundingDigits(d.loanBase));
 }
 
 // ---------------------------------------------------------------------------
@@ -129,7 +128,7 @@ bool LoanSelect::initWithHud(UILayer* hud, int type) {
     // the screen centre.
     setPosition(Vec2(0, 0));
     m_Hud = hud;
-    Common* common = Random();
+    Common* common = Utils();
 
     // 1. Count-down off; top layer; no header banner while the visitor talks.
     m_CountDown = false;
@@ -139,21 +138,12 @@ bool LoanSelect::initWithHud(UILayer* hud, int type) {
     AdUtils::HideHeaderAd();
 
     // 2. Dimmer (covers taller windows too).
-    const float cover = std::max(1.0f, Director::shared().getVisibleSize().height / (2 * kHalfDesignHeight));
-    m_Dimmer = CustomSprite::create("none.png", nullptr, Vec2(0, 0), cover);
-    if (m_Dimmer) {
-        addChild(m_Dimmer, kZDimmer);
-        m_Dimmer->setOpacity(0);
-        m_Dimmer->setColor(Color3B::black());
-        m_Dimmer->runAction(FadeTo::create(0.3f, kDimmerOpacity));
-    }
+    m_Dimmer = CreateModalBackdrop();
+    m_Dimmer->runAction(FadeTo::create(0.3f, kDimmerOpacity));
+    addChild(m_Dimmer, kZDimmer);
 
     // 3. Nothing under the screen receives touches.
-    auto* barrier = EventListenerTouchOneByOne::create();
-    barrier->setSwallowTouches(true);
-    barrier->onTouchBegan = [](Touch*, Event*) { return true; };
-    barrier->onTouchEnded = [](Touch*, Event*) {};
-    EventDispatcher::shared().addEventListenerWithSceneGraphPriority(barrier, this);
+    SwallowTouchesUnder(this);
 
     // 4. Lend / send home, below the screen until the request is typed.
     auto* yes = MenuItemImage::create("loan.png", "loan_tap.png", [this](Ref* s) { buttonYesCallback(s); });
@@ -185,7 +175,7 @@ bool LoanSelect::initWithHud(UILayer* hud, int type) {
                                              [this](Ref*) { customerButtonPushCallback(); });
     dictionary->setScale(1.5f);
     m_DictionaryMenu = Menu::create({dictionary});
-    m_DictionaryMenu->setPosition(Vec2(240, 430));
+    m_DictionaryMenu->setPosition(kDictionaryPos);
     m_TopLayer->addChild(m_DictionaryMenu);
 
     // 8. First visit of this type: the newcomer badge, once.
@@ -200,19 +190,13 @@ bool LoanSelect::initWithHud(UILayer* hud, int type) {
     // 9. The request: amount and line, the amount in blue.
     const int amount = CalcRequestMoney(type, hud->GetCurrentArea());
     const std::string amountText = common->toStringWithAddComma(amount);
-    std::string line = d.requestText[common->getRandom(0, DebtorData::kRequestTextCount)];
-    const size_t slot = line.find("%s");
-    if (slot != std::string::npos) line.replace(slot, 2, amountText);
-    if (line.size() >= kTextBufferSize) line.resize(kTextBufferSize - 1);
+    const std::string line =
+        TextWindow::FillAmount(d.requestText[common->getRandom(0, DebtorData::kRequestTextCount)], amountText);
     m_RequestLine = line;
     m_TextWindow = TextWindow::create(line, kTypingSeconds);
-    m_TextWindow->setPosition(Vec2(0, -200));
+    m_TextWindow->setPosition(Vec2(0, kTextWindowY + ButtonRowRaise(kButtonRowY, kButtonRowHalfHeight)));
     addChild(m_TextWindow, kZTextWindow);
-    const size_t yen = line.find("￥");
-    if (yen != std::string::npos) {
-        const int start = int(yen / kWideCharBytes);
-        m_TextWindow->SetChangeTextColor(start, start + int(amountText.size()), kAmountColour);
-    }
+    m_TextWindow->ColorAmountAfterYen(line, amountText.size(), kAmountColor);
 
     // 10. Funds panel.
     m_MoneyBg = CustomSprite::create("money_bg.png", m_TopLayer, Vec2(0, 530), 1.0f);
@@ -239,6 +223,8 @@ bool LoanSelect::initWithHud(UILayer* hud, int type) {
     name->setTextColor(kWhite);
     name->enableOutline(kBlack, 2);
     name->setPosition(Vec2(0, 450));
+    // Long names shrink so they keep clear of the profile button on the right.
+    FitLabelWidth(name, 2 * (kDictionaryPos.x - kDictionaryHalfWidth - kNameGap));
     name->setOpacity(0);
     name->runAction(FadeIn::create(1.0f));
     m_TopLayer->addChild(name);
@@ -251,7 +237,7 @@ bool LoanSelect::initWithHud(UILayer* hud, int type) {
     // 13. Header part follows the screen's aspect.
     PlaceEdgeLayers(m_TopLayer, nullptr);
 
-    // 14.
+    // 14. The count-down and the buttons run per frame.
     scheduleUpdate();
     return true;
 }
@@ -263,7 +249,8 @@ bool LoanSelect::initWithHud(UILayer* hud, int type) {
 void LoanSelect::update(float dt) {
     // The answer buttons slide in once the request is fully typed.
     if (m_TextWindow && m_TextWindow->isShown && !m_ButtonsRevealed && !m_Decided) {
-        m_ButtonMenu->runAction(Ease::create(EaseKind::Out, MoveTo::create(0.6f, kShownMenuPos), 1.0f));
+        const Vec2 shown(0, ButtonRowY(kButtonRowY, kButtonRowHalfHeight));
+        m_ButtonMenu->runAction(Ease::create(EaseKind::Out, MoveTo::create(0.6f, shown), 1.0f));
         m_ButtonsRevealed = true;
     }
     if (m_CountDown) {
@@ -272,7 +259,7 @@ void LoanSelect::update(float dt) {
         const float end = float(startFunds - requestMoney);
         const float t = std::min(m_CountDownProgress, 1.0f);
         const long long shown = (long long)((1.0f - t) * start + t * end);
-        m_MoneyLabel->setString("￥" + Random()->toStringWithAddComma(shown));
+        m_MoneyLabel->setString("￥" + Utils()->toStringWithAddComma(shown));
         if (m_CountDownProgress > 1.0f) {
             m_CountDown = false;
             m_CountDownProgress = 0;
@@ -307,7 +294,7 @@ void LoanSelect::showCloseButton() {
     auto* close = MenuItemImage::create("close.png", "close_tap.png", [this](Ref* s) { buttonCloseCallback(s); });
     close->setPosition(Vec2(0, 0));
     auto* menu = Menu::create({close});
-    menu->setPosition(kShownMenuPos);
+    menu->setPosition(Vec2(0, ButtonRowY(kButtonRowY, kButtonRowHalfHeight)));
     addChild(menu, kZCloseButton);
     m_DictionaryMenu->setVisible(false);
 }
@@ -316,7 +303,7 @@ void LoanSelect::buttonYesCallback(Ref*) {
     if (m_Decided || customerType < 0) return;
     m_Decided = true;
     PlaySE(SE_BUTTON);
-    Common* common = Random();
+    Common* common = Utils();
     const long long funds = m_Hud->GetFunds();
     if (funds - requestMoney < 0) {
         // Too little money: the secretary says so and the visitor leaves.
@@ -381,6 +368,8 @@ void LoanSelect::customerButtonPushCallback() {
     PlaySE(SE_BUTTON);
 }
 
-// Opens the customer's profile (CustomerProfileLayer built for customerType,
-// with no list behind it) on this screen at z 5 once that screen exists.
-void LoanSelect::openCustomerProfile() { (void)kZProfile; }
+// Opens the customer's profile, with no album behind it, over this screen.
+void LoanSelect::openCustomerProfile() {
+    if (CustomerProfileLayer* profile = CustomerProfileLayer::create(nullptr, customerType))
+        addChild(profile, kZProfile);
+}

@@ -14,16 +14,20 @@
 #include "engine/text/label.h"
 #include "engine/ui/menu.h"
 #include "lending/TownScene.h"
-#include "lending/UILayer.h"
 #include "platform/AdUtils.h"
 #include "platform/Analytics.h"
 #include "state/Common.h"
 #include "state/DebtorData.h"
+#include "state/GameLook.h"
+#include "state/Models.h"
 #include "state/SaveData.h"
 #include "state/SoundManager.h"
+#include "ui/LabelFit.h"
+#include "ui/ModalBackdrop.h"
 #include "ui/PulseWave.h"
 #include "ui/ScreenAspect.h"
 #include "ui/TextWindow.h"
+#include "ui/UILayer.h"
 
 using namespace bf;
 
@@ -31,10 +35,6 @@ int ThreatenEvent::ms_FinishCount = 0;
 
 namespace {
 
-const char* kFontBlack = "fonts/mplus-2p-black.ttf";
-const char* kFontBold = "fonts/mplus-2p-bold.ttf";
-const Color4B kBlack(0, 0, 0, 255);
-const Color4B kWhite(255, 255, 255, 255);
 const Color4B kRaiseColour(255, 22, 195, 255);
 const Color4B kCollectColour(227, 176, 80, 255);
 
@@ -49,6 +49,18 @@ constexpr float kTremble = 5.0f;
 constexpr float kTrembleStep = 1.0f / 60.0f;
 // Shakes: (amplitude, rate 30, seconds).
 constexpr int kShakeRate = 30;
+// The choice row on the design (the 150-point buttons plus their tremble) and
+// the back-to-the-city button; on squarer screens they rise with the aspect
+// (ButtonRowY), and the middle of the dialog (band, amount lent, excuse)
+// rises with the choice row so the buttons never cover the excuse.
+constexpr float kButtonRowY = -340;
+constexpr float kChoiceHalfHeight = 75 + kTremble;
+constexpr float kBackCityHalfHeight = 50;
+// The dark plate the two button pictures hold for the amount, in the item's
+// points (x from its left edge), and the room kept inside it.
+constexpr float kAmountPlateLeft = 14;
+constexpr float kAmountPlateRight = 266;
+constexpr float kAmountPlatePadding = 6;
 
 // Z-orders in the dialog.
 constexpr int kZDimmer = 0;
@@ -57,13 +69,8 @@ constexpr int kZChoice = 1;
 constexpr int kZBanner = 2;
 constexpr int kZTutorial = 10;
 
-DebtorData* Debtors() { return Singleton<DebtorData>::GetInstance(); }
-SaveData* Save() { return Singleton<SaveData>::GetInstance(); }
-Common* Random() { return Singleton<Common>::GetInstance(); }
-void PlaySE(SE_ID id) { Singleton<SoundManager>::GetInstance()->PlaySE(id); }
-bool TutorialOver() { return Save()->GetTutorialType() == TUTORIAL_FINISHED; }
 void Shake(float amplitude, float seconds) {
-    Random()->ScreenVibration(Vec2(amplitude, amplitude), kShakeRate, seconds);
+    Utils()->ScreenVibration(Vec2(amplitude, amplitude), kShakeRate, seconds);
 }
 
 Label* MakeLabel(const std::string& text, const char* font, float size) {
@@ -77,7 +84,7 @@ MenuItemSprite* MakeItem(const std::string& normal, const std::string& pressed, 
     return MenuItemSprite::create(Sprite::create(normal), Sprite::create(pressed), disabled, std::move(cb));
 }
 
-std::string Yen(long long v) { return "￥" + Random()->toStringWithAddComma(v); }
+std::string Yen(long long v) { return "￥" + Utils()->toStringWithAddComma(v); }
 
 }  // namespace
 
@@ -105,7 +112,7 @@ int ThreatenEvent::amountFor(float rate) const {
     const float product = float(m_LoanMoney) * rate;
     // Long runs of threats would overflow a 32-bit amount: hold it at the cap.
     const long long raw = product >= float(kMaxAmount) ? kMaxAmount : (long long)product;
-    return Random()->RoundingUp(int(raw), DebtorData::AmountRoundingDigits(d.loanBase));
+    return Utils()->RoundingUp(int(raw), DebtorData::AmountRoundingDigits(d.loanBase));
 }
 
 int ThreatenEvent::GetRaiseMoney() const {
@@ -133,7 +140,7 @@ ThreatenEvent* ThreatenEvent::create(int loanMoney, int customerType, UILayer* h
 bool ThreatenEvent::initWithLoan(int loanMoney, int customerType, UILayer* hud) {
     if (!Layer::init() || !hud) return false;
     if (customerType < 0 || customerType >= DebtorData::kDebtorTypeCount) return false;
-    // 1.
+    // 1. The loan, the debtor and the HUD it reports to.
     m_LoanMoney = loanMoney;
     m_CustomerType = customerType;
     m_Hud = hud;
@@ -141,7 +148,7 @@ bool ThreatenEvent::initWithLoan(int loanMoney, int customerType, UILayer* hud) 
 
     // 2. The banner behind the letters.
     auto* banner = Sprite::create("refuse_bg.png");
-    banner->setPosition(Vec2(-640, 0));
+    banner->setPosition(Vec2(-kDesignWidth, 0));
     banner->runAction(MoveTo::create(0.2f, Vec2(0, 0)));
     addChild(banner);
 
@@ -161,6 +168,7 @@ bool ThreatenEvent::initWithLoan(int loanMoney, int customerType, UILayer* hud) 
     // 4. Every touch stops here; the first one after the letters opens the dialog.
     auto* barrier = EventListenerTouchOneByOne::create();
     barrier->setSwallowTouches(true);
+    barrier->setModalBarrier(true);
     barrier->onTouchBegan = [this](Touch*, Event*) {
         if (m_Phase == PHASE_WAIT_TAP) buildDialog();
         return true;
@@ -168,7 +176,7 @@ bool ThreatenEvent::initWithLoan(int loanMoney, int customerType, UILayer* hud) 
     barrier->onTouchEnded = [](Touch*, Event*) {};
     EventDispatcher::shared().addEventListenerWithSceneGraphPriority(barrier, this);
 
-    // 5.
+    // 5. Nothing decided yet; the threat music, a shake, no threats made.
     finished = false;
     fled = false;
     Singleton<SoundManager>::GetInstance()->PlayBGM(BGM_THREAT, true);
@@ -185,9 +193,9 @@ bool ThreatenEvent::initWithLoan(int loanMoney, int customerType, UILayer* hud) 
 
 void ThreatenEvent::buildDialog() {
     const DebtorData::DEBTOR_PERSONAL_DATA& d = Debtors()->personalData[m_CustomerType];
-    Common* common = Random();
+    Common* common = Utils();
 
-    // 1.
+    // 1. The intro goes; the edge layers, without the header banner.
     removeAllChildren();
     AdUtils::HideHeaderAd();
     m_TopLayer = Layer::create();
@@ -196,12 +204,7 @@ void ThreatenEvent::buildDialog() {
     addChild(m_BottomLayer, kZEdgeLayers);
 
     // 2. Dimmer.
-    m_Dimmer = Sprite::create("none.png");
-    m_Dimmer->setPosition(Vec2(0, 0));
-    const float h = m_Dimmer->getContentSize().height;
-    if (h > 0) m_Dimmer->setScale(std::max(1.0f, Director::shared().getVisibleSize().height / h));
-    m_Dimmer->setColor(Color3B::black());
-    m_Dimmer->setOpacity(0);
+    m_Dimmer = CreateModalBackdrop();
     m_Dimmer->runAction(FadeTo::create(0.3f, kDimmerOpacity));
     addChild(m_Dimmer, kZDimmer);
 
@@ -213,20 +216,21 @@ void ThreatenEvent::buildDialog() {
     addChild(m_Portrait);
 
     // 4-5. Name plate band with the pulse wave on it.
+    const float raise = ButtonRowRaise(kButtonRowY, kChoiceHalfHeight);
     m_NamePlate = Sprite::create("threaten_event_name_bg.png");
-    m_NamePlate->setPosition(Vec2(0, 30));
+    m_NamePlate->setPosition(Vec2(0, 30 + raise));
     m_NamePlate->setOpacity(0);
     m_NamePlate->runAction(FadeTo::create(0.5f, kNamePlateOpacity));
     addChild(m_NamePlate);
     m_PulseWave = PulseWave::create();
     if (m_PulseWave) {
-        m_PulseWave->setPosition(Vec2(0, 10));
+        m_PulseWave->setPosition(Vec2(0, 10 + raise));
         addChild(m_PulseWave);
     }
 
     // 6. The excuse.
     m_TextWindow = TextWindow::create(d.excuseText, kExcuseTyping);
-    m_TextWindow->setPosition(Vec2(0, -190));
+    m_TextWindow->setPosition(Vec2(0, -190 + raise));
     addChild(m_TextWindow);
 
     // 7. "<name>\nがしぶっていやがる･･･!"
@@ -246,7 +250,7 @@ void ThreatenEvent::buildDialog() {
     auto* lent = MakeLabel(Yen(m_LoanMoney) + "貸出中", kFontBlack, 36);
     lent->setTextColor(kWhite);
     lent->enableOutline(kBlack, 2);
-    lent->setPosition(Vec2(0, -15));
+    lent->setPosition(Vec2(0, -15 + raise));
     lent->setOpacity(0);
     lent->runAction(FadeIn::create(1.0f));
     addChild(lent);
@@ -274,7 +278,7 @@ void ThreatenEvent::buildDialog() {
     // 10. Edge layers follow the screen's aspect.
     PlaceEdgeLayers(m_TopLayer, m_BottomLayer);
 
-    // 11-12.
+    // 11-12. The threaten lesson before the first collection; the dialog is up.
     if (!TutorialOver()) openTutorial(TUTORIAL_THREATEN_1);
     m_Phase = PHASE_DIALOG;
 }
@@ -293,11 +297,11 @@ void ThreatenEvent::showChoice() {
     m_ChoiceMenu->setPosition(Vec2(0, -650));
     addChild(m_ChoiceMenu, kZChoice);
 
-    // 2.
+    // 2. The buttons rise from below.
     m_ChoiceMenu->runAction(
-        Ease::create(EaseKind::In, MoveTo::create(0.3f, Vec2(0, -340 * ScreenAspectRatio())), 0.3f));
+        Ease::create(EaseKind::In, MoveTo::create(0.3f, Vec2(0, ButtonRowY(kButtonRowY, kChoiceHalfHeight))), 0.3f));
 
-    // 3.
+    // 3. Showing the choice counts as one more threat.
     m_ThreatCount += 1;
 
     // 4. The amounts written on the buttons.
@@ -319,7 +323,7 @@ void ThreatenEvent::showChoice() {
     MenuItemSprite* item = m_ThreatenItem;
     m_ThreatenItem->runAction(RepeatForever::create(
         Sequence::create(CallFunc::create([item, home] {
-                             Common* random = Random();
+                             Common* random = Utils();
                              const float dx = random->getRandom(-kTremble, kTremble);
                              const float dy = random->getRandom(-kTremble, kTremble);
                              item->setPosition(home + Vec2(dx, dy));
@@ -330,6 +334,13 @@ void ThreatenEvent::showChoice() {
 void ThreatenEvent::refreshAmountLabels() {
     m_ThreatenLabel->setString(Yen(GetRaiseMoney()) + "に増加");
     m_CollectLabel->setString(Yen(GetCollectMoney()) + "GET");
+    // Long amounts shrink to stay on their plate.
+    for (Label* label : {m_ThreatenLabel, m_CollectLabel}) {
+        label->stopAllActions();
+        const float x = label->getPositionX();
+        const float room = 2 * std::min(x - kAmountPlateLeft, kAmountPlateRight - x) - 2 * kAmountPlatePadding;
+        FitLabelWidth(label, room);
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -354,7 +365,7 @@ void ThreatenEvent::buttonNoCallback(Ref*) {
     if (m_ThreatCount <= DebtorData::kThreatenCount) {
         p = d.threatenSuccessRate[std::min(std::max(m_ThreatCount - 1, 0), DebtorData::kThreatenCount - 1)];
     }
-    const float x = Random()->getRandom(0.0f, 1.0f);
+    const float x = Utils()->getRandom(0.0f, 1.0f);
     const bool success = x <= p || !TutorialOver();
 
     // 3. Failure: the debtor flees with the loan.
@@ -374,7 +385,8 @@ void ThreatenEvent::buttonNoCallback(Ref*) {
     m_ThreatCount += 1;
     refreshAmountLabels();
     for (Label* label : {m_ThreatenLabel, m_CollectLabel}) {
-        label->runAction(Sequence::create(ScaleTo::create(0.2f, 1.5f), ScaleTo::create(0.5f, 1.0f)));
+        const float fit = label->getScale();
+        label->runAction(Sequence::create(ScaleTo::create(0.2f, 1.5f * fit), ScaleTo::create(0.5f, fit)));
     }
 
     m_Portrait->setTexture("real_" + d.key + "_sad.png");
@@ -388,14 +400,14 @@ void ThreatenEvent::buttonNoCallback(Ref*) {
     m_ChoiceMenu->setEnabled(false);
 
     m_SuccessBanner = Sprite::create("refuse_bg.png");
-    m_SuccessBanner->setPosition(Vec2(-640, 300));
+    m_SuccessBanner->setPosition(Vec2(-kDesignWidth, 300));
     auto* text = MakeLabel("脅し成功！", kFontBlack, 52);
     const Size bannerSize = m_SuccessBanner->getContentSize();
     text->setPosition(Vec2(bannerSize.width * 0.5f, bannerSize.height * 0.5f));
     m_SuccessBanner->addChild(text);
     addChild(m_SuccessBanner, kZBanner);
     m_SuccessBanner->runAction(Sequence::create(MoveTo::create(0.2f, Vec2(0, 300)), DelayTime::create(0.5f),
-                                                MoveTo::create(0.2f, Vec2(640, 300)),
+                                                MoveTo::create(0.2f, Vec2(kDesignWidth, 300)),
                                                 CallFunc::create([this] { successAnimeFinishCallback(); })));
 
     Analytics::SendEvent("Town", "Threaten", "Success", m_ThreatCount - 1);
@@ -430,10 +442,9 @@ void ThreatenEvent::buttonYesCallback(Ref*) {
     if (m_Phase != PHASE_CHOICE || m_Collected || finished) return;
     DebtorData::DEBTOR_PERSONAL_DATA& d = Debtors()->personalData[m_CustomerType];
     const int amount = GetCollectMoney();
-    const float aspect = ScreenAspectRatio();
 
     // 1. (One draw is made and not used; it keeps the random sequence.)
-    Random()->getRandom(0.0f, 1.0f);
+    Utils()->getRandom(0.0f, 1.0f);
     m_Collected = true;
     removeAllChildren();
     m_Dimmer = m_Portrait = m_NamePlate = m_SuccessBanner = nullptr;
@@ -445,29 +456,25 @@ void ThreatenEvent::buttonYesCallback(Ref*) {
     m_TopLayer = m_BottomLayer = nullptr;
     m_Tutorial = nullptr;
 
-    // 2.
-    auto* dimmer = Sprite::create("none.png");
-    dimmer->setPosition(Vec2(0, 0));
-    const float h = dimmer->getContentSize().height;
-    if (h > 0) dimmer->setScale(std::max(1.0f, Director::shared().getVisibleSize().height / h));
-    dimmer->setColor(Color3B::black());
+    // 2. Dimmer.
+    auto* dimmer = CreateModalBackdrop();
     dimmer->setOpacity(kCollectedDimmerOpacity);
     addChild(dimmer, kZDimmer);
 
-    // 3.
+    // 3. The button back to the streets.
     auto* back =
         MenuItemImage::create("back_city.png", "back_city_tap.png", [this](Ref* s) { buttonCloseCallback(s); });
     auto* menu = Menu::create({back});
-    menu->setPosition(Vec2(0, -340 * aspect));
+    menu->setPosition(Vec2(0, ButtonRowY(kButtonRowY, kBackCityHalfHeight)));
     addChild(menu, kZChoice);
 
     // 4. The gold plate and the title.
     auto* plate = Sprite::create("success_bg.png");
-    plate->setPosition(Vec2(-640, 50));
+    plate->setPosition(Vec2(-kDesignWidth, 50));
     plate->runAction(MoveTo::create(0.2f, Vec2(0, 0)));
     addChild(plate);
     auto* title = Sprite::create("success_text.png");
-    title->setPosition(Vec2(640, 100));
+    title->setPosition(Vec2(kDesignWidth, 100));
     title->runAction(Sequence::create(
         DelayTime::create(0.2f), MoveTo::create(0.2f, Vec2(0, 200)), DelayTime::create(0.2f), CallFunc::create([title] {
             title->runAction(
@@ -498,7 +505,7 @@ void ThreatenEvent::buttonYesCallback(Ref*) {
     Save()->AddTotalReturnMoney((long long)amount);
     Save()->AddTotalReturnNum(1);
 
-    // 7.
+    // 7. The success sound and the collection events.
     PlaySE(SE_THREAT_SUCCESS);
     Analytics::SendEvent("Town", "Collect", TownScene::AnalyticsName(m_Hud->GetCurrentArea()), amount);
     Analytics::SendEvent("Town", "Collect", "Success", amount);

@@ -9,27 +9,31 @@
 #include <vector>
 
 #include "engine/core/clock.h"
+#include "engine/core/design_size.h"
 #include "engine/render/effects.h"
 #include "engine/render/sprite.h"
 #include "engine/render/sprite_frame.h"
 #include "engine/scene/action.h"
+#include "engine/scene/director.h"
 #include "engine/scene/events.h"
 #include "engine/text/label.h"
+#include "lending/EscapeCity.h"
 #include "lending/ThreatenEvent.h"
 #include "lending/TownScene.h"
-#include "lending/UILayer.h"
 #include "platform/AdUtils.h"
 #include "platform/Analytics.h"
 #include "state/Common.h"
 #include "state/DebtorData.h"
+#include "state/GameLook.h"
+#include "state/Models.h"
 #include "state/SaveData.h"
 #include "state/SoundManager.h"
+#include "ui/UILayer.h"
 
 using namespace bf;
 
 namespace {
 
-const char* kFontBlack = "fonts/mplus-2p-black.ttf";
 const char* kClockFill = "progress_pink.png";
 const char* kClockFace = "progress_black.png";
 const char* kDueIcon = "money.png";
@@ -61,10 +65,6 @@ constexpr int kZDialog = 5;
 constexpr int kZEscape = 2;
 constexpr int kZTutorialCollected = 1;
 
-DebtorData* Debtors() { return Singleton<DebtorData>::GetInstance(); }
-SaveData* Save() { return Singleton<SaveData>::GetInstance(); }
-Common* Random() { return Singleton<Common>::GetInstance(); }
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -92,7 +92,7 @@ bool TownHuman::initWithKey(const std::string& key, int slot, float delay, Sprit
     setContentSize(m_Sprite->getContentSize());
     batch->addChild(m_Sprite);
 
-    // 2.
+    // 2. Slot, start delay, the default repayment; centred anchor.
     m_Slot = slot;
     m_Delay = delay;
     m_IsWalking = false;
@@ -115,7 +115,7 @@ bool TownHuman::initWithKey(const std::string& key, int slot, float delay, Sprit
     // 4. The touch listener is registered while the walker is on stage
     //    (onEnter / onExit).
 
-    // 5.
+    // 5. No collection dialog yet; per-frame update.
     m_Dialog = nullptr;
     scheduleUpdate();
     return true;
@@ -154,7 +154,7 @@ float TownHuman::GetClockPercent() const { return m_Clock ? m_Clock->getPercenta
 void TownHuman::startWalking() {
     m_IsWalking = true;
     Node* stage = getParent();
-    const Size size = stage ? stage->getContentSize() : Size(640, 1136);
+    const Size size = stage ? stage->getContentSize() : Size(kDesignWidth, kDesignHeight);
     const float a = size.width * 0.5f * kWalkAreaX;
     const float b = size.height * 0.5f * kWalkAreaY;
     const long spanX = long(2 * a), spanY = long(2 * b);
@@ -210,7 +210,7 @@ void TownHuman::TouchHuman() {
     bool refuses = false;
     if (Save()->GetTutorialType() == TUTORIAL_FINISHED) {
         if (Save()->GetMoney() > kCalmMoney || Save()->GetLoan() > kCalmLoanCount) {
-            const float r = Random()->getRandom(0.0f, 1.0f);
+            const float r = Utils()->getRandom(0.0f, 1.0f);
             refuses = r <= Debtors()->personalData[m_CustomerType].excuseRate;
         }
     } else {
@@ -244,7 +244,7 @@ void TownHuman::pay() {
 
     // The amount flies up from the walker.
     if (Node* stage = getParent()) {
-        auto* label = Label::createWithTTF("¥ " + Random()->toStringWithAddComma(m_ReturnMoney), kFontBlack, 28,
+        auto* label = Label::createWithTTF("¥ " + Utils()->toStringWithAddComma(m_ReturnMoney), kFontBlack, 28,
                                            Size(0, 0), TextHAlignment::Center, TextVAlignment::Center);
         label->setTextColor(Color4B(0, 0, 0, 255));
         label->setPosition(getPosition() + kAmountOffset);
@@ -268,7 +268,7 @@ void TownHuman::pay() {
 void TownHuman::SetReleaseAction() {
     Node* stage = getParent();
     if (!stage) return;
-    Common* random = Random();
+    Common* random = Utils();
     for (int i = 0; i < kCoinCount; ++i) {
         Sprite* coin = Sprite::create(kCoinFace);
         coin->setPosition(getPosition());
@@ -325,11 +325,14 @@ void TownHuman::removeSprite() {
     m_Sprite = nullptr;
 }
 
-// Builds an EscapeCity notice, gives it the image key (SetCharaName) and adds
-// it to the HUD at z 2 once the notice exists; until then reports false.
+// The escape notice with the fled debtor's picture, on the HUD at z 2.
 bool TownHuman::openEscapeNotice() {
-    (void)kZEscape;
-    return false;
+    if (!m_Hud) return false;
+    EscapeCity* notice = EscapeCity::create();
+    if (!notice) return false;
+    notice->SetCharaName(m_Key);
+    m_Hud->addChild(notice, kZEscape);
+    return true;
 }
 
 // Adds the TutorialLayer of state 7 (given the HUD) to the HUD at z 1 once the

@@ -7,18 +7,20 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/clock.h"
 #include "engine/render/sprite.h"
 #include "engine/render/sprite_frame.h"
 #include "engine/scene/action.h"
 #include "engine/scene/director.h"
 #include "lending/TownHuman.h"
-#include "lending/UILayer.h"
 #include "platform/AdUtils.h"
 #include "platform/Analytics.h"
 #include "state/Common.h"
 #include "state/MapData.h"
 #include "state/SaveData.h"
 #include "state/SoundManager.h"
+#include "territory/MapListLayer.h"
+#include "ui/UILayer.h"
 
 using namespace bf;
 
@@ -35,7 +37,7 @@ constexpr float kRepaymentRate = 1.7f;
 // Walkers start within this share of the stage's half-width / half-height.
 constexpr float kStartAreaX = 0.7f;
 constexpr float kStartAreaY = 0.5f;
-const Size kSideMaskSize(320, 1136);
+const Size kSideMaskSize(kDesignWidth / 2, kDesignHeight);
 
 // Z-orders in the town.
 constexpr int kZBackground = 0;
@@ -128,7 +130,7 @@ bool TownScene::init() {
     background->setPosition(Vec2(0, 0));
     addChild(background, kZBackground);
 
-    // 5. Black masks left and right of the 640-point stage.
+    // 5. Black masks left and right of the design-width stage.
     for (float x : {-kSideMaskX, kSideMaskX}) {
         auto* mask = Sprite::create();
         mask->setTextureRect(Rect(0, 0, kSideMaskSize.width, kSideMaskSize.height));
@@ -150,7 +152,7 @@ bool TownScene::init() {
         AdUtils::ShowFooterAd(1);
     }
 
-    // 7-9.
+    // 7-9. Town music, the entry event, per-frame update.
     PlayTownBGM();
     Analytics::SendEvent("Town", "Enter", AnalyticsName(m_Hud->GetCurrentArea()), 1);
     scheduleUpdate();
@@ -183,7 +185,8 @@ TownHuman* TownScene::TownHumanCreate(DebtorData::BORROWD_PERSON_DATA* data, int
 
     human->SetCustomerType(data->type);
     human->SetReturnTime(float(d.returnTime));
-    human->SetLoanTime(data->time);
+    // A loan stamped in the future (the clock went back) fills from now on.
+    human->SetLoanTime(Singleton<DebtorData>::GetInstance()->ClampFutureLoanTime(slot, int(clock::now())));
     human->SetHud(m_Hud);
 
     if (walk.size() == 2 && human->GetSprite()) {
@@ -210,6 +213,7 @@ void TownScene::update(float) {
         }
     }
     pollTutorial();
+    if (m_Hud && m_Hud->TakeTerritoryListRequest()) MapListLayer::create(m_Hud, m_Hud);
 }
 
 void TownScene::onEnterTransitionDidFinish() {

@@ -3,6 +3,7 @@
 // with the town HUD on top. The office pushes it; the HUD's back button pops it.
 #pragma once
 
+#include "engine/core/design_size.h"
 #include "state/DebtorData.h"
 #include "ui/CustomLayer.h"
 
@@ -19,8 +20,9 @@ public:
     static constexpr int kBatchCapacity = 29;
     // During the town lesson every loan falls due this many seconds after entering.
     static constexpr float kTutorialDueDelay = 3.0f;
-    // Half-width of the side masks' gap: the stage is 640 points wide.
-    static constexpr float kSideMaskX = 480.0f;
+    // Distance of each side mask's centre from the stage's: half the stage's
+    // width plus half a mask, which is half the stage wide.
+    static constexpr float kSideMaskX = bf::kDesignWidth * 0.75f;
 
     // Set by whoever has just made every loan due at once (a reward video,
     // the town lesson); walkers reload their loan time while it is set.

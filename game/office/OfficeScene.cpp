@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+#include "album/CustomerListLayer.h"
+
 #include "engine/core/clock.h"
 #include "engine/render/sprite.h"
 #include "engine/scene/action.h"
@@ -13,25 +15,24 @@
 #include "engine/ui/menu.h"
 #include "lending/Gang.h"
 #include "lending/LoanSelect.h"
-#include "lending/UILayer.h"
+#include "lending/TownScene.h"
 #include "office/Secretary.h"
 #include "platform/AdUtils.h"
 #include "platform/Analytics.h"
 #include "platform/ShareUtils.h"
 #include "state/Common.h"
 #include "state/DebtorData.h"
+#include "state/GameLook.h"
 #include "state/MapData.h"
+#include "state/Models.h"
 #include "state/SaveData.h"
 #include "state/SoundManager.h"
+#include "territory/MapListLayer.h"
+#include "ui/UILayer.h"
 
 using namespace bf;
 
 namespace {
-
-const char* kFontTetsubin = "fonts/tetsubinGothic.ttf";
-const char* kFontBold = "fonts/mplus-2p-bold.ttf";
-const Color4B kBlack(0, 0, 0, 255);
-const Color4B kWhite(255, 255, 255, 255);
 
 // The PC: an invisible button over the monitor and the tiny text on it.
 const Vec2 kPcMenuPos(0, 35);
@@ -39,6 +40,9 @@ const Size kPcButtonSize(353, 200);
 const Vec2 kPcLabelPos(-125, 65);
 const Size kPcLabelSize(270, 180);
 constexpr float kPcFontSize = 4;
+// The PC keeps up to 19 rendered lines; at this line height they fill the
+// 113 points of the monitor's screen below the mailer's title bar.
+constexpr float kPcLineHeight = 5.9f;
 
 // Z-orders in the office.
 constexpr int kZBackground = 0;
@@ -53,17 +57,19 @@ constexpr float kDoorMiddleX = 0;
 constexpr float kKnockGap = 0.9f;
 constexpr float kBurstKnockGap = 0.8f;
 
-SaveData* Save() { return Singleton<SaveData>::GetInstance(); }
-Common* Random() { return Singleton<Common>::GetInstance(); }
-void PlaySE(SE_ID id) { Singleton<SoundManager>::GetInstance()->PlaySE(id); }
-float Radians(float degrees) { return degrees * 3.14159265f / 180.0f; }
-
 }  // namespace
 
 bool OfficeScene::_continue = false;
 int OfficeScene::_continueCnt = 0;
 int OfficeScene::_cntPcTapTotal = 0;
 int OfficeScene::_pcTapCountInterstitial = 0;
+
+void OfficeScene::ResetProcessCounters() {
+    _continue = false;
+    _continueCnt = 0;
+    _cntPcTapTotal = 0;
+    _pcTapCountInterstitial = 0;
+}
 
 // ---------------------------------------------------------------------------
 // Building
@@ -140,13 +146,14 @@ bool OfficeScene::init() {
     m_PcLabel->setTextColor(kBlack);
     m_PcLabel->setAnchorPoint(Vec2(0, 1));
     m_PcLabel->setPosition(kPcLabelPos);
+    m_PcLabel->setLineHeight(kPcLineHeight);
     addChild(m_PcLabel);
     m_PcLines.clear();
 
     Singleton<SoundManager>::GetInstance()->PlayBGM(area >= 4 ? BGM_OFFICE_001 : BGM_OFFICE_000, true);
 
     m_TapCount = 0;
-    m_TapTarget = Random()->getRandom(kMinTapTarget, kMaxTapTarget);
+    m_TapTarget = Utils()->getRandom(kMinTapTarget, kMaxTapTarget);
 
     // Progress by tutorial state: an unfinished lesson starts over.
     const int tutorial = Save()->GetTutorialType();
@@ -225,7 +232,7 @@ void OfficeScene::pcPushCallback(Ref*) {
     } else if (m_Hud->m_IsButtonEnable) {
         if (++m_TapCount >= m_TapTarget) {
             m_TapCount = 0;
-            m_TapTarget = Random()->getRandom(kMinTapTarget, kMaxTapTarget);
+            m_TapTarget = Utils()->getRandom(kMinTapTarget, kMaxTapTarget);
             if (m_Mode == MODE_IDLE && m_Hud->GetLoan() < kMaxLoans) announceVisitor();
         }
     }
@@ -235,12 +242,13 @@ void OfficeScene::showTapFeedback() {
     auto* label = Label::createWithTTF("カタッ", kFontTetsubin, 28);
     label->setTextColor(kBlack);
     label->enableOutline(kWhite, 2);
-    const float a = Random()->getRandom(0.0f, 40.0f) - 20.0f;
-    label->setPosition(Vec2(a / 20.0f * 100.0f, Random()->getRandom(0.0f, 30.0f) + m_PcMenu->getPositionY() + 100.0f));
+    const float a = Utils()->getRandom(0.0f, 40.0f) - 20.0f;
+    label->setPosition(Vec2(a / 20.0f * 100.0f, Utils()->getRandom(0.0f, 30.0f) + m_PcMenu->getPositionY() + 100.0f));
     label->setRotation(a);
     label->setScale(1.0f);
     label->runAction(Sequence::create(DelayTime::create(0.6f), RemoveSelf::create()));
-    label->runAction(MoveBy::create(1.0f, Vec2(std::sin(Radians(a)) * 70.0f, std::cos(Radians(a)) * 70.0f)));
+    label->runAction(
+        MoveBy::create(1.0f, Vec2(std::sin(DegreesToRadians(a)) * 70.0f, std::cos(DegreesToRadians(a)) * 70.0f)));
     addChild(label, kZHud);
 }
 
@@ -254,8 +262,8 @@ void OfficeScene::typePcLine() {
         if (a == area || a == area - 1 || a == DebtorData::kAreaEverywhere) eligible.push_back(i);
     }
     if (eligible.empty()) return;
-    const auto& person = debtors->personalData[eligible[Random()->getRandom(0, int(eligible.size()))]];
-    m_PcLines.push_back(Random()->EraseNewLineCharacter(person.name + " " + person.profile));
+    const auto& person = debtors->personalData[eligible[Utils()->getRandom(0, int(eligible.size()))]];
+    m_PcLines.push_back(Utils()->EraseNewLineCharacter(person.name + " " + person.profile));
 
     auto showLines = [this] {
         std::string text;
@@ -286,12 +294,12 @@ void OfficeScene::runKnock(bool gang, float gap) {
     label->setTextColor(kBlack);
     label->enableOutline(kWhite, 2);
     label->setPosition(Vec2(-400, 0));
-    label->setRotation(Random()->getRandom(0.0f, 40.0f) - 20.0f);
+    label->setRotation(Utils()->getRandom(0.0f, 40.0f) - 20.0f);
     addChild(label, kZHud);
 
     RefPtr<Label> held(label);
     auto knock = [held, doorX, sound] {
-        Common* r = Random();
+        Common* r = Utils();
         held->stopAllActions();
         held->setPosition(Vec2(r->getRandom(doorX - 25.0f, doorX + 25.0f), r->getRandom(250.0f, 320.0f)));
         held->setRotation(held->getRotation() + r->getRandom(-20.0f, 20.0f));
@@ -307,7 +315,7 @@ void OfficeScene::runKnock(bool gang, float gap) {
 }
 
 void OfficeScene::announceVisitor() {
-    const bool gang = Random()->getRandom(0, kGangChance) == 0;
+    const bool gang = Utils()->getRandom(0, kGangChance) == 0;
     runKnock(gang, kKnockGap);
     runAction(Sequence::create(DelayTime::create(kVisitorDelay), CallFunc::create([this, gang] {
                                    if (gang)
@@ -428,8 +436,20 @@ void OfficeScene::finishGang() {
 // ---------------------------------------------------------------------------
 
 void OfficeScene::update(float) {
+    // The HUD's flags: the town button and the visitors of an advertising post.
+    if (m_Hud->TakeTownRequest())
+        Director::shared().pushScene(TransitionFlipX::create(UILayer::kFlipSeconds, TownScene::createScene()));
+    if (m_Hud->TakeCustomerListRequest()) CustomerListLayer::create(m_Hud);
+    if (const int visitors = UILayer::TakeAdvertisedVisitors()) {
+        _continueCnt += visitors;
+        _continue = true;
+    }
+    if (m_Hud->TakeTerritoryListRequest()) m_MapList = bf::RefPtr<MapListLayer>(MapListLayer::create(m_Hud, m_Hud));
+    if (m_MapList && !m_MapList->getParent()) m_MapList.reset();
     switch (m_Mode) {
         case MODE_IDLE:
+            // The open territory list holds the office's own events back.
+            if (m_MapList) break;
             if (CheckBackgroundGang()) break;
             if (m_BurstPending)
                 CheckMoneyEvent();
@@ -498,36 +518,6 @@ void OfficeScene::onKeyReleased(KeyCode key, Event*) {
     if (key != KeyCode::Back || m_Mode != MODE_IDLE) return;
     ShareUtils::CheckFinishApplication("ブラスファーン", "ゲームを終了しますか？");
 }
-
-// ---------------------------------------------------------------------------
-// Office events (the secretary's scenes), not built yet
-// ---------------------------------------------------------------------------
-
-// Absence report: once built, starts mode 3 with a Secretary after a day or
-// more away (tutorial over, "KEY_APP_BACK", "KEY_BACKGROUND") and returns true.
-bool OfficeScene::CheckBackgroundGang() { return false; }
-
-// Money milestones: once built, adds a Secretary for the highest milestone
-// reached and not shown yet (mode 4).
-void OfficeScene::CheckMoneyEvent() {}
-
-// Secretary event (mode 4): once built, feeds the event's lines and returns to
-// idle when she has gone. Until then a stray mode 4 just ends.
-void OfficeScene::UpdateSecretaryEvent() {
-    if (!m_Secretary) {
-        m_Mode = MODE_IDLE;
-        m_EventIndex = -1;
-    }
-}
-
-// Absence report (mode 3): once built, shows the tribute taken while away.
-void OfficeScene::updateAbsenceReport() {
-    if (!m_Secretary) reenableAfterVisit();
-}
-
-// First entry after a territory was bought or the game was cleared: opens the
-// share pop-up or the secretary once the office events exist.
-void OfficeScene::checkFirstEntryEvent() {}
 
 // ---------------------------------------------------------------------------
 // Hooks for screens other issues build

@@ -8,6 +8,7 @@
 #include "engine/scene/director.h"
 #include "engine/scene/events.h"
 #include "state/MapData.h"
+#include "ui/ModalBackdrop.h"
 #include "ui/TextWindow.h"
 
 using namespace bf;
@@ -40,13 +41,7 @@ bool Secretary::init() {
     if (!Layer::init()) return false;
     state = STATE_COMING;
 
-    veil = Sprite::create("none.png");
-    veil->setColor(Color3B::black());
-    veil->setPosition(Vec2(0, 0));
-    // Cover the whole visible area on screens taller than the design.
-    const float h = veil->getContentSize().height;
-    if (h > 0) veil->setScale(std::max(1.0f, Director::shared().getVisibleSize().height / h));
-    veil->setOpacity(0);
+    veil = CreateModalBackdrop();
     veil->runAction(FadeTo::create(0.3f, kVeilOpacity));
     addChild(veil);
 
@@ -66,11 +61,7 @@ bool Secretary::init() {
 
     // Nothing behind her may be touched; the text window still gets its taps
     // (it is drawn above the veil and does not swallow).
-    auto* listener = EventListenerTouchOneByOne::create();
-    listener->setSwallowTouches(true);
-    listener->onTouchBegan = [](Touch*, Event*) { return true; };
-    listener->onTouchEnded = [](Touch*, Event*) {};
-    EventDispatcher::shared().addEventListenerWithSceneGraphPriority(listener, veil);
+    SwallowTouchesUnder(veil);
     return true;
 }
 

@@ -1,19 +1,26 @@
 // DesktopActivity.h - the desktop stand-in for the phone's activity: it
-// records every platform call, draws the native dialogs (alerts, the quit
+// records every platform call, draws the native views (alerts, the quit
 // confirmation, the service chooser, the post dialog, the reward video, the
-// full-screen ad card and the footer banner) above every scene, keeps the
-// local notifications and writes the analytics log. The player answers with
-// the buttons, scripts with PlatformAutomationCommand; both reach the game
+// full-screen ad card and the footer banner) above every scene and keeps the
+// local notifications. The player answers with the buttons, scripts with the
+// platform's automation commands (PlatformCommands.h); both reach the game
 // through the native entry points.
+//
+// The implementation is split by concern: DesktopActivity.cpp (overlay and
+// dialog bookkeeping, state, the review page), AlertDialogs.cpp,
+// ShareDialogs.cpp, RewardVideo.cpp and AdViews.cpp; the look is in
+// DialogLook.h, the call log in CallLog.h, the notifications in
+// Notifications.h.
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "engine/core/base.h"
+#include "platform/CallLog.h"
+#include "platform/Notifications.h"
 
 namespace bf {
 class Node;
@@ -21,27 +28,11 @@ class LayerColor;
 class Label;
 }  // namespace bf
 
-// --- call log -------------------------------------------------------------------
-
-// One argument of a recorded call: text, whole number, real number or flag.
-using CallArg = std::variant<std::string, long long, double, bool>;
-
-struct PlatformCall {
-    std::string name;
-    std::vector<CallArg> args;
-    std::map<std::string, std::string> extra;  // e.g. "fire" of a notification
-};
-
-// A local notification waiting to fire.
-struct PendingNotification {
-    std::string message;
-    int year, month, day, hour, minute, second;  // as asked
-    int64_t fireEpoch;                           // normalised local time
-    std::string fire;                            // "YYYY-MM-DD HH:MM:SS"
-};
-
 class DesktopActivity {
 public:
+    // Z order of the first dialog in the overlay (the footer banner is below).
+    static constexpr int kFirstDialogZ = 10;
+
     enum class DialogKind { Alert, AlertOkCancel, QuitConfirm, ServiceChooser, Post, Movie, FullScreenAd };
 
     static DesktopActivity& shared();
@@ -52,11 +43,12 @@ public:
     // (the call log, notifications and the video switch stay).
     static void Reset();
 
-    // --- call log ---
-    void record(const std::string& name, std::vector<CallArg> args, std::map<std::string, std::string> extra = {});
-    const std::vector<PlatformCall>& calls() const { return calls_; }
-    // JSON array: [{"name":"ShowAlert","args":["title","message"]}, ...]
-    std::string callLogJson() const;
+    // --- call log (CallLog.h) ---
+    void record(const std::string& name, std::vector<CallArg> args, std::map<std::string, std::string> extra = {}) {
+        callLog_.record(name, std::move(args), std::move(extra));
+    }
+    const std::vector<PlatformCall>& calls() const { return callLog_.calls(); }
+    std::string callLogJson() const { return callLog_.json(); }
 
     // --- requests of the facades ---
     void showAlert(const std::string& title, const std::string& message);
@@ -73,19 +65,15 @@ public:
     void setPushReceiverEnabled(bool on) { pushReceiver_ = on; }
     bool isPushReceiverEnabled() const { return pushReceiver_; }
 
-    // --- notifications ---
+    // --- notifications (Notifications.h) ---
     // Keeps a notification; returns its normalised fire time text.
     std::string addNotification(const std::string& message, int year, int month, int day, int hour, int minute,
-                                int second);
-    void cancelNotifications() { notifications_.clear(); }
-    const std::vector<PendingNotification>& notifications() const { return notifications_; }
-    // JSON array: [{"message":"...","fire":"2027-01-04 17:00:00","epoch":1798992000}, ...]
-    std::string pendingNotificationsJson() const;
-
-    // --- analytics ---
-    // Appends one line to the analytics log in the data directory.
-    void appendAnalyticsLine(const std::string& line);
-    std::string analyticsLogPath() const;
+                                int second) {
+        return notifications_.add(message, year, month, day, hour, minute, second);
+    }
+    void cancelNotifications() { notifications_.cancelAll(); }
+    const std::vector<PendingNotification>& notifications() const { return notifications_.pending(); }
+    std::string pendingNotificationsJson() const { return notifications_.json(); }
 
     // --- stand-in ad kits ---
     void showFooterBanner(const std::string& locationId);
@@ -104,19 +92,15 @@ public:
     bool finishMovie(bool watched, std::string* error);
     bool closeFullScreenAd(std::string* error);
 
-    // Script commands: answer, choose, post, movie, close-ad. False for other
-    // words; *error is set when the command is ours but fails.
-    bool automationCommand(const std::vector<std::string>& words, std::string* error);
-
     // JSON of what the activity shows: {"dialogs":["alert",...],"movieReady":true,
     // "headerAd":false,"footerBanner":true,"pushReceiver":true,"notifications":[...]}
     std::string stateJson();
 
-    // Per-frame work: the video's progress, reaping browser launches.
+    // Per-frame work: the video's progress.
     void tick(float dt);
 
-    // Without a desktop the review address is only recorded. Default: headless
-    // when SDL's video driver is "offscreen" or "dummy" or no display is set.
+    // Without a desktop the review address is only recorded. Headless until
+    // the launch says otherwise.
     void setHeadless(bool headless) { headless_ = headless; }
     bool isHeadless() const { return headless_; }
 
@@ -149,15 +133,16 @@ private:
     bf::Node* buildPostDialog(int service, const std::string& text, const std::string& url, const std::string& image);
     bf::Node* buildMovie(Dialog* dialog);
     bf::Node* buildFullScreenAd(const std::string& spotId);
-    void reapChildren();
     // What the buttons of one dialog do (automation goes through them too).
     bool finishAlert(bf::Node* node, bool ok, std::string* error);
     void finishChooser(bf::Node* node, int service);
     void finishPost(bf::Node* node, const std::string& result);
     void endMovie(bf::Node* node, bool watched);
+    // The video's progress: its bar, the seconds left, the end.
+    void advanceMovie(float dt);
 
-    std::vector<PlatformCall> calls_;
-    std::vector<PendingNotification> notifications_;
+    CallLog callLog_;
+    NotificationSchedule notifications_;
     std::vector<Dialog> dialogs_;
     bf::RefPtr<bf::Node> overlay_;
     bf::RefPtr<bf::Node> banner_;
@@ -165,12 +150,11 @@ private:
     bool headerShown_ = false;
     bool pushReceiver_ = true;
     bool headless_ = true;
-    int nextZ_ = 10;
-    std::vector<int> children_;  // browser processes not yet reaped
+    int nextZ_ = kFirstDialogZ;
 };
 
-// The automation commands of the platform layer (see DesktopActivity::automationCommand).
-bool PlatformAutomationCommand(const std::vector<std::string>& words, std::string* error);
+// The name of a dialog kind, as the dialog's node and the state JSON show it.
+const char* DialogKindName(DesktopActivity::DialogKind kind);
 // JSON of every platform call so far.
 std::string CallLogJson();
 // JSON of the pending local notifications.

@@ -109,6 +109,10 @@ public:
     void RemoveBorrowdData(int slot);
     // Makes every outstanding loan due at once (time 0) and flushes.
     void SharedAfterBorrowdData();
+    // A loan stamped later than `now` (the wall clock was moved back) is taken
+    // as lent now: its time becomes `now`, stored and flushed. Returns the
+    // slot's time after the check.
+    int ClampFutureLoanTime(int slot, int now);
     // Number of occupied slots.
     int GetBorrowdCount() const;
 

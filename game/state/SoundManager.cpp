@@ -23,7 +23,6 @@ const char* const SoundManager::m_SePath[SE_COUNT] = {
 
 namespace {
 
-constexpr const char* kBgmFolder = "sound/bgm/";
 constexpr const char* kSeFolder = "sound/se/";
 constexpr const char* kBgmVolumeKey = "BGM_VOLUME";
 constexpr const char* kSeVolumeKey = "SE_VOLUME";
@@ -31,7 +30,7 @@ constexpr const char* kMuteKey = "SOUND_MUTE";
 
 bf::Audio& audio() { return bf::Audio::shared(); }
 
-std::string bgmPath(int id) { return std::string(kBgmFolder) + SoundManager::m_BgmPath[id]; }
+std::string bgmPath(int id) { return std::string(SoundManager::kBgmFolder) + SoundManager::m_BgmPath[id]; }
 std::string sePath(int id) { return std::string(kSeFolder) + SoundManager::m_SePath[id]; }
 
 }  // namespace

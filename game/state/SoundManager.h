@@ -45,6 +45,8 @@ class SoundManager : public Singleton<SoundManager> {
     friend class Singleton<SoundManager>;
 
 public:
+    // Folder of the music tracks among the resources.
+    static constexpr const char* kBgmFolder = "sound/bgm/";
     static constexpr float kDefaultBgmVolume = 0.45f;
     static constexpr float kDefaultSeVolume = 0.8f;
 

@@ -9,17 +9,18 @@
 #include "engine/text/label.h"
 #include "engine/ui/menu.h"
 #include "engine/ui/widgets.h"
+#include "state/GameLook.h"
 #include "state/MapData.h"
 #include "state/SaveData.h"
 #include "state/SoundManager.h"
 #include "story/StoryScene.h"
 #include "ui/GameScenes.h"
+#include "ui/ModalBackdrop.h"
 
 using namespace bf;
 
 namespace {
 
-const char* kFont = "fonts/mplus-2p-bold.ttf";
 constexpr float kFontSize = 32;
 
 struct STORY_LIST_ENTRY {
@@ -73,19 +74,11 @@ bool StoryListLayer::init() {
     chosenChapter = 0;
 
     // An opaque backdrop that takes every touch, so the sheet below stays still.
-    if (Sprite* backdrop = Sprite::create("none.png")) {
-        backdrop->setColor(kBackdropColor);
-        backdrop->setOpacity(255);
-        const Size s = backdrop->getContentSize();
-        if (s.width > 0 && s.height > 0)
-            backdrop->setScale(std::max(visible.width / s.width, visible.height / s.height));
-        addChild(backdrop, 0);
-    }
-    auto* barrier = EventListenerTouchOneByOne::create();
-    barrier->setSwallowTouches(true);
-    barrier->onTouchBegan = [](Touch*, Event*) { return true; };
-    barrier->onTouchEnded = [](Touch*, Event*) {};
-    EventDispatcher::shared().addEventListenerWithSceneGraphPriority(barrier, this);
+    Sprite* backdrop = CreateModalBackdrop();
+    backdrop->setColor(kBackdropColor);
+    backdrop->setOpacity(255);
+    addChild(backdrop, 0);
+    SwallowTouchesUnder(this);
 
     pageView = PageView::create();
     pageView->setTouchEnabled(true);
@@ -106,7 +99,7 @@ bool StoryListLayer::init() {
     pageView->addEventListener([this](Ref* sender, PageView::EventType e) { pageChangeCallback(sender, int(e)); });
     addChild(pageView, 0);
 
-    titleLabel = Label::createWithTTF(kChapters[0].title, kFont, kFontSize);
+    titleLabel = Label::createWithTTF(kChapters[0].title, kFontBold, kFontSize);
     titleLabel->setAlignment(TextHAlignment::Center);
     titleLabel->setTextColor(Color4B(255, 255, 255, 255));
     titleLabel->setPosition(kTitlePos);
@@ -117,7 +110,7 @@ bool StoryListLayer::init() {
     watchButton =
         MenuItemSprite::create(Sprite::create("button_positive.png"), Sprite::create("button_positive_tap.png"),
                                watchDisabled, [this](Ref*) { positivePushCalback(); });
-    watchLabel = Label::createWithTTF("このストーリーを見る", kFont, kFontSize);
+    watchLabel = Label::createWithTTF("このストーリーを見る", kFontBold, kFontSize);
     watchLabel->setTextColor(Color4B(255, 200, 255, 255));
     watchLabel->enableOutline(Color4B(255, 100, 255, 255));
     watchLabel->setPosition(
@@ -129,7 +122,7 @@ bool StoryListLayer::init() {
 
     auto* cancel = MenuItemImage::create("button_negative.png", "button_negative_tap.png",
                                          [this](Ref*) { closeButtonCallback(); });
-    Label* cancelLabel = Label::createWithTTF("キャンセル", kFont, kFontSize);
+    Label* cancelLabel = Label::createWithTTF("キャンセル", kFontBold, kFontSize);
     cancelLabel->setTextColor(Color4B(200, 200, 200, 255));
     cancelLabel->enableOutline(Color4B(0, 0, 0, 255));
     cancelLabel->setPosition(Vec2(cancel->getContentSize().width * 0.5f, cancel->getContentSize().height * 0.5f));

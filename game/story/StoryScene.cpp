@@ -10,6 +10,7 @@
 #include "engine/scene/events.h"
 #include "engine/text/label.h"
 #include "platform/AdUtils.h"
+#include "state/GameLook.h"
 #include "state/MapData.h"
 #include "state/SoundManager.h"
 #include "ui/GameScenes.h"
@@ -18,7 +19,6 @@ using namespace bf;
 
 namespace {
 
-const char* kFont = "fonts/mplus-2p-bold.ttf";
 constexpr float kFontSize = 32;
 constexpr float kLineHeight = 36;
 constexpr float kTextWidthShare = 0.9f;    // of the layer's width
@@ -97,7 +97,7 @@ bool StoryScene::initWithChapter(bool r, int c) {
     picture = MakePicture(PictureName(chapter, 0));
     if (picture) addChild(picture, 0);
 
-    textLabel = Label::createWithTTF(text, kFont, kFontSize, Size(size.width * kTextWidthShare, 0),
+    textLabel = Label::createWithTTF(text, kFontBold, kFontSize, Size(size.width * kTextWidthShare, 0),
                                      TextHAlignment::Left, TextVAlignment::Top);
     textLabel->setTextColor(Color4B(255, 255, 255, 255));
     textLabel->enableOutline(Color4B(0, 0, 0, 255), 1);

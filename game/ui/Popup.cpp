@@ -6,6 +6,7 @@
 #include "engine/render/sprite.h"
 #include "engine/scene/action.h"
 #include "engine/scene/events.h"
+#include "ui/ModalBackdrop.h"
 
 using namespace bf;
 
@@ -20,12 +21,7 @@ bool Popup::init() {
     content->setPosition(Vec2(0, 0));
     addChild(content, 1);
 
-    veil = Sprite::create("none.png");
-    veil->setOpacity(0);
-    veil->setColor(Color3B::black());
-    const Size s = getContentSize();
-    // Cover the whole visible area, whatever the aspect.
-    if (veil->getContentSize().height > 0) veil->setScale(std::max(1.0f, s.height / veil->getContentSize().height));
+    veil = CreateModalBackdrop();
     veil->runAction(Sequence::create(DelayTime::create(0.2f), FadeTo::create(0.3f, 128)));
     addChild(veil, 0);
 
@@ -35,11 +31,7 @@ bool Popup::init() {
     content->runAction(
         Spawn::create(Ease::create(EaseKind::ExponentialIn, ScaleTo::create(0.5f, 1.0f)), FadeTo::create(0.5f, 255)));
 
-    auto* barrier = EventListenerTouchOneByOne::create();
-    barrier->setSwallowTouches(true);
-    barrier->onTouchBegan = [](Touch*, Event*) { return true; };
-    barrier->onTouchEnded = [](Touch*, Event*) {};
-    EventDispatcher::shared().addEventListenerWithSceneGraphPriority(barrier, this);
+    SwallowTouchesUnder(this);
     return true;
 }
 

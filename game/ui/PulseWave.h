@@ -1,9 +1,10 @@
 // PulseWave.h - the glowing heartbeat trace of the collection dialog: a head
-// sweeps from left to right across a 640-point strip leaving fading dots,
+// sweeps from left to right across a design-width strip leaving fading dots,
 // spikes once per sweep and restarts at the left edge. Each raised mode
 // beats faster, higher and redder (the debtor panics).
 #pragma once
 
+#include "engine/core/design_size.h"
 #include "engine/scene/node.h"
 
 namespace bf {
@@ -23,7 +24,7 @@ public:
     // Number of modes (WAVE_MODE 0..3).
     static constexpr int kModeCount = 4;
     // Half the strip's width: the head runs from -kHalfWidth to kHalfWidth.
-    static constexpr float kHalfWidth = 320.0f;
+    static constexpr float kHalfWidth = bf::kDesignWidth / 2;
     // x at which the head starts a beat.
     static constexpr float kBeatX = -100.0f;
     // Capacity hint of the dot batch.

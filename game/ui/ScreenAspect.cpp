@@ -7,8 +7,8 @@
 
 namespace {
 // Height / width of the design at which header and footer sit at the edges.
-constexpr float kDesignAspect = 1.775f;
-constexpr float kHalfDesignHeight = 568.0f;
+constexpr float kDesignAspect = bf::kDesignHeight / bf::kDesignWidth;
+constexpr float kHalfDesignHeight = bf::kDesignHeight / 2;
 }  // namespace
 
 float ScreenAspectRatio() {
@@ -22,3 +22,11 @@ void PlaceEdgeLayers(bf::Node* header, bf::Node* footer) {
     if (header) header->setPosition(bf::Vec2(0, s - kHalfDesignHeight));
     if (footer) footer->setPosition(bf::Vec2(0, kHalfDesignHeight - s));
 }
+
+float ButtonRowY(float designY, float halfHeight) {
+    const float visibleBottom = -bf::Director::shared().getVisibleSize().height * 0.5f;
+    const float lowest = visibleBottom + kFooterBannerSpace + kFooterBannerMargin + halfHeight;
+    return std::max(designY * ScreenAspectRatio(), lowest);
+}
+
+float ButtonRowRaise(float designY, float halfHeight) { return ButtonRowY(designY, halfHeight) - designY; }

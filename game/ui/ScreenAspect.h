@@ -1,14 +1,32 @@
 // ScreenAspect.h - the screen-aspect adjustment of the screens that have a
-// header and a footer: on a screen squarer than the 640 x 1136 design the two
-// move inwards so they stay on screen.
+// header and a footer: on a screen squarer than the design (design_size.h) the two
+// move inwards so they stay on screen. The button rows of the modal screens
+// follow the same ratio and never reach into the footer banner.
 #pragma once
 
 namespace bf {
 class Node;
 }
 
-// (window height / window width) / 1.775, clamped to [0, 1].
+// (window height / window width) / (design height / design width), clamped
+// to [0, 1].
 float ScreenAspectRatio();
-// With s = ScreenAspectRatio() x 568: the header layer goes to y = s - 568 and
-// the footer layer to y = 568 - s (either may be null).
+// With h = half the design height and s = ScreenAspectRatio() x h: the header
+// layer goes to y = s - h and the footer layer to y = h - s (either may be null).
 void PlaceEdgeLayers(bf::Node* header, bf::Node* footer);
+
+// Points at the bottom of the screen that the footer banner ad covers (the
+// HUD's footer keeps the same space free).
+constexpr float kFooterBannerSpace = 100.0f;
+// Space kept between a button row and the footer banner, points.
+constexpr float kFooterBannerMargin = 10.0f;
+
+// Where a row of buttons drawn at `designY` on the design goes on
+// this screen: designY x ScreenAspectRatio(), raised further when its lower
+// edge (`halfHeight` below its centre) would come within the margin of the
+// footer banner.
+float ButtonRowY(float designY, float halfHeight);
+// How far that row sits above `designY` (0 on the design's aspect and on
+// taller screens). The middle of a modal screen (its text window and what
+// goes with it) moves up by as much, so the row never covers the text.
+float ButtonRowRaise(float designY, float halfHeight);

@@ -6,16 +6,25 @@
 #include "engine/scene/action.h"
 #include "engine/scene/events.h"
 #include "engine/text/label.h"
+#include "state/GameLook.h"
 #include "state/SoundManager.h"
 
 using namespace bf;
 
 namespace {
+// Longest line a window takes after formatting, bytes.
+constexpr size_t kTextBufferSize = 1024;
+// Bytes of one of the full-width characters that come before "￥".
+constexpr size_t kWideCharBytes = 3;
 const char* kFrameImage = "loan_event_text_bg.png";
 const char* kNextImage = "message_next.png";
 const char* kNextTapImage = "message_next_tap.png";
-const char* kFont = "fonts/mplus-2p-bold.ttf";
 constexpr int kNextMarkBlinkTag = 1;
+// The frame sits this far above the window's origin.
+constexpr float kFrameY = 40;
+// The first line starts this far below the frame's top edge, clear of its
+// brass rim; six lines of 31 points still fit the 210-point frame.
+constexpr float kTextTopInset = 24;
 }  // namespace
 
 TextWindow* TextWindow::create(const std::string& text, float speed) {
@@ -35,7 +44,7 @@ bool TextWindow::initWithText(const std::string& t, float s) {
     isShown = false;
 
     background = Sprite::create(kFrameImage);
-    background->setPosition(Vec2(0, 40));
+    background->setPosition(Vec2(0, kFrameY));
     addChild(background, 0);
 
     makeLabel(t);
@@ -90,11 +99,11 @@ void TextWindow::makeLabel(const std::string& t) {
     changeColor = Color3B::black();
 
     const Size bg = background->getContentSize();
-    label =
-        Label::createWithTTF(t, kFont, 30, Size(bg.width - 70, bg.height), TextHAlignment::Left, TextVAlignment::Top);
+    label = Label::createWithTTF(t, kFontBold, 30, Size(bg.width - 70, bg.height - kTextTopInset), TextHAlignment::Left,
+                                 TextVAlignment::Top);
     label->setTextColor(Color4B(0, 0, 0, 255));
     label->setAnchorPoint(Vec2(0, 1));
-    label->setPosition(Vec2(bg.width * -0.5f + 35, bg.height * 0.5f + 36));
+    label->setPosition(Vec2(bg.width * -0.5f + 35, kFrameY + bg.height * 0.5f - kTextTopInset));
     label->setLineHeight(31);
     label->setOpacity(0);
     addChild(label, 0);
@@ -137,6 +146,20 @@ void TextWindow::SetChangeTextColor(int start, int end, Color3B color) {
     colorStart = start;
     colorEnd = end;
     changeColor = color;
+}
+
+void TextWindow::ColorAmountAfterYen(const std::string& line, size_t amountBytes, Color3B color) {
+    const size_t yen = line.find("￥");
+    if (yen == std::string::npos) return;
+    const int start = int(yen / kWideCharBytes);
+    SetChangeTextColor(start, start + int(amountBytes), color);
+}
+
+std::string TextWindow::FillAmount(std::string line, const std::string& amount) {
+    const size_t slot = line.find("%s");
+    if (slot != std::string::npos) line.replace(slot, 2, amount);
+    if (line.size() >= kTextBufferSize) line.resize(kTextBufferSize - 1);
+    return line;
 }
 
 void TextWindow::onTouchEnded() {

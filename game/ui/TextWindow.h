@@ -25,6 +25,12 @@ public:
     // Colours letters start..end (counted among letters with a glyph, both
     // inclusive) of the text set last; call before the next frame.
     void SetChangeTextColor(int start, int end, bf::Color3B color);
+    // Colours the amount that follows the first "￥" of `line` (the text set
+    // last), `amountBytes` long; the letters before the sign are full-width.
+    void ColorAmountAfterYen(const std::string& line, size_t amountBytes, bf::Color3B color);
+    // `line` with its "%s" replaced by `amount`, cut to the longest line a
+    // window takes.
+    static std::string FillAmount(std::string line, const std::string& amount);
     // Builds the label of a new text.
     void makeLabel(const std::string& text);
 

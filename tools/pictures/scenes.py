@@ -163,13 +163,14 @@ def paint_return_disable(ctx, w, h, name):
 @picture("collect.png", "collect_tap.png", "threaten.png", "threaten_tap.png")
 def paint_choice(ctx, w, h, name):
     # Items at (155, 0) and (-155, -2); the code writes the amount centred at
-    # y = 70..80 from the item's bottom (pink / gold text), so the button holds
-    # a dark window there and its caption below it.
+    # y = 70..80 from the item's bottom (pink / gold text, rotated 4 degrees,
+    # scaled down to x 20..260), so the button holds a dark window from 44 to
+    # 110 points above its bottom and its caption below it.
     base, pressed = _variant(name)
     style = "gold" if base == "collect" else "crimson"
     cap = "回収する" if base == "collect" else "脅す"
     bx, by, bw, bh = sp.button_body(ctx, 0, 0, w, h, style, pressed)
-    window_top, window_h = by + 42, 48  # centre about 80 points above the bottom
+    window_top, window_h = by + 40, 66
     rounded_rect(ctx, bx + 14, window_top, bw - 28, window_h, 12)
     ctx.set_source(vgrad(window_top, window_top + window_h, [(0, alpha(NAVY_DEEP, 0.95)), (1, alpha(NAVY, 0.95))]))
     ctx.fill_preserve()
@@ -177,7 +178,7 @@ def paint_choice(ctx, w, h, name):
     ctx.set_line_width(2)
     ctx.stroke()
     caption_top = window_top + window_h
-    sp.button_caption(ctx, (bx, caption_top, bw, by + bh - caption_top), cap, style, 36, pressed)
+    sp.button_caption(ctx, (bx, caption_top, bw, by + bh - caption_top), cap, style, 30, pressed)
 
 
 @picture("button_positive.png", "button_positive_tap.png", "button_negative.png", "button_negative_tap.png",

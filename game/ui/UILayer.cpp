@@ -1,7 +1,7 @@
 // UILayer.cpp - the HUD of the office and the town: header with funds, target
 // and territory, footer buttons, the repayment count-up, scene switches and
 // the free SNS advertising burst.
-#include "lending/UILayer.h"
+#include "ui/UILayer.h"
 
 #include <algorithm>
 
@@ -12,15 +12,15 @@
 #include "engine/store/store.h"
 #include "engine/text/label.h"
 #include "engine/ui/menu.h"
-#include "lending/TownScene.h"
-#include "office/OfficeScene.h"
 #include "platform/AdUtils.h"
 #include "platform/Analytics.h"
 #include "platform/PlatformSettings.h"
 #include "platform/ShareUtils.h"
 #include "state/Common.h"
 #include "state/DebtorData.h"
+#include "state/GameLook.h"
 #include "state/MapData.h"
+#include "state/Models.h"
 #include "state/SaveData.h"
 #include "state/SoundManager.h"
 #include "ui/ScreenAspect.h"
@@ -29,7 +29,6 @@ using namespace bf;
 
 namespace {
 
-const char* kFontBlack = "fonts/mplus-2p-black.ttf";
 const Color3B kMoneyColor(51, 51, 51);
 const Color3B kReturnMoneyColor(213, 42, 107);
 const Color4B kCaptionGrey(224, 224, 224, 255);
@@ -38,8 +37,6 @@ const Color3B kTintGrey(192, 192, 192);
 // Target amount ("目標金額") for current territory 0..5.
 const long long kTargetMoney[kMapAreaCount] = {1500000, 5000000, 15000000, 50000000, 100000000, 1000000000};
 
-// Seconds of the office/town flip.
-constexpr float kFlipSeconds = 0.5f;
 // Lower edge of the footer panel, from the centre: 100 points above the
 // screen's lower edge, the room of the footer banner ad.
 constexpr float kFooterBottom = -468.0f;
@@ -58,9 +55,6 @@ const char* kAdvertiseTailTwitter =
 void AdvertisePostFailed(const int&) {}
 void AdvertisePostCancelled(const int&) {}
 
-SaveData* Save() { return Singleton<SaveData>::GetInstance(); }
-void PlaySE(SE_ID id) { Singleton<SoundManager>::GetInstance()->PlaySE(id); }
-
 long long ClampMoney(long long v) { return std::max(0LL, std::min(v, UILayer::kMoneyMax)); }
 
 // Label in the HUD's font.
@@ -72,6 +66,7 @@ Label* MakeLabel(const std::string& text, float size, TextHAlignment align = Tex
 
 UILayer* UILayer::_mine = nullptr;
 int UILayer::ms_SceneChangeCount = 0;
+int UILayer::ms_AdvertisedVisitors = 0;
 
 // ---------------------------------------------------------------------------
 // Building
@@ -351,26 +346,42 @@ void UILayer::countSceneChange() {
 }
 
 void UILayer::GoTownPushCallback(Ref*) {
-    if (!m_IsButtonEnable) return;
+    if (!m_IsButtonEnable || m_TownRequested) return;
     if (Director::shared().getSceneStackSize() > 1) return;  // a scene already lies below
     Singleton<DebtorData>::GetInstance()->SaveBorrowdList();
     FinishReturnMoneyAnime();
-    Director::shared().pushScene(TransitionFlipX::create(kFlipSeconds, TownScene::createScene()));
+    // The office pushes the town when it polls the request, this frame.
+    m_TownRequested = true;
     countSceneChange();
     PlaySE(SE_BUTTON);
 }
 
+bool UILayer::TakeTownRequest() {
+    const bool requested = m_TownRequested;
+    m_TownRequested = false;
+    return requested;
+}
+
+void UILayer::ResetProcessCounters() {
+    ms_SceneChangeCount = 0;
+    ms_AdvertisedVisitors = 0;
+}
+
+int UILayer::TakeAdvertisedVisitors() {
+    const int visitors = ms_AdvertisedVisitors;
+    ms_AdvertisedVisitors = 0;
+    return visitors;
+}
+
 void UILayer::BackOfficePushCallback(Ref*) {
     if (!m_IsButtonEnable) return;
+    // The town is always pushed over the office; with nothing below there is
+    // no office to go back to.
+    if (Director::shared().getSceneStackSize() < 2) return;
     Singleton<DebtorData>::GetInstance()->SaveBorrowdList();
     Store::shared().flush();
     FinishReturnMoneyAnime();
-    if (Director::shared().getSceneStackSize() > 1) {
-        Director::shared().popScene([](Scene* below) { return TransitionFlipX::create(kFlipSeconds, below); });
-    } else {
-        // A town reached without an office below it still leads back to one.
-        Director::shared().replaceScene(TransitionFlipX::create(kFlipSeconds, OfficeScene::createScene()));
-    }
+    Director::shared().popScene([](Scene* below) { return TransitionFlipX::create(kFlipSeconds, below); });
     m_IsButtonEnable = false;
     const int area = MapData::GetCurrentArea();
     Singleton<SoundManager>::GetInstance()->PlayBGM(area >= 4 ? BGM_OFFICE_001 : BGM_OFFICE_000, true);
@@ -388,8 +399,8 @@ bool UILayer::canUseMenuButton() const {
 }
 
 void UILayer::GoTownListPushCallback(Ref*) {
-    if (!canUseMenuButton()) return;
-    openTerritoryList();
+    if (!canUseMenuButton() || m_TerritoryListRequested) return;
+    m_TerritoryListRequested = true;
     PlaySE(SE_BUTTON);
 }
 
@@ -424,7 +435,13 @@ void UILayer::GoPublicityListPushCallback(Ref*) {
         return;
     }
     const int64_t now = clock::now();
-    const int64_t last = Save()->GetSNSPulicityTime();
+    int64_t last = Save()->GetSNSPulicityTime();
+    if (last > now) {
+        // The clock went back past the last post: the wait counts from now,
+        // so it never shows more than the cool-down itself.
+        last = now;
+        Save()->SetSNSPulicityTime(int(now));
+    }
     if (now - last > kPublicityInterval - 1) {
         ShareUtils::ShowSelectServiceTypeDialog("SNSで友達に宣伝すると大量に債務者が訪れます！", 5,
                                                 &UILayer::SelectShareServiceTypeAdvertise);
@@ -440,6 +457,12 @@ void UILayer::GoPublicityListPushCallback(Ref*) {
             "「残り" + std::to_string(minutes) + "分" + std::to_string(seconds) + "秒" + "でもう一度できます。」");
     else if (seconds > 0)
         ShareUtils::ShowAlert("秘書", "「残り" + std::to_string(seconds) + "秒" + "でもう一度できます。」");
+}
+
+bool UILayer::TakeTerritoryListRequest() {
+    const bool requested = m_TerritoryListRequested;
+    m_TerritoryListRequested = false;
+    return requested;
 }
 
 void UILayer::setMovieAdButton() {
@@ -474,8 +497,8 @@ void UILayer::SelectShareServiceTypeAdvertise(const int& service) {
 
 void UILayer::SuccessPostAdvertise(const int& service) {
     ShareUtils::ShowAlert("宣伝完了！", "お客様がやってきました！");
-    OfficeScene::_continueCnt += kPublicityVisitors;
-    OfficeScene::_continue = true;
+    // The office adds them to its burst when it next polls.
+    ms_AdvertisedVisitors += kPublicityVisitors;
     Save()->SetSNSPulicityTime(int(clock::now()));
     const char* label = service == ShareUtils::kServiceTwitter ? "twitter"
         : service == ShareUtils::kServiceFacebook              ? "facebook"
@@ -488,11 +511,14 @@ void UILayer::SuccessPostAdvertise(const int& service) {
 // Hooks for screens other issues build
 // ---------------------------------------------------------------------------
 
-// Opens the territory list (MapListLayer) over this HUD once it exists.
-void UILayer::openTerritoryList() {}
+// The office opens the album on its next frame (the HUD includes no screen).
+void UILayer::openCustomerList() { m_CustomerListRequested = true; }
 
-// Opens the customer album (CustomerListLayer) once it exists.
-void UILayer::openCustomerList() {}
+bool UILayer::TakeCustomerListRequest() {
+    const bool requested = m_CustomerListRequested;
+    m_CustomerListRequested = false;
+    return requested;
+}
 
 // Opens the settings screen (SettingLayer) once it exists.
 void UILayer::openSettings() {}
@@ -504,7 +530,7 @@ Node* UILayer::openMovieAdOffer(int) { return nullptr; }
 // Once the reward-video offer exists: when it reports finished, the office
 // pays a positive reward with SetReturnMoney, removes the movie-ad button and
 // shows the header ad (false); the town, on a result of 0, makes every loan due
-// (DebtorData::SharedAfterBorrowdData), sets TownScene::ShareFlag and
+// (DebtorData::SharedAfterBorrowdData), raises the town's share flag and
 // SaveData::SetTownShareTime(now), and shows the header ad (true). Then the
 // offer is removed.
 void UILayer::pollMovieAdOffer() {}

@@ -3,6 +3,11 @@
 // target amount, the current territory, the navigation buttons, the switch
 // between office and town, and the free SNS advertising burst.
 //
+// The HUD knows neither scene: a tap on the town button raises a request the
+// office polls (it pushes the town), the back button pops to the scene below,
+// and the visitors bought by an advertising post wait here until the office
+// takes them.
+//
 // While a scene is shown its HUD holds the live money and outstanding-loan
 // values: every change of money goes through MakeMoneyLabel, which stores it
 // at once. The player's funds, as every other screen sees them, are
@@ -40,6 +45,8 @@ public:
     static constexpr int kPublicityVisitors = 5;
     // Every this many office/town switches shows the full-screen ad.
     static constexpr int kSceneSwitchAdInterval = 7;
+    // Seconds of the office/town flip.
+    static constexpr float kFlipSeconds = 0.5f;
     // Funds at which the review pop-up is armed.
     static constexpr long long kReviewMoney = 1500000;
 
@@ -84,6 +91,10 @@ public:
     // Holds the count-up where it is.
     bool m_IsReturnMoneyStop = false;
 
+    // True once after the territory-list button was pressed: the scene that
+    // owns the HUD opens the list (MapListLayer) over it.
+    bool TakeTerritoryListRequest();
+
     // --- office extras ---
     // Shows the pulsing reward-video button (office); once.
     void setMovieAdButton();
@@ -113,6 +124,17 @@ public:
     // Office/town switches since the app started (one counter for both ways).
     static int GetSceneChangeCount() { return ms_SceneChangeCount; }
 
+    // --- flags the owning scene polls ---
+    // True once after the town button was pressed: the office pushes the town.
+    bool TakeTownRequest();
+    // True once after the album button was pressed: the office opens the album.
+    bool TakeCustomerListRequest();
+    // Visitors bought by successful advertising posts that the office has not
+    // taken yet; taking them clears the count.
+    static int TakeAdvertisedVisitors();
+    // Back to the values of a new process (the app's relaunch).
+    static void ResetProcessCounters();
+
     void update(float dt) override;
     void onEnter() override;
 
@@ -136,9 +158,7 @@ private:
     bool canUseMenuButton() const;
 
     // --- screens not built yet ---
-    // Opens the territory list (MapListLayer) over this HUD once it exists.
-    void openTerritoryList();
-    // Opens the customer album (CustomerListLayer) once it exists.
+    // Asks the office for the customer album.
     void openCustomerList();
     // Opens the settings screen (SettingLayer) once it exists.
     void openSettings();
@@ -165,6 +185,11 @@ private:
     bf::Menu* m_MovieAdMenu = nullptr;
     bf::Sprite* m_TownListBadge = nullptr;
     bf::Sprite* m_PublicityBadge = nullptr;
+    bool m_TerritoryListRequested = false;
+
+    bool m_TownRequested = false;
+    bool m_CustomerListRequested = false;
 
     static int ms_SceneChangeCount;
+    static int ms_AdvertisedVisitors;
 };

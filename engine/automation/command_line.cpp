@@ -1,0 +1,110 @@
+// command_line.cpp - parses the program's flags and writes their help.
+#include "engine/automation/command_line.h"
+
+#include "engine/automation/words.h"
+#include "engine/core/design_size.h"
+
+namespace bf {
+
+namespace {
+
+// Smallest and largest window side --size accepts, in pixels.
+constexpr int64_t kMinWindowSide = 64;
+constexpr int64_t kMaxWindowSide = 16384;
+
+}  // namespace
+
+std::string SessionUsage(const std::string& programName) {
+    return "usage: " + programName +
+        " [options]\n"
+        "  --headless           draw offscreen (no window); needs --script\n"
+        "  --data-dir DIR       where saves live (default: $XDG_DATA_HOME/" +
+        programName +
+        ")\n"
+        "  --size WxH           window size in pixels (headless default " +
+        std::to_string(int(kDesignWidth)) + "x" + std::to_string(int(kDesignHeight)) +
+        ")\n"
+        "  --fullscreen         start in fullscreen (F11 or Alt+Enter toggles)\n"
+        "  --seed N             seed every random source of the game\n"
+        "  --clock EPOCH        set the wall clock (epoch seconds) at start\n"
+        "  --script FILE|-      run automation commands from FILE or standard input\n"
+        "  --help               show this text\n"
+        "  --help-commands-markdown  print the script commands as a Markdown table\n";
+}
+
+bool ParseSessionArgs(int argc, char** argv, SessionOptions* o, std::string* error) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto value = [&](std::string* v) {
+            if (i + 1 >= argc) {
+                *error = a + " needs a value";
+                return false;
+            }
+            *v = argv[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--headless") {
+            o->headless = true;
+        } else if (a == "--fullscreen") {
+            o->fullscreen = true;
+        } else if (a == "--help" || a == "-h") {
+            o->help = true;
+        } else if (a == "--help-commands-markdown") {
+            o->helpCommandsMarkdown = true;
+        } else if (a == "--data-dir") {
+            if (!value(&v)) return false;
+            if (v.empty()) {
+                *error = "--data-dir needs a folder";
+                return false;
+            }
+            o->dataDir = v;
+        } else if (a == "--size") {
+            if (!value(&v)) return false;
+            const size_t x = v.find('x');
+            int64_t w = 0, h = 0;
+            if (x == std::string::npos || !ParseInt64(v.substr(0, x), &w) || !ParseInt64(v.substr(x + 1), &h) ||
+                w < kMinWindowSide || h < kMinWindowSide || w > kMaxWindowSide || h > kMaxWindowSide) {
+                *error = "--size wants WxH in pixels (64..16384), got '" + v + "'";
+                return false;
+            }
+            o->width = int(w);
+            o->height = int(h);
+        } else if (a == "--seed") {
+            if (!value(&v)) return false;
+            int64_t s = 0;
+            if (!ParseInt64(v, &s) || s < 0 || s > 0xFFFFFFFFll) {
+                *error = "--seed wants a number from 0 to 4294967295, got '" + v + "'";
+                return false;
+            }
+            o->haveSeed = true;
+            o->seed = uint32_t(s);
+        } else if (a == "--clock") {
+            if (!value(&v)) return false;
+            int64_t c = 0;
+            if (!ParseInt64(v, &c) || c < 0) {
+                *error = "--clock wants epoch seconds, got '" + v + "'";
+                return false;
+            }
+            o->haveClock = true;
+            o->clock = c;
+        } else if (a == "--script") {
+            if (!value(&v)) return false;
+            if (v.empty()) {
+                *error = "--script needs a file or -";
+                return false;
+            }
+            o->script = v;
+        } else {
+            *error = "unknown option '" + a + "'";
+            return false;
+        }
+    }
+    if (o->headless && o->script.empty() && !o->help && !o->helpCommandsMarkdown) {
+        *error = "--headless needs --script FILE|-";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace bf

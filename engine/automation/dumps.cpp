@@ -1,0 +1,137 @@
+// dumps.cpp - the scene tree, store and audio as JSON, and the frame as PNG.
+#include "engine/automation/dumps.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/audio/audio.h"
+#include "engine/automation/inspect.h"
+#include "engine/core/image.h"
+#include "engine/core/json.h"
+#include "engine/render/renderer.h"
+#include "engine/render/sprite.h"
+#include "engine/scene/director.h"
+#include "engine/store/store.h"
+#include "engine/text/label.h"
+
+namespace bf {
+
+namespace {
+
+std::string JsonVec(Vec2 v) { return "[" + JsonNumber(v.x) + "," + JsonNumber(v.y) + "]"; }
+
+std::string DumpNode(Node* n) {
+    Director& d = Director::shared();
+    std::string s = "{";
+    s += "\"type\":" + JsonString(n->typeName());
+    s += ",\"name\":" + JsonString(n->getName());
+    s += ",\"tag\":" + std::to_string(n->getTag());
+    s += ",\"z\":" + std::to_string(n->getLocalZOrder());
+    s += ",\"pos\":" + JsonVec(n->getPosition());
+    s += ",\"world\":" + JsonVec(d.worldToCentred(n->convertToWorldSpace(n->getAnchorPointInPoints())));
+    s += ",\"size\":" + JsonVec(Vec2(n->getContentSize().width, n->getContentSize().height));
+    s += ",\"scale\":" + JsonVec(Vec2(n->getScaleX(), n->getScaleY()));
+    s += ",\"rotation\":" + JsonNumber(n->getRotation());
+    s += std::string(",\"visible\":") + (n->isVisible() ? "true" : "false");
+    s += ",\"opacity\":" + std::to_string(n->getOpacity());
+    const Color3B c = n->getColor();
+    s += ",\"color\":[" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + "]";
+    if (auto* l = dynamic_cast<Label*>(n)) s += ",\"text\":" + JsonString(l->getString());
+    if (auto* sp = dynamic_cast<Sprite*>(n)) s += ",\"image\":" + JsonString(sp->getImageName());
+    bool enabled = true;
+    if (ReportsEnabled(n, &enabled)) s += std::string(",\"enabled\":") + (enabled ? "true" : "false");
+    s += ",\"children\":[";
+    bool first = true;
+    for (Node* c2 : n->getChildren()) {
+        if (!first) s += ",";
+        first = false;
+        s += DumpNode(c2);
+    }
+    s += "]}";
+    return s;
+}
+
+}  // namespace
+
+std::string DumpTreeJson() {
+    Director& d = Director::shared();
+    std::string s = "{\"stack\":[";
+    bool first = true;
+    for (Scene* sc : d.getSceneStack()) {
+        if (!first) s += ",";
+        first = false;
+        s += JsonString(sc->typeName());
+    }
+    s += "],\"size\":" + JsonVec(Vec2(d.getVisibleSize().width, d.getVisibleSize().height));
+    s += ",\"running\":";
+    s += d.getRunningScene() ? DumpNode(d.getRunningScene()) : "null";
+    s += ",\"overlay\":";
+    s += d.getOverlay() ? DumpNode(d.getOverlay()) : "null";
+    s += "}";
+    return s;
+}
+
+std::string DumpStoreJson() {
+    std::string s = "{";
+    bool first = true;
+    for (const Store::Entry& e : Store::shared().entries()) {
+        if (!first) s += ",";
+        first = false;
+        s += JsonString(e.key) + ":";
+        switch (e.kind) {
+            case Store::Entry::Bool:
+                s += (e.text == "1" || e.text == "true") ? "true" : "false";
+                break;
+            case Store::Entry::Int:
+                s += e.text;
+                break;
+            case Store::Entry::Float:
+                s += e.text;
+                break;
+            case Store::Entry::String:
+                s += JsonString(e.text);
+                break;
+        }
+    }
+    return s + "}";
+}
+
+std::string DumpAudioJson() {
+    const Audio::MusicState m = Audio::shared().musicState();
+    std::string s = "{\"music\":{";
+    s += "\"file\":" + JsonString(m.file);
+    s += std::string(",\"playing\":") + (m.playing ? "true" : "false");
+    s += std::string(",\"looping\":") + (m.looping ? "true" : "false");
+    s += std::string(",\"paused\":") + (m.paused ? "true" : "false");
+    s += ",\"volume\":" + JsonNumber(m.volume);
+    s += "},\"effectVolume\":" + JsonNumber(Audio::shared().effectVolume());
+    s += ",\"effects\":[";
+    bool first = true;
+    for (const Audio::EffectStart& e : Audio::shared().takeEffectsStarted()) {
+        if (!first) s += ",";
+        first = false;
+        s += "{\"file\":" + JsonString(e.file) + ",\"handle\":" + std::to_string(e.handle) + "}";
+    }
+    return s + "]}";
+}
+
+bool WriteScreenshot(const std::string& path, std::string* error) {
+    if (!Renderer::shared().hasGL()) {
+        *error = "screenshot needs a GL context";
+        return false;
+    }
+    Director::shared().drawScene();
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    if (!Renderer::shared().readPixels(&rgba, &w, &h)) {
+        *error = "could not read the frame";
+        return false;
+    }
+    if (!WritePng(path, rgba.data(), w, h)) {
+        *error = "could not write '" + path + "'";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace bf

@@ -1,0 +1,25 @@
+// dumps.h - what the automation interface reads back from the running
+// program: the scene tree, the store and the audio as JSON, and the frame as
+// a PNG. The JSON fields are part of the automation contract: new fields may
+// be added, none renamed.
+#pragma once
+
+#include <string>
+
+namespace bf {
+
+// {"stack":[scene types],"size":[w,h],"running":NODE,"overlay":NODE|null}
+// where NODE is {"type","name","tag","z","pos","world","size","scale",
+// "rotation","visible","opacity","color", "text" (labels), "image" (sprites),
+// "enabled" (widgets), "children":[NODE...]}.
+std::string DumpTreeJson();
+// Every store entry: {"KEY":value,...} with values typed as stored.
+std::string DumpStoreJson();
+// {"music":{"file","playing","looping","paused","volume"},"effectVolume",
+// "effects":[{"file","handle"}...]}: the effects started since the last dump.
+std::string DumpAudioJson();
+// Draws the current scene and writes it to `path` as PNG; false with a
+// message without a GL context or when the file cannot be written.
+bool WriteScreenshot(const std::string& path, std::string* error);
+
+}  // namespace bf

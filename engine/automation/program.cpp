@@ -1,0 +1,65 @@
+// program.cpp - a program's main(): flags, help, then the session.
+#include "engine/automation/program.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+
+#include "engine/automation/script.h"
+#include "engine/automation/session.h"
+
+namespace bf {
+
+namespace {
+
+// Exit status of a bad flag or an unreadable script.
+constexpr int kUsageErrorStatus = 2;
+// Exit status when the backend or the store cannot start.
+constexpr int kStartErrorStatus = 1;
+
+}  // namespace
+
+int RunMain(Application& app, int argc, char** argv) {
+    SessionOptions options;
+    std::string error;
+    const char* name = app.name.c_str();
+    if (!ParseSessionArgs(argc, argv, &options, &error)) {
+        std::fprintf(stderr, "%s: %s\n\n%s", name, error.c_str(), SessionUsage(app.name).c_str());
+        return kUsageErrorStatus;
+    }
+    if (options.help || options.helpCommandsMarkdown) {
+        // The command table belongs to a session; this one never starts.
+        const Session unstarted(app, options);
+        const std::string text = options.help ? SessionUsage(app.name) + "\n" + CommandListText(unstarted.commands())
+                                              : CommandTableMarkdown(unstarted.commands());
+        std::fputs(text.c_str(), stdout);
+        return 0;
+    }
+    InstallStopSignalHandlers();
+    Session session(app, options);
+    if (!session.start(&error)) {
+        std::fprintf(stderr, "%s: %s\n", name, error.c_str());
+        return kStartErrorStatus;
+    }
+    int status = 0;
+    if (!options.script.empty()) {
+        if (options.script == "-") {
+            status = session.runScript(std::cin, "-");
+        } else {
+            std::ifstream in(options.script);
+            if (!in) {
+                std::fprintf(stderr, "%s: cannot read script '%s'\n", name, options.script.c_str());
+                session.shutdown();
+                return kUsageErrorStatus;
+            }
+            status = session.runScript(in, options.script);
+        }
+        if (status == 0 && !options.headless) status = session.runInteractive();
+    } else {
+        status = session.runInteractive();
+    }
+    session.shutdown();
+    return status;
+}
+
+}  // namespace bf

@@ -1,0 +1,276 @@
+// script_commands.cpp - the engine's automation commands, one row each. The
+// error messages are part of the automation contract.
+#include "engine/automation/script_commands.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "engine/automation/inspect.h"
+#include "engine/automation/session.h"
+#include "engine/automation/words.h"
+#include "engine/core/clock.h"
+#include "engine/scene/events.h"
+#include "engine/store/store.h"
+
+namespace bf {
+
+namespace {
+
+// Most frames one `frames` line may ask for, and most seconds one `wait`.
+constexpr int64_t kMaxFrames = 10000000;
+constexpr double kMaxWaitSeconds = 1e6;
+constexpr double kFramesPerSecond = 60.0;
+
+// Reads "CMD X Y" into *p.
+bool Point(const std::vector<std::string>& w, Vec2* p, std::string* error) {
+    double x, y;
+    if (w.size() != 3 || !ParseDouble(w[1], &x) || !ParseDouble(w[2], &y)) {
+        *error = w[0] + " wants X Y";
+        return false;
+    }
+    *p = Vec2(float(x), float(y));
+    return true;
+}
+
+bool Clock(const ScriptLine& line, std::string* error) {
+    const auto& w = line.words;
+    if (w.size() != 2) {
+        *error = "clock wants +SECONDS or EPOCH";
+        return false;
+    }
+    if (w[1][0] == '+') {
+        double s = 0;
+        if (!ParseDouble(w[1].substr(1), &s) || s < 0) {
+            *error = "clock wants +SECONDS";
+            return false;
+        }
+        clock::advance(s);
+    } else {
+        int64_t e = 0;
+        if (!ParseInt64(w[1], &e) || e < 0) {
+            *error = "clock wants EPOCH seconds";
+            return false;
+        }
+        clock::set(e);
+    }
+    return true;
+}
+
+bool TapText(Session& session, const ScriptLine& line, std::string* error) {
+    const std::string& text = line.rest;
+    if (text.empty()) {
+        *error = "tap-text wants TEXT";
+        return false;
+    }
+    std::vector<std::string> showing;
+    std::vector<Node*> hits = session.findTappableText(text, &showing);
+    if (hits.size() != 1) {
+        *error = "tap-text '" + text + "': " + std::to_string(hits.size()) + " touchable nodes show it";
+        if (showing.empty()) *error += "; no visible label shows it";
+        for (const std::string& s : showing) *error += "; " + s;
+        return false;
+    }
+    session.tap(session.centreOf(hits[0]));
+    return true;
+}
+
+bool TapNode(Session& session, const ScriptLine& line, std::string* error) {
+    const auto& w = line.words;
+    int64_t index = 0;
+    if (w.size() < 2 || w.size() > 3 || (w.size() == 3 && (!ParseInt64(w[2], &index) || index < 0))) {
+        *error = "tap-node wants TYPE [N]";
+        return false;
+    }
+    std::vector<Node*> nodes = session.findNodesOfType(w[1]);
+    if (size_t(index) >= nodes.size()) {
+        *error = "tap-node: " + std::to_string(nodes.size()) + " visible nodes of type " + w[1] + ", no number " +
+            std::to_string(index);
+        return false;
+    }
+    session.tap(session.centreOf(nodes[size_t(index)]));
+    return true;
+}
+
+bool Set(const ScriptLine& line, std::string* error) {
+    const auto& w = line.words;
+    if (w.size() < 4) {
+        *error = "set wants KEY bool|int|float|string VALUE";
+        return false;
+    }
+    const std::string& key = w[1];
+    const std::string& kind = w[2];
+    // The value is the rest of the line after the kind word.
+    const std::string value = RestAfterFirstWord(RestAfterFirstWord(line.rest));
+    Store& st = Store::shared();
+    if (kind == "bool") {
+        if (value != "true" && value != "false" && value != "1" && value != "0") {
+            *error = "set: bool wants true or false";
+            return false;
+        }
+        st.setBool(key, value == "true" || value == "1");
+    } else if (kind == "int") {
+        int64_t v = 0;
+        if (!ParseInt64(value, &v) || v < INT32_MIN || v > INT32_MAX) {
+            *error = "set: int wants a 32-bit integer";
+            return false;
+        }
+        st.setInt(key, int(v));
+    } else if (kind == "float") {
+        double v = 0;
+        if (!ParseDouble(value, &v)) {
+            *error = "set: float wants a number";
+            return false;
+        }
+        st.setFloat(key, float(v));
+    } else if (kind == "string") {
+        st.setString(key, value);
+    } else {
+        *error = "set: kind must be bool, int, float or string";
+        return false;
+    }
+    st.flush();
+    return true;
+}
+
+bool Dump(Session& session, const ScriptLine& line, std::string* error) {
+    const auto& w = line.words;
+    if (w.size() < 2 || w.size() > 3) {
+        *error = "dump wants tree|store|calls|audio [FILE]";
+        return false;
+    }
+    const std::string file = w.size() == 3 ? w[2] : "";
+    if (w[1] == "tree")
+        session.writeDump(session.dumpTree(), file);
+    else if (w[1] == "store")
+        session.writeDump(session.dumpStore(), file);
+    else if (w[1] == "calls")
+        session.writeDump(session.app().automationCallLog(), file);
+    else if (w[1] == "audio")
+        session.writeDump(session.dumpAudio(), file);
+    else {
+        *error = "dump wants tree|store|calls|audio";
+        return false;
+    }
+    return true;
+}
+
+// A row for a command that takes no argument.
+ScriptCommand NoArgument(const char* name, const char* summary, std::function<void()> run) {
+    return {name, name, summary, [name, run](const ScriptLine& line, std::string* error) {
+                if (line.words.size() != 1) {
+                    *error = std::string(name) + " takes no arguments";
+                    return false;
+                }
+                run();
+                return true;
+            }};
+}
+
+// A row for a touch at X Y.
+ScriptCommand TouchCommand(const char* name, const char* summary, std::function<void(Vec2)> run) {
+    return {name, std::string(name) + " X Y", summary, [run](const ScriptLine& line, std::string* error) {
+                Vec2 p;
+                if (!Point(line.words, &p, error)) return false;
+                run(p);
+                return true;
+            }};
+}
+
+}  // namespace
+
+std::vector<ScriptCommand> EngineScriptCommands(Session& s) {
+    Session* session = &s;
+    return {
+        {"frames", "frames N", "run N frames of 1/60 s; the wall clock moves with them",
+         [session](const ScriptLine& line, std::string* error) {
+             int64_t n = 0;
+             if (line.words.size() != 2 || !ParseInt64(line.words[1], &n) || n < 0 || n > kMaxFrames) {
+                 *error = "frames wants a count";
+                 return false;
+             }
+             session->frames(int(n));
+             return true;
+         }},
+        {"wait", "wait SECONDS", "run frames for SECONDS (60 a second); the wall clock moves with them",
+         [session](const ScriptLine& line, std::string* error) {
+             double seconds = 0;
+             if (line.words.size() != 2 || !ParseDouble(line.words[1], &seconds) || seconds < 0 ||
+                 seconds > kMaxWaitSeconds) {
+                 *error = "wait wants seconds";
+                 return false;
+             }
+             session->frames(int(std::lround(seconds * kFramesPerSecond)));
+             return true;
+         }},
+        {"clock", "clock +SECONDS|EPOCH", "move the wall clock on by SECONDS, or set it to EPOCH, without frames",
+         Clock},
+        {"seed", "seed N", "reseed every random source",
+         [session](const ScriptLine& line, std::string* error) {
+             int64_t seed = 0;
+             if (line.words.size() != 2 || !ParseInt64(line.words[1], &seed) || seed < 0 || seed > 0xFFFFFFFFll) {
+                 *error = "seed wants a number from 0 to 4294967295";
+                 return false;
+             }
+             session->seed(uint32_t(seed));
+             return true;
+         }},
+        TouchCommand("tap", "touch down and up at X Y, one frame after each", [session](Vec2 p) { session->tap(p); }),
+        TouchCommand("press", "touch down at X Y", [session](Vec2 p) { session->press(p); }),
+        TouchCommand("move", "move the touch to X Y", [session](Vec2 p) { session->move(p); }),
+        TouchCommand("release", "lift the touch at X Y", [session](Vec2 p) { session->release(p); }),
+        {"tap-text", "tap-text TEXT", "tap the one visible, touchable node showing TEXT",
+         [session](const ScriptLine& line, std::string* error) { return TapText(*session, line, error); },
+         /*takesWholeLine=*/true},
+        {"tap-node", "tap-node TYPE [N]", "tap the N-th (from 0) visible node of a C++ class, in drawing order",
+         [session](const ScriptLine& line, std::string* error) { return TapNode(*session, line, error); }},
+        {"key", "key back|page-back|page-forward", "the back key; the page keys (arrow keys, mouse wheel)",
+         [session](const ScriptLine& line, std::string* error) {
+             const std::string which = line.words.size() == 2 ? line.words[1] : "";
+             if (which == "back")
+                 session->keyBack();
+             else if (which == "page-back")
+                 session->key(KeyCode::PageBack);
+             else if (which == "page-forward")
+                 session->key(KeyCode::PageForward);
+             else {
+                 *error = "key wants back, page-back or page-forward";
+                 return false;
+             }
+             return true;
+         }},
+        NoArgument("background", "send the app to the background", [session] { session->background(); }),
+        NoArgument("foreground", "bring the app back to the foreground", [session] { session->foreground(); }),
+        {"restart", "restart [hard]", "relaunch on the same data (hard: as if killed, unflushed writes lost)",
+         [session](const ScriptLine& line, std::string* error) {
+             const auto& w = line.words;
+             if (w.size() > 2 || (w.size() == 2 && w[1] != "hard")) {
+                 *error = "restart wants nothing or hard";
+                 return false;
+             }
+             session->restart(w.size() == 2);
+             return true;
+         }},
+        {"load", "load NAME", "load one asset by name through the engine",
+         [](const ScriptLine& line, std::string* error) {
+             if (line.words.size() != 2) {
+                 *error = "load wants NAME";
+                 return false;
+             }
+             return LoadAsset(line.words[1], error);
+         }},
+        {"set", "set KEY bool|int|float|string VALUE", "write one store entry and flush", Set},
+        {"screenshot", "screenshot FILE.png", "write the current frame",
+         [session](const ScriptLine& line, std::string* error) {
+             if (line.words.size() != 2) {
+                 *error = "screenshot wants FILE.png";
+                 return false;
+             }
+             return session->screenshot(line.words[1], error);
+         }},
+        {"dump", "dump tree|store|calls|audio [FILE]",
+         "JSON of the scene tree, the store, the platform calls or the audio, to FILE or standard output",
+         [session](const ScriptLine& line, std::string* error) { return Dump(*session, line, error); }},
+    };
+}
+
+}  // namespace bf

@@ -1,0 +1,24 @@
+# Screenshots for looking over the screens by eye: the tests named
+# *ScreenshotForReview / *ScreenshotsForReview play a screen headlessly with
+# real drawing and write PNGs of it (the loan offer, the office, the town);
+# the screen-size runs of the modal screens (tests/test_modal_screens.cpp)
+# add the loan offer, the yakuza visit and the collection dialog at 4:3 and
+# 19.5:9 (*_4x3.png, *_19_5x9.png).
+#   cmake --build <build dir> --target review_screenshots
+# writes <build dir>/review-screenshots/*.png. Not part of ALL, and ctest
+# leaves these tests out (see the tests section of CMakeLists.txt).
+
+if(BF_BUILD_TESTS)
+  set(BF_REVIEW_SCREENSHOT_DIR ${CMAKE_BINARY_DIR}/review-screenshots)
+  add_custom_target(review_screenshots
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${BF_REVIEW_SCREENSHOT_DIR}
+    COMMAND ${CMAKE_COMMAND} -E env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
+            BF_SCREENSHOT_DIR=${BF_REVIEW_SCREENSHOT_DIR}
+            $<TARGET_FILE:brassfern_tests> --gtest_filter=*.Screenshot*ForReview:ScreenSizes/*Modal*
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+    COMMENT "Writing review screenshots to ${BF_REVIEW_SCREENSHOT_DIR}"
+    VERBATIM)
+  # brassfern_tests is defined after this file is included; the dependency is
+  # resolved when the build is generated.
+  add_dependencies(review_screenshots brassfern_tests)
+endif()
