@@ -105,20 +105,20 @@ class Page:
         end = time.time() + timeout
         while time.time() < end:
             if self.driver.execute_script(
-                    "try { return Module.brassfern.run('frames 0').ok; } catch (e) { return false; }"):
+                    "try { return Module.bf.run('frames 0').ok; } catch (e) { return false; }"):
                 return
             time.sleep(0.1)
         raise Failure("the page did not start the game in %d s" % timeout)
 
     def run(self, line):
-        r = self.driver.execute_script("return Module.brassfern.run(arguments[0]);", line)
+        r = self.driver.execute_script("return Module.bf.run(arguments[0]);", line)
         check(r["ok"], f"'{line}' failed: {r['error']}")
         return r["output"]
 
     def run_all(self, lines):
         """Runs lines in one go: no animation frame of the page comes between them."""
         results = self.driver.execute_script(
-            "return arguments[0].map(function (l) { return Module.brassfern.run(l); });", lines)
+            "return arguments[0].map(function (l) { return Module.bf.run(l); });", lines)
         for line, r in zip(lines, results):
             check(r["ok"], f"'{line}' failed: {r['error']}")
 
@@ -139,7 +139,7 @@ class Page:
 
     def wait_persisted(self):
         self.wait_for("the save to reach IndexedDB",
-                      lambda: not self.driver.execute_script("return Module.brassfern.persistPending();"))
+                      lambda: not self.driver.execute_script("return Module.bf.persistPending();"))
 
     # --- real input on the canvas -------------------------------------------------
     def to_page(self, point):
@@ -302,7 +302,7 @@ def time_to_office(page):
     page.driver.execute_script("""
         window.bfOfficeAt = null;
         (function poll() {
-          var t = Module.brassfern.run('dump tree').output[0];
+          var t = Module.bf.run('dump tree').output[0];
           if (t.indexOf('"OfficeScene"') >= 0) { window.bfOfficeAt = performance.now(); return; }
           requestAnimationFrame(poll);
         })();""")

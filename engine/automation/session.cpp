@@ -15,6 +15,7 @@
 #include "engine/core/clock.h"
 #include "engine/core/design_size.h"
 #include "engine/core/files.h"
+#include "engine/core/json.h"
 #include "engine/core/log.h"
 #include "engine/platform/web_page.h"
 #include "engine/render/renderer.h"

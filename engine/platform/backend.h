@@ -137,8 +137,7 @@ public:
     // it returns false. A desktop loops here; the browser calls `step` from
     // its animation frames and this call never returns to its caller.
     virtual void runLoop(std::function<bool()> step) {
-        while (step()) {
-        }
+        while (step()) {}
     }
 
     // Makes what was written into the data folder durable where files alone

@@ -5,7 +5,7 @@
 // key, the animation frames as the loop, Web Audio, the save folder kept in
 // IndexedDB (backend_web_pre.js mounts it; persistData copies it back), web
 // pages opened in a new tab, and the page's test hooks into the automation
-// interface (window.Module.brassfern.run(line)).
+// interface (window.Module.bf.run(line)).
 //
 // One touch counts once: the first finger down is followed until it lifts,
 // other fingers are ignored, and touches are not turned into mouse events.
@@ -78,7 +78,7 @@ public:
     void runLoop(std::function<bool()> step) override;
     void persistData() override {
         EM_ASM({
-            if (Module.brassfern) Module.brassfern.persist();
+            if (Module.bf) Module.bf.persist();
         });
     }
     void setAutomationHandler(AutomationHandler handler) override { automation_ = std::move(handler); }
@@ -157,7 +157,7 @@ bool WebBackend::open(const BackendConfig& config, std::string* error) {
     // The browser's back gesture: one history entry of our own is kept on
     // top, and going back from it counts as the back key.
     EM_ASM({
-        if (Module.brassfern) Module.brassfern.watchBack();
+        if (Module.bf) Module.bf.watchBack();
     });
 
     hidden_ = false;
@@ -229,7 +229,7 @@ void WebBackend::leaveNow() {
 // ---------------------------------------------------------------------------
 
 bool WebBackend::pollEvent(BackendEvent* event) {
-    const int backPresses = EM_ASM_INT({ return Module.brassfern ? Module.brassfern.takeBackPresses() : 0; });
+    const int backPresses = EM_ASM_INT({ return Module.bf ? Module.bf.takeBackPresses() : 0; });
     for (int i = 0; i < backPresses; ++i) {
         BackendEvent e;
         e.type = BackendEventType::KeyBack;
@@ -353,8 +353,8 @@ bool WebBackend::openUrl(const std::string& url) {
         return false;
     }
     // A new tab that cannot reach back into the game's page.
-    const int opened = EM_ASM_INT({ return window.open(UTF8ToString($0), '_blank', 'noopener') !== undefined ? 1 : 0; },
-                                  url.c_str());
+    const int opened =
+        EM_ASM_INT({ return window.open(UTF8ToString($0), '_blank', 'noopener') != = undefined ? 1 : 0; }, url.c_str());
     return opened != 0;
 }
 

@@ -24,7 +24,7 @@ mergeInto(LibraryManager.library, {
       }, function (err) {
         delete BFAudio.decoding[path];
         BFAudio.failed[path] = true;
-        console.warn('brassfern: cannot decode ' + path + ': ' + err);
+        console.warn('cannot decode ' + path + ': ' + err);
       });
       return true;
     },

@@ -2,9 +2,9 @@
 // --pre-js). It keeps the save folder /data (the backend's default data
 // folder) in IndexedDB: read in before main() runs, written back after each
 // flush of the save store. It also
-// gives the page Module.brassfern, the test hooks:
-//   Module.brassfern.run(line)        one automation line -> {ok, error, output}
-//   Module.brassfern.persistPending() true while a write-back is under way
+// gives the page Module.bf, the test hooks:
+//   Module.bf.run(line)        one automation line -> {ok, error, output}
+//   Module.bf.persistPending() true while a write-back is under way
 // and the pieces backend_web.cpp asks for (persist, the back gesture).
 var BF_DATA_DIR = '/data';
 
@@ -13,12 +13,12 @@ Module['preRun'] = [].concat(Module['preRun'] || [], function () {
   FS.mount(IDBFS, {}, BF_DATA_DIR);
   addRunDependency('bf-data');
   FS.syncfs(true, function (err) {
-    if (err) console.error('brassfern: the saved game cannot be read from IndexedDB:', err);
+    if (err) console.error('the saved game cannot be read from IndexedDB:', err);
     removeRunDependency('bf-data');
   });
 });
 
-Module['brassfern'] = (function () {
+Module['bf'] = (function () {
   var syncing = false, again = false, backPresses = 0;
   var hooks = {
     run: function (line) {
@@ -33,16 +33,16 @@ Module['brassfern'] = (function () {
       syncing = true;
       FS.syncfs(false, function (err) {
         syncing = false;
-        if (err) console.error('brassfern: the game cannot be saved to IndexedDB:', err);
+        if (err) console.error('the game cannot be saved to IndexedDB:', err);
         if (again) { again = false; hooks.persist(); }
       });
     },
     watchBack: function () {
       if (!window.history || !window.history.pushState) return;
-      window.history.pushState({ brassfern: true }, '');
+      window.history.pushState({ bfBack: true }, '');
       window.addEventListener('popstate', function () {
         backPresses++;
-        window.history.pushState({ brassfern: true }, '');
+        window.history.pushState({ bfBack: true }, '');
       });
     },
     takeBackPresses: function () { var n = backPresses; backPresses = 0; return n; },

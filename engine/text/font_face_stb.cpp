@@ -90,7 +90,8 @@ bool rasterise(FontFile* font, int pixelSize, char32_t cp, int outlinePx, std::v
     const int reach = outlinePx + 1;
     const float perPixel = kFieldRange / float(reach);
     int xoff = 0, yoff = 0;
-    unsigned char* field = stbtt_GetGlyphSDF(&font->info, scale, glyph, reach, kEdgeValue, perPixel, w, h, &xoff, &yoff);
+    unsigned char* field =
+        stbtt_GetGlyphSDF(&font->info, scale, glyph, reach, kEdgeValue, perPixel, w, h, &xoff, &yoff);
     if (!field) return false;
     coverage->assign(size_t(*w) * size_t(*h), 0);
     for (size_t i = 0; i < coverage->size(); ++i) {
