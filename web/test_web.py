@@ -188,6 +188,26 @@ def find(tree, type_=None, image=None):
     return [n for n in nodes(tree) if (type_ is None or n["type"] == type_) and (image is None or n.get("image") == image)]
 
 
+def find_item(tree, image):
+    """The menu items showing `image` (their world point is the item's centre)."""
+    out = []
+
+    def walk(n, item):
+        if not n["visible"]:
+            return
+        if n["type"].startswith("MenuItem"):
+            item = n
+        if n.get("image") == image and item is not None:
+            out.append(item)
+        for c in n["children"]:
+            walk(c, item)
+
+    for root in (tree["running"], tree["overlay"]):
+        if root:
+            walk(root, None)
+    return out
+
+
 def has(page, type_):
     return bool(find(page.tree(), type_))
 
@@ -255,8 +275,13 @@ def first_loan(page, out_dir):
     print(f"lent ¥{lent:,}; funds ¥{money(store):,}")
 
     # The town, with the debtor's clock run full.
-    town_button = page.wait_for("the town button", lambda: find(page.tree(), image="go_town.png"))
-    page.click(town_button[0]["world"])
+    # The office's buttons take touches again once the visit has gone.
+    town_button = page.wait_for("the town button", lambda: find_item(page.tree(), "go_town.png"))
+    for _ in range(10):
+        page.click(town_button[0]["world"])
+        time.sleep(1.0)
+        if has(page, "TownScene"):
+            break
     page.wait_for("the town", lambda: has(page, "TownScene") and find(page.tree(), "TownHuman"), timeout=15)
     time.sleep(1.0)
     page.run("clock +600")
@@ -270,7 +295,7 @@ def first_loan(page, out_dir):
         page.click(DIALOG_MIDDLE)
         time.sleep(1.0)
         page.click(DIALOG_TEXT)
-        collect = page.wait_for("the collect button", lambda: find(page.tree(), image="collect.png"), timeout=15)
+        collect = page.wait_for("the collect button", lambda: find_item(page.tree(), "collect.png"), timeout=15)
         time.sleep(1.0)
         page.click(collect[0]["world"])
         page.wait_for("the dialog to close", lambda: not has(page, "ThreatenEvent"), timeout=20)

@@ -352,9 +352,16 @@ bool WebBackend::openUrl(const std::string& url) {
         logWarn("backend: refusing to open \"%s\"", url.c_str());
         return false;
     }
-    // A new tab that cannot reach back into the game's page.
-    const int opened =
-        EM_ASM_INT({ return window.open(UTF8ToString($0), '_blank', 'noopener') != = undefined ? 1 : 0; }, url.c_str());
+    // A new tab that cannot reach back into the game's page; null when the
+    // browser blocks it.
+    // clang-format off
+    const int opened = EM_ASM_INT({
+        var tab = window.open(UTF8ToString($0), '_blank');
+        if (!tab) return 0;
+        tab.opener = null;
+        return 1;
+    }, url.c_str());
+    // clang-format on
     return opened != 0;
 }
 
