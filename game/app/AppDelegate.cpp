@@ -101,6 +101,8 @@ void AppDelegate::seedRandom(uint32_t seed) { Singleton<Common>::GetInstance()->
 
 std::vector<ScriptCommand> AppDelegate::automationCommands() { return PlatformScriptCommands(); }
 
+std::vector<CommandLineFlag> AppDelegate::commandLineFlags() { return PlatformCommandLineFlags(); }
+
 std::string AppDelegate::automationCallLog() { return CallLogJson(); }
 
 // ---------------------------------------------------------------------------
