@@ -166,8 +166,7 @@ TEST(FrameBudgetProgram, StopSignalEndsALongWaitAtTheNextFrame) {
     constexpr int64_t kStart = 1800000000;
     int in = -1, out = -1;
     const pid_t pid = StartGame(
-        {"--headless", "--no-draw", "--data-dir", data, "--clock", std::to_string(kStart), "--script", "-"}, &in,
-        &out);
+        {"--headless", "--no-draw", "--data-dir", data, "--clock", std::to_string(kStart), "--script", "-"}, &in, &out);
     ASSERT_GT(pid, 0);
     Send(in, "set KEY_TUTORIAL_STATE int 10\nset KEY_MAP_LEVEL0 int 1\nrestart\nframes 300\ndump stats\n");
     std::string seen;
