@@ -58,6 +58,7 @@ public:
         s.setInt("KEY_MONEY_ABOVE", 50);
         s.setInt("KEY_MONEY_BELOW", 0);
         s.setInt("KEY_MAP_LEVEL0", 1);
+        s.setBool("ReviewPopupFinished", true);  // the review request answered: the office stays idle
         s.setInt("KEY_LOAN_BELOW", DebtorData::kBorrowdSlotCount);
         for (int slot = 0; slot < DebtorData::kBorrowdSlotCount; ++slot) {
             const std::string n = std::to_string(slot);
