@@ -10,7 +10,7 @@
 #include "engine/core/clock.h"
 #include "engine/render/sprite.h"
 #include "engine/text/label.h"
-#include "office/Secretary.h"
+#include "ui/Secretary.h"
 #include "office_fixture.h"
 #include "state/DebtorData.h"
 #include "state/SaveData.h"

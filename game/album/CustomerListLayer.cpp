@@ -20,6 +20,7 @@
 #include "platform/Analytics.h"
 #include "platform/PlatformSettings.h"
 #include "platform/ShareUtils.h"
+#include "story/TutorialLayer.h"
 #include "state/Common.h"
 #include "state/MapData.h"
 #include "state/SaveData.h"
@@ -366,9 +367,15 @@ void CustomerListLayer::showTutorial() {
     if (!store.getBool(kTutorialKey, true)) return;
     store.setBool(kTutorialKey, false);
     store.flush();
+    tutorial = TutorialLayer::create(TUTORIAL_CUSTOMER_LIST, hud);
+    if (tutorial) hud->addChild(tutorial, kZProfile);
 }
 
 void CustomerListLayer::update(float) {
+    if (tutorial && tutorial->phase == TutorialLayer::PHASE_FINISHED) {
+        tutorial->removeFromParent();
+        tutorial = nullptr;
+    }
     if (_checkReview && lockedPhoto && Debtors()->GetReviewUnlock()) {
         const std::string picture = "list_" + Debtors()->personalData[0].key + ".png";
         lockedPhoto->setNormalImage(Sprite::create(picture));

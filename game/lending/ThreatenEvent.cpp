@@ -16,6 +16,7 @@
 #include "lending/TownScene.h"
 #include "platform/AdUtils.h"
 #include "platform/Analytics.h"
+#include "story/TutorialLayer.h"
 #include "state/Common.h"
 #include "state/DebtorData.h"
 #include "state/GameLook.h"
@@ -524,9 +525,15 @@ void ThreatenEvent::buttonCloseCallback(Ref*) {
 // Tutorial hooks
 // ---------------------------------------------------------------------------
 
-// Adds a TutorialLayer of `state` (given the HUD) at z 10 and keeps it in
-// m_Tutorial once the overlay exists.
-void ThreatenEvent::openTutorial(int) { (void)kZTutorial; }
+// The next lesson replaces one still on screen.
+void ThreatenEvent::openTutorial(int state) {
+    if (m_Tutorial) m_Tutorial->removeFromParent();
+    m_Tutorial = TutorialLayer::create(TUTORIAL_TYPE(state), m_Hud);
+    if (m_Tutorial) addChild(m_Tutorial, kZTutorial);
+}
 
-// Removes m_Tutorial once it reports closed (its phase value 3).
-void ThreatenEvent::pollTutorial() {}
+void ThreatenEvent::pollTutorial() {
+    if (!m_Tutorial || m_Tutorial->phase != TutorialLayer::PHASE_FINISHED) return;
+    m_Tutorial->removeFromParent();
+    m_Tutorial = nullptr;
+}

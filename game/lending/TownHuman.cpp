@@ -21,6 +21,7 @@
 #include "lending/TownScene.h"
 #include "platform/AdUtils.h"
 #include "platform/Analytics.h"
+#include "story/TutorialLayer.h"
 #include "state/Common.h"
 #include "state/DebtorData.h"
 #include "state/GameLook.h"
@@ -331,6 +332,7 @@ bool TownHuman::openEscapeNotice() {
     return false;
 }
 
-// Adds the TutorialLayer of state 7 (given the HUD) to the HUD at z 1 once the
-// overlay exists.
-void TownHuman::openTutorialCollected() { (void)kZTutorialCollected; }
+// The overlay lives on the HUD, which outlasts this walker: it goes with the town.
+void TownHuman::openTutorialCollected() {
+    if (TutorialLayer* layer = TutorialLayer::create(TUTORIAL_COLLECTED, m_Hud)) m_Hud->addChild(layer, kZTutorialCollected);
+}

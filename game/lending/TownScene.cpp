@@ -15,6 +15,7 @@
 #include "lending/TownHuman.h"
 #include "platform/AdUtils.h"
 #include "platform/Analytics.h"
+#include "story/TutorialLayer.h"
 #include "state/Common.h"
 #include "state/MapData.h"
 #include "state/SaveData.h"
@@ -224,9 +225,13 @@ void TownScene::onExitTransitionDidStart() {
     AdUtils::HideHeaderAd();
 }
 
-// Adds the town-lesson overlay (TutorialLayer of state 3, given the HUD) at
-// z 10 and keeps it in m_Tutorial once the overlay exists.
-void TownScene::openTutorial() { (void)kZTutorial; }
+void TownScene::openTutorial() {
+    m_Tutorial = TutorialLayer::create(TUTORIAL_TOWN, m_Hud);
+    if (m_Tutorial) addChild(m_Tutorial, kZTutorial);
+}
 
-// Removes m_Tutorial once it reports closed (its phase value 3).
-void TownScene::pollTutorial() {}
+void TownScene::pollTutorial() {
+    if (!m_Tutorial || m_Tutorial->phase != TutorialLayer::PHASE_FINISHED) return;
+    m_Tutorial->removeFromParent();
+    m_Tutorial = nullptr;
+}

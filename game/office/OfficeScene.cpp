@@ -16,10 +16,11 @@
 #include "lending/Gang.h"
 #include "lending/LoanSelect.h"
 #include "lending/TownScene.h"
-#include "office/Secretary.h"
+#include "ui/Secretary.h"
 #include "platform/AdUtils.h"
 #include "platform/Analytics.h"
 #include "platform/ShareUtils.h"
+#include "story/TutorialLayer.h"
 #include "state/Common.h"
 #include "state/DebtorData.h"
 #include "state/GameLook.h"
@@ -401,6 +402,15 @@ void OfficeScene::reenableAfterVisit() {
 }
 
 void OfficeScene::finishLoanSelect() {
+    if (m_TutorialVisitor) {
+        // The lesson's visitor: the overlay applies the outcome and sends the next.
+        m_TutorialVisitor = false;
+        if (m_TutorialLayer) m_TutorialLayer->VisitorClosed(m_LoanSelect->requestMoney, m_LoanSelect->customerType);
+        m_LoanSelect->removeFromParent();
+        m_LoanSelect = nullptr;
+        m_Mode = MODE_IDLE;
+        return;
+    }
     const long long amount = m_LoanSelect->requestMoney;
     if (amount > 0 && m_Hud->GetFunds() >= amount) {
         m_Hud->MakeLoanLabel(m_Hud->GetLoan() + 1);
@@ -443,6 +453,7 @@ void OfficeScene::update(float) {
         _continueCnt += visitors;
         _continue = true;
     }
+    openTutorialVisitor();
     switch (m_Mode) {
         case MODE_IDLE:
             if (CheckBackgroundGang()) break;
@@ -545,14 +556,32 @@ void OfficeScene::updateAbsenceReport() {
 void OfficeScene::checkFirstEntryEvent() {}
 
 // ---------------------------------------------------------------------------
-// Hooks for screens other issues build
+// The tutorial overlay
 // ---------------------------------------------------------------------------
 
-// Adds the tutorial overlay (TutorialLayer of `type`, given the HUD) at z 10 once it exists.
-void OfficeScene::openTutorialLayer(int) {}
+void OfficeScene::openTutorialLayer(int type) {
+    removeTutorialLayer();
+    m_TutorialLayer = TutorialLayer::create(TUTORIAL_TYPE(type), m_Hud);
+    if (m_TutorialLayer) addChild(m_TutorialLayer, kZOverlay);
+}
 
-// Switches the overlay to `type` (TutorialLayer::SetType) once it exists.
-void OfficeScene::setTutorialLayerType(int) {}
+void OfficeScene::setTutorialLayerType(int type) {
+    if (m_TutorialLayer) m_TutorialLayer->SetType(TUTORIAL_TYPE(type));
+}
+
+void OfficeScene::openTutorialVisitor() {
+    if (!m_TutorialLayer || m_Mode != MODE_IDLE) return;
+    const int type = m_TutorialLayer->TakeVisitorRequest();
+    if (type < 0) return;
+    m_LoanSelect = LoanSelect::create(m_Hud, type);
+    if (!m_LoanSelect) {
+        m_TutorialLayer->VisitorClosed(0, type);
+        return;
+    }
+    addChild(m_LoanSelect, kZVisitor);
+    m_TutorialVisitor = true;
+    m_Mode = MODE_CUSTOMER;
+}
 
 void OfficeScene::removeTutorialLayer() {
     if (!m_TutorialLayer) return;
@@ -560,8 +589,13 @@ void OfficeScene::removeTutorialLayer() {
     m_TutorialLayer = nullptr;
 }
 
-// The overlay's phase 3, once it exists.
-bool OfficeScene::isTutorialLayerFinished() const { return false; }
+bool OfficeScene::isTutorialLayerFinished() const {
+    return m_TutorialLayer && m_TutorialLayer->phase == TutorialLayer::PHASE_FINISHED;
+}
+
+// ---------------------------------------------------------------------------
+// Hooks for screens other issues build
+// ---------------------------------------------------------------------------
 
 // Adds the review pop-up (Popup_Review) at z 10 once it exists.
 bool OfficeScene::openReviewPopup() { return false; }

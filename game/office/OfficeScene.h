@@ -27,6 +27,7 @@ class Sprite;
 class Gang;
 class LoanSelect;
 class Secretary;
+class TutorialLayer;
 class UILayer;
 
 class OfficeScene : public CustomLayer {
@@ -108,6 +109,7 @@ public:
     LoanSelect* GetLoanSelect() const { return m_LoanSelect; }
     Gang* GetGang() const { return m_Gang; }
     Secretary* GetSecretary() const { return m_Secretary; }
+    TutorialLayer* GetTutorialLayer() const { return m_TutorialLayer; }
     bool IsBurstPending() const { return m_BurstPending; }
     // Where the PC is (its button's menu), for the tutorial's spotlight.
     bf::Vec2 GetPcPosition() const;
@@ -140,15 +142,19 @@ private:
     void finishLoanSelect();
     void finishGang();
 
-    // --- screens not built yet ---
-    // Adds the tutorial overlay (TutorialLayer) of `type` at z 10 once it exists.
+    // --- the tutorial overlay ---
+    // Adds the tutorial overlay (TutorialLayer) of `type` at z 10.
     void openTutorialLayer(int type);
-    // Switches the running overlay to `type` (TutorialLayer::SetType) once it exists.
+    // Switches the running overlay to `type` (TutorialLayer::SetType).
     void setTutorialLayerType(int type);
     // Removes the tutorial overlay, if any.
     void removeTutorialLayer();
     // True when the overlay reports finished (its phase 3).
     bool isTutorialLayerFinished() const;
+    // Opens the loan lesson's next scripted visitor when the overlay asks for one.
+    void openTutorialVisitor();
+
+    // --- screens not built yet ---
     // The first-entry event of a new territory or of the cleared game, once it exists.
     void checkFirstEntryEvent();
     // Adds the review pop-up (Popup_Review) at z 10 once it exists; true when added.
@@ -171,7 +177,9 @@ private:
     int m_TapCount = 0;
     int m_TapTarget = kMinTapTarget;
     Secretary* m_Secretary = nullptr;
-    bf::Node* m_TutorialLayer = nullptr;  // the TutorialLayer overlay, once it exists
+    TutorialLayer* m_TutorialLayer = nullptr;
+    // The open LoanSelect is one of the loan lesson's scripted visitors.
+    bool m_TutorialVisitor = false;
     bool m_BurstPending = false;
     int m_AbsenceCount = 0;
     int m_EventIndex = -1;
