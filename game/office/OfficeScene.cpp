@@ -158,7 +158,9 @@ bool OfficeScene::init() {
     // Progress by tutorial state: an unfinished lesson starts over.
     const int tutorial = Save()->GetTutorialType();
     if (tutorial <= TUTORIAL_COLLECTED) {
+        // The empty ledger is stored too; the new state's write keeps it all.
         Singleton<DebtorData>::GetInstance()->ClearBorrowdPersons();
+        Singleton<DebtorData>::GetInstance()->SaveBorrowdList();
         m_Hud->MakeMoneyLabel(kTutorialMoney);
         m_Hud->MakeLoanLabel(0);
         Save()->SetTutorialType(TUTORIAL_PC);

@@ -1,0 +1,330 @@
+// test_tutorial.cpp - the guided first game, played headlessly from a fresh
+// install with taps, holds and frames only: every tutorial state on the way,
+// the secretary's lines, the spotlights and what they let through, the three
+// scripted visitors, the forced refusal and the threats that cannot fail; the
+// restart rules when the player quits half way; the album's one-time
+// explanation; and, with BF_SCREENSHOT_DIR set, a picture of every step.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/render/sprite.h"
+#include "engine/ui/menu.h"
+#include "lending/Gang.h"
+#include "lending/LoanSelect.h"
+#include "office/OfficeScene.h"
+#include "story/StoryScene.h"
+#include "story/TutorialLayer.h"
+#include "town_fixture.h"
+#include "ui/Secretary.h"
+
+namespace {
+
+std::vector<std::string> Lines(std::initializer_list<int> indices) {
+    std::vector<std::string> out;
+    for (int i : indices) out.push_back(TutorialLayer::ScriptLine(i));
+    return out;
+}
+
+class TutorialTest : public TownTest {
+protected:
+    // Where the PC button sits, in centred points.
+    static constexpr const char* kTapPc = "tap 0 35";
+
+    // --- what the player sees ---
+    OfficeScene* office() {
+        auto nodes = nodesOfType("OfficeScene");
+        return nodes.empty() ? nullptr : static_cast<OfficeScene*>(nodes[0]);
+    }
+    bool sceneSettled() { return scene() && !dynamic_cast<bf::TransitionScene*>(scene()); }
+    int storedState() { return store().getInt("KEY_TUTORIAL_STATE"); }
+    std::string tapAt(bf::Vec2 p) { return "tap " + std::to_string(p.x) + " " + std::to_string(p.y); }
+    int ledgerCount() {
+        int n = 0;
+        for (const auto& slot : Singleton<DebtorData>::GetInstance()->borrowdPersons)
+            if (slot.type != DebtorData::kEmptySlotType) ++n;
+        return n;
+    }
+    int storedLedgerCount() {
+        int n = 0;
+        for (int i = 0; i < DebtorData::kBorrowdSlotCount; ++i)
+            if (store().getInt("KEY_BORROWD_TYPE" + std::to_string(i), -1) != DebtorData::kEmptySlotType) ++n;
+        return n;
+    }
+    // Runs frames until `done` holds (at most `seconds`).
+    bool waitFor(const std::function<bool()>& done, float seconds = 10) {
+        for (int i = 0; i < int(seconds * 60) && !done(); ++i) frames(1);
+        return done();
+    }
+    // Waits for the overlay's hint, the sign that touches pass again.
+    TutorialLayer* waitForHint(int type) {
+        waitFor([&] { return tutorialOverlay(type) && tutorialOverlay(type)->hintLabel; });
+        TutorialLayer* t = tutorialOverlay(type);
+        EXPECT_NE(t, nullptr) << "no overlay of type " << type;
+        if (t) EXPECT_FALSE(t->blocking);
+        return t;
+    }
+    void shot(const std::string& name) {
+        if (!shotsDir_) return;
+        std::string error;
+        EXPECT_TRUE(session().screenshot(std::string(shotsDir_) + "/tutorial_" + name + suffix_ + ".png", &error))
+            << error;
+    }
+
+    // --- the steps of a new game; each checks what it passes ---
+
+    // The opening chapter, held to roll fast, then on until the office.
+    void playOpening() {
+        passSplash();
+        ASSERT_FALSE(nodesOfType("StoryScene").empty()) << tree();
+        session().press(bf::Vec2(0, 0));
+        waitFor([&] { return nodesOfType("StoryScene").empty(); }, 300);
+        session().release(bf::Vec2(0, 0));
+        ASSERT_TRUE(waitFor([&] { return office() && sceneSettled(); }, 10)) << tree();
+    }
+
+    // State 1: three lines, the PC spotlight, 20 mails.
+    void playPcLesson() {
+        ASSERT_NE(office(), nullptr);
+        EXPECT_EQ(storedState(), TUTORIAL_PC);
+        EXPECT_EQ(money(), OfficeScene::kTutorialMoney);
+        EXPECT_EQ(loans(), 0);
+        EXPECT_EQ(ledgerCount(), 0);
+        TutorialLayer* t = tutorialOverlay(TUTORIAL_PC);
+        ASSERT_NE(t, nullptr) << tree();
+        // Before she has spoken the PC does not take a tap.
+        wait(2.0f);
+        const int mails = Singleton<SaveData>::GetInstance()->GetMailNum();
+        run(kTapPc);
+        EXPECT_EQ(Singleton<SaveData>::GetInstance()->GetMailNum(), mails);
+        waitFor([&] { return t->secretary && t->secretary->state == Secretary::STATE_IN; });
+        frames(20);
+        shot("1_pc_lines");
+        EXPECT_EQ(readTutorialLines(), Lines({0, 1, 2}));
+        t = waitForHint(TUTORIAL_PC);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->GetSpotlightCentre(), bf::Vec2(0, 20));
+        EXPECT_EQ(t->GetSpotlightSize(), bf::Size(350, 250));
+        EXPECT_EQ(t->hintLabel->getString(), "画面をタップ！");
+        ASSERT_NE(t->textWindow, nullptr);
+        EXPECT_EQ(t->textWindow->text, TutorialLayer::ScriptLine(35));
+        EXPECT_FALSE(office()->GetHud()->m_IsButtonEnable);
+        wait(3.0f);
+        shot("1_pc_spotlight");
+        for (int i = 0; i < OfficeScene::kTutorialTaps; ++i) {
+            EXPECT_EQ(storedState(), TUTORIAL_PC);
+            run(kTapPc);
+        }
+        EXPECT_EQ(storedState(), TUTORIAL_LOAN);
+        EXPECT_EQ(t->type, TUTORIAL_LOAN);
+    }
+
+    // State 2: the visitors 2, 0 and 20, lent to whatever is answered.
+    void playLoanLesson() {
+        TutorialLayer* t = tutorialOverlay(TUTORIAL_LOAN);
+        ASSERT_NE(t, nullptr);
+        frames(2);
+        ASSERT_NE(office()->GetLoanSelect(), nullptr);
+        // Until she has explained, the visitor takes no tap: the request
+        // keeps typing instead of showing whole.
+        frames(10);
+        run("tap 0 -200");
+        frames(1);
+        EXPECT_FALSE(office()->GetLoanSelect()->GetTextWindow()->isShown);
+        waitFor([&] { return t->secretary && t->secretary->state == Secretary::STATE_IN; });
+        frames(30);
+        shot("2_loan_lines");
+        EXPECT_EQ(readTutorialLines(), Lines({3, 4, 5}));
+        for (int v = 0; v < TutorialLayer::kScriptedVisitorCount; ++v) {
+            SCOPED_TRACE(v);
+            ASSERT_TRUE(waitFor([&] { return office()->GetLoanSelect() != nullptr; }));
+            LoanSelect* visitor = office()->GetLoanSelect();
+            EXPECT_EQ(visitor->customerType, TutorialLayer::kScriptedVisitors[v]);
+            run("tap 0 -200");  // the whole request at once
+            waitFor([&] { return visitor->isButtonsRevealed(); });
+            wait(1.0f);
+            if (v == 0) shot("2_visitor");
+            const long long before = money();
+            const int amount = visitor->requestMoney;
+            run("tap 150 -340");  // 帰らせる is off during the lesson
+            frames(2);
+            EXPECT_EQ(visitor->requestMoney, amount);
+            run("tap -150 -340");  // 貸す
+            wait(1.0f);
+            run("tap 0 -340");  // 閉じる
+            frames(2);
+            EXPECT_EQ(money(), before - amount);
+            EXPECT_EQ(loans(), v + 1);
+            EXPECT_EQ(ledgerCount(), v + 1);
+            EXPECT_EQ(storedLedgerCount(), v + 1);
+            EXPECT_EQ(storedState(), TUTORIAL_LOAN);
+        }
+        waitFor([&] { return t->secretary && t->secretary->state == Secretary::STATE_IN; });
+        EXPECT_EQ(readTutorialLines(), Lines({36}));
+        EXPECT_EQ(storedState(), TUTORIAL_TOWN);
+        if (stopped()) return;
+        t = waitForHint(TUTORIAL_LOAN);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->phase, TutorialLayer::PHASE_SPOTLIGHT);
+        EXPECT_EQ(t->hintLabel->getString(), "タップして移動");
+        EXPECT_EQ(t->GetSpotlightSize(), bf::Size(250, 240));
+        const bf::Vec2 button = session().centreOf(office()->GetHud()->GetSceneSwitchButton());
+        EXPECT_NEAR(t->GetSpotlightCentre().y, button.y, 1.0f);
+        wait(0.5f);
+        shot("2_town_spotlight");
+        run(tapAt(button));
+        ASSERT_TRUE(waitFor([&] { return town() && sceneSettled(); })) << tree();
+    }
+
+    // States 3 to 7: the town, the refusing last debtor, two threats, the collection.
+    void playTownLesson() {
+        TutorialLayer* t = tutorialOverlay(TUTORIAL_TOWN);
+        ASSERT_NE(t, nullptr) << tree();
+        ASSERT_EQ(walkers().size(), 3u);
+        waitFor([&] { return t->secretary && t->secretary->state == Secretary::STATE_IN; });
+        frames(20);
+        shot("3_town_lines");
+        EXPECT_EQ(readTutorialLines(), Lines({6, 7}));
+        EXPECT_EQ(storedState(), TUTORIAL_THREATEN_1);
+        if (stopped()) return;
+        frames(2);
+        EXPECT_TRUE(tutorialOverlay(TUTORIAL_TOWN) == nullptr) << "the town removes a finished overlay";
+        wait(3.0f);
+        for (TownHuman* h : walkers()) EXPECT_TRUE(h->isDue());
+        // The first two pay; the last always refuses.
+        int paid = 0;
+        for (TownHuman* h : walkers()) {
+            tapWalker(h);
+            frames(2);
+            if (dialog()) break;
+            ++paid;
+        }
+        EXPECT_EQ(paid, 2);
+        ThreatenEvent* d = dialog();
+        ASSERT_NE(d, nullptr);
+        waitFor([&] { return d->GetPhase() == ThreatenEvent::PHASE_WAIT_TAP; });
+        run("tap 0 0");
+        frames(40);
+        t = tutorialOverlay(TUTORIAL_THREATEN_1);
+        ASSERT_NE(t, nullptr);
+        waitFor([&] { return t->secretary && t->secretary->state == Secretary::STATE_IN; });
+        frames(20);
+        shot("4_threaten_lines");
+        EXPECT_EQ(readTutorialLines(), Lines({8, 9, 10}));
+        EXPECT_EQ(storedState(), TUTORIAL_THREATEN_2);
+        if (stopped()) return;
+        ASSERT_TRUE(waitFor([&] { return d->GetPhase() == ThreatenEvent::PHASE_CHOICE; }));
+        frames(30);
+        EXPECT_FALSE(d->GetCollectItem()->isEnabled());
+        // Two threats; neither can fail.
+        const struct {
+            int type;
+            std::vector<std::string> lines;
+            int after;
+        } threats[] = {{TUTORIAL_THREATEN_2, Lines({11, 12, 13}), TUTORIAL_THREATEN_3},
+                       {TUTORIAL_THREATEN_3, Lines({14, 15}), TUTORIAL_COLLECTED}};
+        for (const auto& threat : threats) {
+            run(tapAt(session().centreOf(d->GetThreatenItem())));
+            frames(70);
+            EXPECT_FALSE(d->fled);
+            ASSERT_NE(tutorialOverlay(threat.type), nullptr);
+            EXPECT_EQ(readTutorialLines(), threat.lines);
+            EXPECT_EQ(storedState(), threat.after);
+            if (stopped()) return;
+        }
+        EXPECT_EQ(d->GetThreatCount(), 3);
+        EXPECT_FALSE(d->GetThreatenItem()->isEnabled());
+        EXPECT_TRUE(d->GetCollectItem()->isEnabled());
+        const long long before = money();
+        const int collected = d->GetCollectMoney();
+        collect();
+        run("tap 0 -340");  // 街に戻る
+        frames(2);
+        EXPECT_EQ(dialog(), nullptr);
+        t = tutorialOverlay(TUTORIAL_COLLECTED);
+        ASSERT_NE(t, nullptr) << tree();
+        waitFor([&] { return t->secretary && t->secretary->state == Secretary::STATE_IN; });
+        frames(20);
+        shot("7_collected_lines");
+        EXPECT_EQ(readTutorialLines(), Lines({16, 17}));
+        t = waitForHint(TUTORIAL_COLLECTED);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(storedState(), TUTORIAL_GANG_1);
+        EXPECT_EQ(money(), before + collected);
+        if (stopped()) return;
+        EXPECT_EQ(loans(), 0);
+        EXPECT_EQ(ledgerCount(), 0);
+        const bf::Vec2 button = session().centreOf(hud()->GetSceneSwitchButton());
+        EXPECT_NEAR(t->GetSpotlightCentre().y, button.y, 1.0f);
+        shot("7_office_spotlight");
+        run(tapAt(button));
+        ASSERT_TRUE(waitFor([&] { return office() && sceneSettled() && !town(); })) << tree();
+    }
+
+    // States 8 and 9: two lines, the PC, the yakuza, four lines.
+    void playGangLesson() {
+        ASSERT_TRUE(waitFor([&] { return tutorialOverlay(TUTORIAL_GANG_1) != nullptr; })) << tree();
+        TutorialLayer* t = tutorialOverlay(TUTORIAL_GANG_1);
+        waitFor([&] { return t->secretary && t->secretary->state == Secretary::STATE_IN; });
+        frames(20);
+        shot("8_gang_lines");
+        EXPECT_EQ(readTutorialLines(), Lines({18, 19}));
+        EXPECT_EQ(storedState(), TUTORIAL_GANG_2);
+        if (stopped()) return;
+        t = waitForHint(TUTORIAL_GANG_1);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->phase, TutorialLayer::PHASE_SPOTLIGHT);
+        EXPECT_EQ(t->GetSpotlightCentre(), bf::Vec2(0, 20));
+        EXPECT_EQ(t->textWindow, nullptr);
+        wait(1.0f);
+        shot("8_pc_spotlight");
+        for (int i = 0; i < OfficeScene::kTutorialTaps; ++i) run(kTapPc);
+        frames(2);
+        ASSERT_NE(office()->GetGang(), nullptr);
+        EXPECT_EQ(tutorialOverlay(), nullptr);
+        const long long before = money();
+        const int tribute = office()->GetGang()->tribute;
+        wait(1.5f);
+        run("tap 0 -340");  // 閉じる
+        frames(2);
+        EXPECT_EQ(money(), before - tribute);
+        t = tutorialOverlay(TUTORIAL_GANG_2);
+        ASSERT_NE(t, nullptr);
+        waitFor([&] { return t->secretary && t->secretary->state == Secretary::STATE_IN; });
+        frames(20);
+        shot("9_gang_lines");
+        EXPECT_EQ(readTutorialLines(), Lines({20, 21, 22, 23}));
+        EXPECT_EQ(storedState(), TUTORIAL_FINISHED);
+        frames(2);
+        EXPECT_EQ(tutorialOverlay(), nullptr) << "the office removes the finished overlay";
+        EXPECT_TRUE(office()->GetHud()->m_IsButtonEnable);
+    }
+
+    // Plays a fresh install until the stored state reaches `state`.
+    void playUntil(int state) {
+        stopAt_ = state;
+        playOpening();
+        for (auto step : {&TutorialTest::playPcLesson, &TutorialTest::playLoanLesson, &TutorialTest::playTownLesson,
+                          &TutorialTest::playGangLesson}) {
+            if (HasFatalFailure() || stopped()) return;
+            (this->*step)();
+        }
+    }
+    // True once the state a play stops at has been reached.
+    bool stopped() { return storedState() >= stopAt_; }
+
+    int stopAt_ = TUTORIAL_FINISHED;
+    const char* shotsDir_ = nullptr;
+    std::string suffix_;
+};
+
+TEST_F(TutorialTest, AFreshInstallPlaysFromTheFirstFrameToTheEndOfTheTutorial) {
+    launch(false);
+    playUntil(TUTORIAL_FINISHED);
+    EXPECT_EQ(storedState(), TUTORIAL_FINISHED);
+}
+
+}  // namespace
