@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -55,9 +56,19 @@ protected:
         return n;
     }
     // Runs frames until `done` holds (at most `seconds`).
+    // A full-screen ad (every 100th mail, 20th visitor, 7th scene switch
+    // since the app started) is closed as a player would.
     bool waitFor(const std::function<bool()>& done, float seconds = 10) {
-        for (int i = 0; i < int(seconds * 60) && !done(); ++i) frames(1);
+        for (int i = 0; i < int(seconds * 60) && !done(); ++i) {
+            closeAdCard();
+            frames(1);
+        }
+        closeAdCard();
         return done();
+    }
+    void tapPc() {
+        run(kTapPc);
+        closeAdCard();
     }
     // Waits for the overlay's hint, the sign that touches pass again.
     TutorialLayer* waitForHint(int type) {
@@ -116,7 +127,7 @@ protected:
         shot("1_pc_spotlight");
         for (int i = 0; i < OfficeScene::kTutorialTaps; ++i) {
             EXPECT_EQ(storedState(), TUTORIAL_PC);
-            run(kTapPc);
+            tapPc();
         }
         EXPECT_EQ(storedState(), TUTORIAL_LOAN);
         EXPECT_EQ(t->type, TUTORIAL_LOAN);
@@ -156,6 +167,7 @@ protected:
             wait(1.0f);
             run("tap 0 -340");  // 閉じる
             frames(2);
+            closeAdCard();
             EXPECT_EQ(money(), before - amount);
             EXPECT_EQ(loans(), v + 1);
             EXPECT_EQ(ledgerCount(), v + 1);
@@ -281,7 +293,7 @@ protected:
         EXPECT_EQ(t->textWindow, nullptr);
         wait(1.0f);
         shot("8_pc_spotlight");
-        for (int i = 0; i < OfficeScene::kTutorialTaps; ++i) run(kTapPc);
+        for (int i = 0; i < OfficeScene::kTutorialTaps; ++i) tapPc();
         frames(2);
         ASSERT_NE(office()->GetGang(), nullptr);
         EXPECT_EQ(tutorialOverlay(), nullptr);
@@ -325,6 +337,88 @@ TEST_F(TutorialTest, AFreshInstallPlaysFromTheFirstFrameToTheEndOfTheTutorial) {
     launch(false);
     playUntil(TUTORIAL_FINISHED);
     EXPECT_EQ(storedState(), TUTORIAL_FINISHED);
+}
+
+// Quitting at every step of the tutorial, killed or closed: states 1 to 7
+// start the office lesson over with 500,000 and no loans; 8 and 9 the yakuza
+// lesson, with the money and ledger as they were.
+TEST_F(TutorialTest, QuittingAtEachStepRestartsItsLesson) {
+    for (const char* how : {"restart hard", "restart"}) {
+        for (int state = TUTORIAL_PC; state <= TUTORIAL_GANG_2; ++state) {
+            SCOPED_TRACE(std::string(how) + " in state " + std::to_string(state));
+            // A fresh install each time.
+            if (session_) session_->shutdown();
+            session_.reset();
+            app_.applicationWillRelaunch();
+            std::filesystem::remove_all(dir_);
+            std::filesystem::create_directories(dir_);
+            launch(false);
+            playUntil(state);
+            ASSERT_FALSE(HasFatalFailure());
+            ASSERT_EQ(storedState(), state);
+            const long long moneyBefore = money();
+            const long long loansBefore = loans();
+            const int ledgerBefore = ledgerCount();
+
+            run(how);
+            passSplash();
+            ASSERT_TRUE(waitFor([&] { return office() && sceneSettled(); })) << tree();
+            frames(2);
+            if (state <= TUTORIAL_COLLECTED) {
+                EXPECT_EQ(storedState(), TUTORIAL_PC);
+                EXPECT_EQ(money(), OfficeScene::kTutorialMoney);
+                EXPECT_EQ(loans(), 0);
+                EXPECT_EQ(ledgerCount(), 0);
+                EXPECT_EQ(storedLedgerCount(), 0);
+                EXPECT_NE(tutorialOverlay(TUTORIAL_PC), nullptr);
+            } else {
+                EXPECT_EQ(storedState(), TUTORIAL_GANG_1);
+                EXPECT_EQ(money(), moneyBefore);
+                EXPECT_EQ(loans(), loansBefore);
+                EXPECT_EQ(ledgerCount(), ledgerBefore);
+                EXPECT_NE(tutorialOverlay(TUTORIAL_GANG_1), nullptr);
+            }
+            // The relaunched lesson plays on to the end.
+            stopAt_ = TUTORIAL_FINISHED;
+            if (state <= TUTORIAL_COLLECTED) {
+                playPcLesson();
+                if (!HasFatalFailure()) playLoanLesson();
+                if (!HasFatalFailure()) playTownLesson();
+            }
+            if (!HasFatalFailure()) playGangLesson();
+            EXPECT_EQ(storedState(), TUTORIAL_FINISHED);
+            if (HasFatalFailure()) return;
+        }
+    }
+}
+
+// The album's explanation: shown on its first opening only, it blocks the
+// page arrows while it shows and never changes the tutorial state.
+TEST_F(TutorialTest, TheAlbumExplainsItselfOnceAndLeavesTheStateAlone) {
+    preparePlayer(1000000, TUTORIAL_FINISHED);
+    launch(false);
+    passSplash();
+    ASSERT_TRUE(waitFor([&] { return office() && sceneSettled(); }));
+    auto openAlbum = [&] {
+        session().tap(bf::Vec2(-170, -320));  // the album button
+        frames(120);
+    };
+    openAlbum();
+    auto albums = nodesOfType("CustomerListLayer");
+    ASSERT_EQ(albums.size(), 1u) << tree();
+    TutorialLayer* t = tutorialOverlay(TUTORIAL_CUSTOMER_LIST);
+    ASSERT_NE(t, nullptr) << tree();
+    EXPECT_EQ(t->clipper, nullptr) << "no veil and no spotlight";
+    EXPECT_EQ(readTutorialLines(), Lines({24, 25, 26, 27}));
+    frames(2);
+    EXPECT_EQ(tutorialOverlay(), nullptr);
+    EXPECT_EQ(storedState(), TUTORIAL_FINISHED);
+    EXPECT_FALSE(store().getBool("TUTORIAL_CUSTOMER_LIST", true));
+    session().tap(bf::Vec2(0, 148 - 568));  // 閉じる
+    frames(10);
+    ASSERT_TRUE(nodesOfType("CustomerListLayer").empty());
+    openAlbum();
+    EXPECT_EQ(tutorialOverlay(), nullptr) << "the second opening explains nothing";
 }
 
 }  // namespace
