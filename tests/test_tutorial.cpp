@@ -66,6 +66,19 @@ protected:
         closeAdCard();
         return done();
     }
+    // Taps the menu item under `root` whose picture is `image`.
+    void tapItem(bf::Node* root, const std::string& image) {
+        bf::Node* found = nullptr;
+        std::function<void(bf::Node*)> search = [&](bf::Node* n) {
+            if (auto* item = dynamic_cast<bf::MenuItemSprite*>(n))
+                if (auto* normal = dynamic_cast<bf::Sprite*>(item->getNormalImage()))
+                    if (normal->getImageName() == image) found = n;
+            for (bf::Node* c : n->getChildren()) search(c);
+        };
+        search(root);
+        ASSERT_NE(found, nullptr) << "no button " << image;
+        run(tapAt(session().centreOf(found)));
+    }
     void tapPc() {
         run(kTapPc);
         closeAdCard();
@@ -142,7 +155,7 @@ protected:
         // Until she has explained, the visitor takes no tap: the request
         // keeps typing instead of showing whole.
         frames(10);
-        run("tap 0 -200");
+        run(tapAt(session().centreOf(office()->GetLoanSelect()->GetTextWindow()->background)));
         frames(1);
         EXPECT_FALSE(office()->GetLoanSelect()->GetTextWindow()->isShown);
         waitFor([&] { return t->secretary && t->secretary->state == Secretary::STATE_IN; });
@@ -154,18 +167,18 @@ protected:
             ASSERT_TRUE(waitFor([&] { return office()->GetLoanSelect() != nullptr; }));
             LoanSelect* visitor = office()->GetLoanSelect();
             EXPECT_EQ(visitor->customerType, TutorialLayer::kScriptedVisitors[v]);
-            run("tap 0 -200");  // the whole request at once
+            run(tapAt(session().centreOf(visitor->GetTextWindow()->background)));  // the whole request at once
             waitFor([&] { return visitor->isButtonsRevealed(); });
             wait(1.0f);
             if (v == 0) shot("2_visitor");
             const long long before = money();
             const int amount = visitor->requestMoney;
-            run("tap 150 -340");  // 帰らせる is off during the lesson
+            tapItem(visitor, "gohome.png");  // 帰らせる is off during the lesson
             frames(2);
             EXPECT_EQ(visitor->requestMoney, amount);
-            run("tap -150 -340");  // 貸す
+            tapItem(visitor, "loan.png");
             wait(1.0f);
-            run("tap 0 -340");  // 閉じる
+            tapItem(visitor, "close.png");
             frames(2);
             closeAdCard();
             EXPECT_EQ(money(), before - amount);
@@ -253,7 +266,7 @@ protected:
         const long long before = money();
         const int collected = d->GetCollectMoney();
         collect();
-        run("tap 0 -340");  // 街に戻る
+        tapItem(d, "back_city.png");
         frames(2);
         EXPECT_EQ(dialog(), nullptr);
         t = tutorialOverlay(TUTORIAL_COLLECTED);
@@ -300,7 +313,7 @@ protected:
         const long long before = money();
         const int tribute = office()->GetGang()->tribute;
         wait(1.5f);
-        run("tap 0 -340");  // 閉じる
+        tapItem(office()->GetGang(), "close.png");
         frames(2);
         EXPECT_EQ(money(), before - tribute);
         t = tutorialOverlay(TUTORIAL_GANG_2);
@@ -313,6 +326,15 @@ protected:
         frames(2);
         EXPECT_EQ(tutorialOverlay(), nullptr) << "the office removes the finished overlay";
         EXPECT_TRUE(office()->GetHud()->m_IsButtonEnable);
+    }
+
+    // Ends the running game and empties its data folder: the next launch is a new install.
+    void freshInstall() {
+        if (session_) session_->shutdown();
+        session_.reset();
+        app_.applicationWillRelaunch();
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
     }
 
     // Plays a fresh install until the stored state reaches `state`.
@@ -346,12 +368,7 @@ TEST_F(TutorialTest, QuittingAtEachStepRestartsItsLesson) {
     for (const char* how : {"restart hard", "restart"}) {
         for (int state = TUTORIAL_PC; state <= TUTORIAL_GANG_2; ++state) {
             SCOPED_TRACE(std::string(how) + " in state " + std::to_string(state));
-            // A fresh install each time.
-            if (session_) session_->shutdown();
-            session_.reset();
-            app_.applicationWillRelaunch();
-            std::filesystem::remove_all(dir_);
-            std::filesystem::create_directories(dir_);
+            freshInstall();
             launch(false);
             playUntil(state);
             ASSERT_FALSE(HasFatalFailure());
@@ -419,6 +436,27 @@ TEST_F(TutorialTest, TheAlbumExplainsItselfOnceAndLeavesTheStateAlone) {
     ASSERT_TRUE(nodesOfType("CustomerListLayer").empty());
     openAlbum();
     EXPECT_EQ(tutorialOverlay(), nullptr) << "the second opening explains nothing";
+}
+
+// With BF_SCREENSHOT_DIR set, a picture of every tutorial step at 4:3 and at
+// 19.5:9 (tutorial_<step>_4x3.png, tutorial_<step>_19_5x9.png).
+TEST_F(TutorialTest, ScreenshotsForReview) {
+    shotsDir_ = std::getenv("BF_SCREENSHOT_DIR");
+    if (!shotsDir_) GTEST_SKIP() << "set BF_SCREENSHOT_DIR to write the pictures";
+    const struct {
+        int height;
+        const char* suffix;
+    } sizes[] = {{853, "_4x3"}, {1386, "_19_5x9"}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(size.suffix);
+        freshInstall();
+        windowHeight_ = size.height;
+        suffix_ = size.suffix;
+        launch(true);
+        playUntil(TUTORIAL_FINISHED);
+        EXPECT_EQ(storedState(), TUTORIAL_FINISHED);
+        if (HasFatalFailure()) return;
+    }
 }
 
 }  // namespace

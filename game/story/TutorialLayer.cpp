@@ -108,11 +108,10 @@ constexpr float kHintFontSize = 48;
 const Vec2 kTapScreenHintPos(0, 150);
 const Vec2 kMoveHintPos(0, 0);
 constexpr float kHintWindowY = -380;
-// Half the hint window's frame and its centre above the window's origin; the
-// frame keeps this margin above the screen's lower edge on squarer screens.
+// Half the hint window's frame and its centre above the window's origin; on
+// squarer screens the frame stays clear of the footer banner.
 constexpr float kHintFrameHalfHeight = 105;
 constexpr float kHintFrameY = 40;
-constexpr float kHintWindowMargin = 8;
 
 // Z-orders inside the overlay.
 constexpr int kZBlocker = 0;
@@ -462,9 +461,9 @@ void TutorialLayer::pcFocusCallback() {
     showHintLabel("画面をタップ！", kTapScreenHintPos);
     if (textWindow) textWindow->removeFromParent();
     textWindow = TextWindow::create(kScript[kPcHintLine], kHintTypingSeconds);
-    // The whole frame stays above the screen's lower edge on squarer screens.
+    // The whole frame stays above the footer banner on squarer screens.
     const float bottom = -Director::shared().getVisibleSize().height * 0.5f;
-    const float lowest = bottom + kHintWindowMargin + kHintFrameHalfHeight - kHintFrameY;
+    const float lowest = bottom + kFooterBannerSpace + kFooterBannerMargin + kHintFrameHalfHeight - kHintFrameY;
     textWindow->setPosition(Vec2(0, std::max(kHintWindowY, lowest)));
     addChild(textWindow, kZHint);
 }
