@@ -11,11 +11,19 @@ namespace {
 // Smallest and largest window side --size accepts, in pixels.
 constexpr int64_t kMinWindowSide = 64;
 constexpr int64_t kMaxWindowSide = 16384;
+// Column at which a flag's summary starts in the help text.
+constexpr size_t kUsageSummaryColumn = 23;
+
+const CommandLineFlag* FindFlag(const std::vector<CommandLineFlag>& flags, const std::string& name) {
+    for (const CommandLineFlag& f : flags)
+        if (f.name == name) return &f;
+    return nullptr;
+}
 
 }  // namespace
 
-std::string SessionUsage(const std::string& programName) {
-    return "usage: " + programName +
+std::string SessionUsage(const std::string& programName, const std::vector<CommandLineFlag>& programFlags) {
+    std::string out = "usage: " + programName +
         " [options]\n"
         "  --headless           draw offscreen (no window); needs --script\n"
         "  --data-dir DIR       where saves live (default: $XDG_DATA_HOME/" +
@@ -30,9 +38,16 @@ std::string SessionUsage(const std::string& programName) {
         "  --script FILE|-      run automation commands from FILE or standard input\n"
         "  --help               show this text\n"
         "  --help-commands-markdown  print the script commands as a Markdown table\n";
+    for (const CommandLineFlag& f : programFlags) {
+        std::string left = "  " + f.name + (f.valueName.empty() ? "" : " " + f.valueName);
+        left += left.size() < kUsageSummaryColumn ? std::string(kUsageSummaryColumn - left.size(), ' ') : " ";
+        out += left + f.summary + "\n";
+    }
+    return out;
 }
 
-bool ParseSessionArgs(int argc, char** argv, SessionOptions* o, std::string* error) {
+bool ParseSessionArgs(int argc, char** argv, SessionOptions* o, std::string* error,
+                      const std::vector<CommandLineFlag>& programFlags) {
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto value = [&](std::string* v) {
@@ -95,6 +110,13 @@ bool ParseSessionArgs(int argc, char** argv, SessionOptions* o, std::string* err
                 return false;
             }
             o->script = v;
+        } else if (const CommandLineFlag* flag = FindFlag(programFlags, a)) {
+            if (!flag->valueName.empty() && !value(&v)) return false;
+            if (flag->valueName.empty()) v.clear();
+            if (!flag->set(v, error)) {
+                if (error->empty()) *error = a + " does not take '" + v + "'";
+                return false;
+            }
         } else {
             *error = "unknown option '" + a + "'";
             return false;

@@ -2,12 +2,16 @@
 //
 //   NAME [--headless] [--data-dir DIR] [--size WxH] [--fullscreen] [--seed N]
 //        [--clock EPOCH] [--script FILE|-] [--help] [--help-commands-markdown]
+//        [the program's own flags]
 //
 // Parsing never exits or prints: a bad flag or value comes back as a message.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "engine/core/application.h"
 
 namespace bf {
 
@@ -25,10 +29,13 @@ struct SessionOptions {
     bool helpCommandsMarkdown = false;  // print the script commands as a Markdown table
 };
 
-// Parses the command line. Returns false with a message for an unknown flag
-// or a bad value.
-bool ParseSessionArgs(int argc, char** argv, SessionOptions* out, std::string* error);
-// The flags part of the --help text, for the program called `programName`.
-std::string SessionUsage(const std::string& programName);
+// Parses the command line: the engine's flags into *out, the program's own
+// (`programFlags`) through their setters. Returns false with a message for an
+// unknown flag or a bad value.
+bool ParseSessionArgs(int argc, char** argv, SessionOptions* out, std::string* error,
+                      const std::vector<CommandLineFlag>& programFlags = {});
+// The flags part of the --help text, for the program called `programName`,
+// with the program's own flags after the engine's.
+std::string SessionUsage(const std::string& programName, const std::vector<CommandLineFlag>& programFlags = {});
 
 }  // namespace bf

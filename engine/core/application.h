@@ -30,6 +30,17 @@ struct ScriptCommand {
     bool takesWholeLine = false;
 };
 
+// One command-line flag of the program, parsed after the engine's own
+// (`--headless`, `--size`, ...) and listed under them in `--help`.
+struct CommandLineFlag {
+    std::string name;       // with its dashes, e.g. "--ad-cards"
+    std::string valueName;  // e.g. "N" for "--level N"; empty for a switch
+    std::string summary;    // what it does, in a few words
+    // Takes the flag (with its value, "" for a switch); false with a message
+    // in *error when the value does not fit.
+    std::function<bool(const std::string& value, std::string* error)> set;
+};
+
 class Application {
 public:
     // `name` is the program's name: the command line's usage and messages,
@@ -55,6 +66,9 @@ public:
     // dialogs), listed after the engine's. A name the engine already has is
     // never reached.
     virtual std::vector<ScriptCommand> automationCommands() { return {}; }
+    // The program's own command-line flags. A name the engine already has is
+    // never reached.
+    virtual std::vector<CommandLineFlag> commandLineFlags() { return {}; }
     // JSON array of every call made to the platform layer, in order.
     virtual std::string automationCallLog() { return "[]"; }
 

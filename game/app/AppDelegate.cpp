@@ -69,6 +69,7 @@ void AppDelegate::applicationDidEnterBackground() {
         SetNotifications();
         save->SetBackground(int(clock::now()));
     }
+    Singleton<SoundManager>::GetInstance()->SaveVolumes();
     Store::shared().flush();
 }
 
@@ -100,6 +101,8 @@ void AppDelegate::applicationWillRelaunch() {
 void AppDelegate::seedRandom(uint32_t seed) { Singleton<Common>::GetInstance()->seed(seed); }
 
 std::vector<ScriptCommand> AppDelegate::automationCommands() { return PlatformScriptCommands(); }
+
+std::vector<CommandLineFlag> AppDelegate::commandLineFlags() { return PlatformCommandLineFlags(); }
 
 std::string AppDelegate::automationCallLog() { return CallLogJson(); }
 

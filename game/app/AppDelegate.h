@@ -16,6 +16,7 @@ public:
     void applicationWillRelaunch() override;
     void seedRandom(uint32_t seed) override;
     std::vector<bf::ScriptCommand> automationCommands() override;
+    std::vector<bf::CommandLineFlag> commandLineFlags() override;
     std::string automationCallLog() override;
 
     // Schedules the reminders; called only from the background hook.

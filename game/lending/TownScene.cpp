@@ -20,6 +20,7 @@
 #include "state/MapData.h"
 #include "state/SaveData.h"
 #include "state/SoundManager.h"
+#include "territory/MapListLayer.h"
 #include "ui/UILayer.h"
 
 using namespace bf;
@@ -203,6 +204,11 @@ TownHuman* TownScene::TownHumanCreate(DebtorData::BORROWD_PERSON_DATA* data, int
 // ---------------------------------------------------------------------------
 
 void TownScene::update(float) {
+    // A watched reward video in the HUD has made every loan due at once.
+    if (m_Hud && m_Hud->TakeLoansMadeDue()) {
+        ShareFlag = true;
+        m_ShareFlagSeen = false;
+    }
     // Keep the flag up for one whole frame after this scene first sees it.
     if (ShareFlag) {
         if (m_ShareFlagSeen) {
@@ -213,6 +219,7 @@ void TownScene::update(float) {
         }
     }
     pollTutorial();
+    if (m_Hud && m_Hud->TakeTerritoryListRequest()) MapListLayer::create(m_Hud, m_Hud);
 }
 
 void TownScene::onEnterTransitionDidFinish() {

@@ -16,7 +16,7 @@
 #include "lending/Gang.h"
 #include "lending/LoanSelect.h"
 #include "lending/TownScene.h"
-#include "ui/Secretary.h"
+#include "office/Popup_Review.h"
 #include "platform/AdUtils.h"
 #include "platform/Analytics.h"
 #include "platform/ShareUtils.h"
@@ -28,6 +28,7 @@
 #include "state/Models.h"
 #include "state/SaveData.h"
 #include "state/SoundManager.h"
+#include "territory/MapListLayer.h"
 #include "ui/UILayer.h"
 
 using namespace bf;
@@ -108,7 +109,8 @@ bool OfficeScene::init() {
     m_LoanSelect = nullptr;
     m_Gang = nullptr;
     m_Secretary = nullptr;
-    m_SharePopup = m_ReviewPopup = nullptr;
+    m_SharePopup = nullptr;
+    m_ReviewPopup = nullptr;
     m_MailSprite = nullptr;
     m_BurstPending = false;
     m_EventIndex = -1;
@@ -158,7 +160,7 @@ bool OfficeScene::init() {
     // Progress by tutorial state: an unfinished lesson starts over.
     const int tutorial = Save()->GetTutorialType();
     if (tutorial <= TUTORIAL_COLLECTED) {
-        // The empty ledger is stored too; the new state's write keeps it all.
+        // The empty ledger is stored too (money's write flushes it).
         Singleton<DebtorData>::GetInstance()->ClearBorrowdPersons();
         Singleton<DebtorData>::GetInstance()->SaveBorrowdList();
         m_Hud->MakeMoneyLabel(kTutorialMoney);
@@ -455,9 +457,13 @@ void OfficeScene::update(float) {
         _continueCnt += visitors;
         _continue = true;
     }
+    if (m_Hud->TakeTerritoryListRequest()) m_MapList = bf::RefPtr<MapListLayer>(MapListLayer::create(m_Hud, m_Hud));
+    if (m_MapList && !m_MapList->getParent()) m_MapList.reset();
     openTutorialVisitor();
     switch (m_Mode) {
         case MODE_IDLE:
+            // The open territory list holds the office's own events back.
+            if (m_MapList) break;
             if (CheckBackgroundGang()) break;
             if (m_BurstPending)
                 CheckMoneyEvent();
@@ -528,36 +534,6 @@ void OfficeScene::onKeyReleased(KeyCode key, Event*) {
 }
 
 // ---------------------------------------------------------------------------
-// Office events (the secretary's scenes), not built yet
-// ---------------------------------------------------------------------------
-
-// Absence report: once built, starts mode 3 with a Secretary after a day or
-// more away (tutorial over, "KEY_APP_BACK", "KEY_BACKGROUND") and returns true.
-bool OfficeScene::CheckBackgroundGang() { return false; }
-
-// Money milestones: once built, adds a Secretary for the highest milestone
-// reached and not shown yet (mode 4).
-void OfficeScene::CheckMoneyEvent() {}
-
-// Secretary event (mode 4): once built, feeds the event's lines and returns to
-// idle when she has gone. Until then a stray mode 4 just ends.
-void OfficeScene::UpdateSecretaryEvent() {
-    if (!m_Secretary) {
-        m_Mode = MODE_IDLE;
-        m_EventIndex = -1;
-    }
-}
-
-// Absence report (mode 3): once built, shows the tribute taken while away.
-void OfficeScene::updateAbsenceReport() {
-    if (!m_Secretary) reenableAfterVisit();
-}
-
-// First entry after a territory was bought or the game was cleared: opens the
-// share pop-up or the secretary once the office events exist.
-void OfficeScene::checkFirstEntryEvent() {}
-
-// ---------------------------------------------------------------------------
 // The tutorial overlay
 // ---------------------------------------------------------------------------
 
@@ -596,14 +572,19 @@ bool OfficeScene::isTutorialLayerFinished() const {
 }
 
 // ---------------------------------------------------------------------------
-// Hooks for screens other issues build
+// The review pop-up
 // ---------------------------------------------------------------------------
 
-// Adds the review pop-up (Popup_Review) at z 10 once it exists.
-bool OfficeScene::openReviewPopup() { return false; }
+// Adds the review pop-up at z 10.
+bool OfficeScene::openReviewPopup() {
+    if (m_ReviewPopup) return true;
+    m_ReviewPopup = Popup_Review::create();
+    if (!m_ReviewPopup) return false;
+    addChild(m_ReviewPopup, kZOverlay);
+    return true;
+}
 
-// The pop-up's closed flag, once it exists.
-bool OfficeScene::isReviewPopupClosed() const { return true; }
+bool OfficeScene::isReviewPopupClosed() const { return !m_ReviewPopup || m_ReviewPopup->finished; }
 
 void OfficeScene::removeReviewPopup() {
     if (!m_ReviewPopup) return;

@@ -91,12 +91,9 @@ TUTORIAL_TYPE SaveData::GetTutorialType() {
     return static_cast<TUTORIAL_TYPE>(tutorialState_);
 }
 
-// Each step of the tutorial is kept at once, with whatever the step changed
-// before it: a killed app resumes where the player was.
 void SaveData::SetTutorialType(TUTORIAL_TYPE type) {
     tutorialState_ = static_cast<int>(type);
     store().setInt(kTutorialState, tutorialState_);
-    store().flush();
 }
 
 void SaveData::SetNextTutorial() {

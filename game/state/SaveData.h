@@ -40,7 +40,6 @@ public:
 
     // --- tutorial state (cached after the first read) ---
     TUTORIAL_TYPE GetTutorialType();
-    // Stores the state and flushes.
     void SetTutorialType(TUTORIAL_TYPE type);
     // Stores the cached state + 1.
     void SetNextTutorial();
