@@ -11,10 +11,10 @@
 #include "engine/render/sprite.h"
 #include "engine/text/label.h"
 #include "lending/LoanSelect.h"
-#include "ui/Secretary.h"
 #include "office_fixture.h"
 #include "state/DebtorData.h"
 #include "state/SaveData.h"
+#include "ui/Secretary.h"
 #include "ui/TextWindow.h"
 
 using namespace bf;

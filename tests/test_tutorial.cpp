@@ -16,9 +16,12 @@
 #include "engine/ui/menu.h"
 #include "lending/Gang.h"
 #include "lending/LoanSelect.h"
+#include "office/EventScene.h"
 #include "office/OfficeScene.h"
 #include "story/StoryScene.h"
 #include "story/TutorialLayer.h"
+#include "territory/MapListLayer.h"
+#include "territory/Popup_MapBuy.h"
 #include "town_fixture.h"
 #include "ui/Secretary.h"
 
@@ -100,14 +103,47 @@ protected:
 
     // --- the steps of a new game; each checks what it passes ---
 
-    // The opening chapter, held to roll fast, then on until the office.
-    void playOpening() {
-        passSplash();
-        ASSERT_FALSE(nodesOfType("StoryScene").empty()) << tree();
+    // Holds the screen until the running chapter has rolled by.
+    void rollChapter(int chapter) {
+        ASSERT_TRUE(waitFor([&] { return !nodesOfType("StoryScene").empty() && sceneSettled(); })) << tree();
+        EXPECT_EQ(static_cast<StoryScene*>(nodesOfType("StoryScene")[0])->getChapter(), chapter);
         session().press(bf::Vec2(0, 0));
         waitFor([&] { return nodesOfType("StoryScene").empty(); }, 300);
         session().release(bf::Vec2(0, 0));
+    }
+
+    // The opening chapter, the opening event with the starting funds, the
+    // first territory bought in the list's tutorial mode, chapter 1, the office.
+    void playOpening() {
+        passSplash();
+        rollChapter(kStoryOpeningChapter);
+        ASSERT_TRUE(waitFor([&] { return !nodesOfType("EventScene").empty() && sceneSettled(); })) << tree();
+        auto* event = static_cast<EventScene*>(nodesOfType("EventScene")[0]);
+        EXPECT_EQ(storedState(), TUTORIAL_NEW_GAME);
+        // Her three lines, read as a player reads them.
+        waitFor(
+            [&] {
+                if (!nodesOfType("MapListLayer").empty()) return true;
+                Secretary* s = event->GetSecretary();
+                if (s && s->state == Secretary::STATE_IN && !s->window->text.empty() && !s->window->isRead)
+                    run(tapAt(session().centreOf(s->window->background)));
+                return false;
+            },
+            30);
+        auto lists = nodesOfType("MapListLayer");
+        ASSERT_EQ(lists.size(), 1u) << tree();
+        auto* list = static_cast<MapListLayer*>(lists[0]);
+        EXPECT_TRUE(list->IsTutorialMode());
+        EXPECT_EQ(money(), 1000000);
+        wait(1.0f);
+        shot("0_first_territory");
+        run(tapAt(session().centreOf(list->GetBuyButton())));
+        ASSERT_TRUE(waitFor([&] { return !nodesOfType("Popup_MapBuy").empty(); })) << tree();
+        wait(0.6f);
+        run("tap-text " + static_cast<Popup_MapBuy*>(nodesOfType("Popup_MapBuy")[0])->GetConfirmText());
+        rollChapter(1);
         ASSERT_TRUE(waitFor([&] { return office() && sceneSettled(); }, 10)) << tree();
+        EXPECT_EQ(Singleton<MapData>::GetInstance()->GetMapLevel(0), 1);
     }
 
     // State 1: three lines, the PC spotlight, 20 mails.
@@ -358,6 +394,32 @@ protected:
 TEST_F(TutorialTest, AFreshInstallPlaysFromTheFirstFrameToTheEndOfTheTutorial) {
     launch(false);
     playUntil(TUTORIAL_FINISHED);
+    ASSERT_EQ(storedState(), TUTORIAL_FINISHED);
+    ASSERT_FALSE(HasFatalFailure());
+
+    // With the price of 池袋 in the store, the territory list sells it and
+    // chapter 2 plays before the office; its first opening explains the list
+    // without touching the tutorial state.
+    run("set KEY_MONEY_ABOVE int 20");
+    run("set KEY_MONEY_BELOW int 0");
+    wait(0.5f);
+    run(tapAt(session().centreOf(office()->GetHud()->GetTownListBadge()->getParent())));
+    ASSERT_TRUE(waitFor([&] { return !nodesOfType("MapListLayer").empty(); })) << tree();
+    ASSERT_NE(tutorialOverlay(TUTORIAL_MAP_LIST), nullptr) << tree();
+    EXPECT_EQ(readTutorialLines(), Lines({28, 29, 30, 31}));
+    frames(2);
+    EXPECT_EQ(tutorialOverlay(), nullptr);
+    EXPECT_EQ(storedState(), TUTORIAL_FINISHED);
+    auto* list = static_cast<MapListLayer*>(nodesOfType("MapListLayer")[0]);
+    ASSERT_NE(list->GetBuyButton(), nullptr);
+    run(tapAt(session().centreOf(list->GetBuyButton())));
+    ASSERT_TRUE(waitFor([&] { return !nodesOfType("Popup_MapBuy").empty(); })) << tree();
+    wait(0.6f);
+    run("tap-text " + static_cast<Popup_MapBuy*>(nodesOfType("Popup_MapBuy")[0])->GetConfirmText());
+    rollChapter(2);
+    ASSERT_TRUE(waitFor([&] { return office() && sceneSettled(); }, 10)) << tree();
+    EXPECT_EQ(Singleton<MapData>::GetInstance()->GetMapLevel(1), 1);
+    EXPECT_EQ(money(), 2000000 - 1500000);
     EXPECT_EQ(storedState(), TUTORIAL_FINISHED);
 }
 

@@ -146,7 +146,7 @@ protected:
         run("tap 0 0");
         frames(40);
         readTutorialLines();  // during the tutorial the secretary explains first
-        run("tap 0 -190");  // the text window shows the rest of the excuse
+        run("tap 0 -190");    // the text window shows the rest of the excuse
         for (int i = 0; i < 120 && d->GetPhase() != ThreatenEvent::PHASE_CHOICE; ++i) frames(1);
         ASSERT_EQ(d->GetPhase(), ThreatenEvent::PHASE_CHOICE);
         frames(30);  // the menu has risen

@@ -22,13 +22,13 @@
 #include "lending/TownScene.h"
 #include "platform/AdUtils.h"
 #include "platform/Analytics.h"
-#include "story/TutorialLayer.h"
 #include "state/Common.h"
 #include "state/DebtorData.h"
 #include "state/GameLook.h"
 #include "state/Models.h"
 #include "state/SaveData.h"
 #include "state/SoundManager.h"
+#include "story/TutorialLayer.h"
 #include "ui/UILayer.h"
 
 using namespace bf;
@@ -338,5 +338,6 @@ bool TownHuman::openEscapeNotice() {
 
 // The overlay lives on the HUD, which outlasts this walker: it goes with the town.
 void TownHuman::openTutorialCollected() {
-    if (TutorialLayer* layer = TutorialLayer::create(TUTORIAL_COLLECTED, m_Hud)) m_Hud->addChild(layer, kZTutorialCollected);
+    if (TutorialLayer* layer = TutorialLayer::create(TUTORIAL_COLLECTED, m_Hud))
+        m_Hud->addChild(layer, kZTutorialCollected);
 }

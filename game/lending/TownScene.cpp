@@ -15,11 +15,11 @@
 #include "lending/TownHuman.h"
 #include "platform/AdUtils.h"
 #include "platform/Analytics.h"
-#include "story/TutorialLayer.h"
 #include "state/Common.h"
 #include "state/MapData.h"
 #include "state/SaveData.h"
 #include "state/SoundManager.h"
+#include "story/TutorialLayer.h"
 #include "territory/MapListLayer.h"
 #include "ui/UILayer.h"
 

@@ -20,7 +20,6 @@
 #include "platform/AdUtils.h"
 #include "platform/Analytics.h"
 #include "platform/ShareUtils.h"
-#include "story/TutorialLayer.h"
 #include "state/Common.h"
 #include "state/DebtorData.h"
 #include "state/GameLook.h"
@@ -28,6 +27,7 @@
 #include "state/Models.h"
 #include "state/SaveData.h"
 #include "state/SoundManager.h"
+#include "story/TutorialLayer.h"
 #include "territory/MapListLayer.h"
 #include "ui/UILayer.h"
 

@@ -45,20 +45,23 @@ const char* const kScript[TutorialLayer::kScriptLineCount] = {
     "さらに脅すことに成功しました！回収金額がまた上がりましたね！",
     "そろそろ相手の様子がおかしいので、逃げられる前に右の「回収」ボタンを押して、お金を回収しましょう。",
     "無事、お金を回収することが出来ました！",
-    "このようにお金の貸付と回収を繰り返して軍資金を増やしてください。\nまた、シマは拡大や投資も出来るので、お時間ある時に"
+    "このようにお金の貸付と回収を繰り返して軍資金を増やしてください。\nまた、シマは拡大や投資も出来るので、お時間ある時"
+    "に"
     "絶対に見ておいてくださいね。",
     "いかがでしたか？このようにお仕事をしていきます。",
     "では、さっそく宣伝メールを送って、お金を貸しましょう！",
     "忘れてました！最後にヤクザの来訪について説明します。",
     "ヤクザは、定期的に事務所を訪れては上納金を要求してきます。",
     "厄介な存在ですが、シマで働くためには仕方がありません。",
-    "説明は以上です。\nまずは次のシマを買い上げるため、￥1,500,000を集めてください。\n早く事務所を拡大して、一緒に“あの人”"
+    "説明は以上です。\nまずは次のシマを買い上げるため、￥1,500,"
+    "000を集めてください。\n早く事務所を拡大して、一緒に“あの人”"
     "への復讐を果たしましょう。",
     "こちらは顧客名簿です。",
     "いままでの貸出総額や利益などが確認することが出来ます。",
     "また、顧客を選択すると詳細プロフィールとともに、今までの回収成功率などを確認することが出来ます。",
     "利益率や回収率の高いお客さんを見つけて、どんどん利益を上げていきましょう。",
-    "こちらはシマ画面です。お金が貯まったら次のシマを買い上げて勢力を拡大しましょう。\nシマが拡大すれば、貸付金額も増えて"
+    "こちらはシマ画面です。お金が貯まったら次のシマを買い上げて勢力を拡大しましょう。\nシマが拡大すれば、貸付金額も増え"
+    "て"
     "より大きなお金を動かすことができます",
     "また、それぞれのシマに投資をしておくと、自動的に1日に1回それぞれのシマから利益が得られます。",
     "投資をすればするほど、納められる利益率が上昇します。（MAX Lv.10まで）",
@@ -174,8 +177,8 @@ bool TutorialLayer::initWithType(TUTORIAL_TYPE t, UILayer* h) {
     veil->setColor(Color3B::black());
     veil->setScale(cover);
     veil->setOpacity(0);
-    veil->runAction(Sequence::create(FadeTo::create(kVeilSeconds, kVeilOpacity),
-                                     CallFunc::create([this] { InFinishCallback(); })));
+    veil->runAction(
+        Sequence::create(FadeTo::create(kVeilSeconds, kVeilOpacity), CallFunc::create([this] { InFinishCallback(); })));
     stencil = Sprite::create("none.png");
     clipper = ClippingNode::create(stencil);
     clipper->setInverted(true);
@@ -186,7 +189,8 @@ bool TutorialLayer::initWithType(TUTORIAL_TYPE t, UILayer* h) {
 
     // 3. The secretary.
     if ((t >= TUTORIAL_TOWN && t <= TUTORIAL_GANG_2) || t == TUTORIAL_MAP_LIST) {
-        runAction(Sequence::create(DelayTime::create(kSecretaryDelay), CallFunc::create([this] { bringSecretary(0); })));
+        runAction(
+            Sequence::create(DelayTime::create(kSecretaryDelay), CallFunc::create([this] { bringSecretary(0); })));
         setHudButtons(false);
     } else if (t == TUTORIAL_CUSTOMER_LIST) {
         clipper->removeFromParent();

@@ -118,7 +118,8 @@ private:
     void secretaryGone();
     // Moves the hole to `size` at `centre` (scaling in `scaleSeconds`, then
     // moving in `moveSeconds`) and then runs `then`.
-    void moveSpotlight(bf::Size size, bf::Vec2 centre, float scaleSeconds, float moveSeconds, void (TutorialLayer::*then)());
+    void moveSpotlight(bf::Size size, bf::Vec2 centre, float scaleSeconds, float moveSeconds,
+                       void (TutorialLayer::*then)());
     // The hole over the whole screen: nothing darkened.
     void openSpotlight();
     void spotlightOnPc(void (TutorialLayer::*then)());

@@ -105,9 +105,9 @@ private:
     long long m_ShownMoney = 0;
     long long m_Remaining = 0;
     long long m_Change = 0;
-    bool m_CountCollect = true;           // the running count adds (collection) or takes (investment)
+    bool m_CountCollect = true;                // the running count adds (collection) or takes (investment)
     TutorialLayer* m_TutorialLayer = nullptr;  // the one-time explanation, while it shows
-    float m_RestY = 0;                    // where the list rests (raised on squarer screens)
+    float m_RestY = 0;                         // where the list rests (raised on squarer screens)
     bool m_TutorialMode = false;
     bool m_Closing = false;
     bool m_Purchased = false;

@@ -226,8 +226,8 @@ void UILayer::buildTownFooter() {
     footer->setPosition(Vec2(0, kFooterBottom));
     m_BottomLayer->addChild(footer);
 
-    m_SceneSwitchButton = addFooterButton("back_office.png", "back_office_tap.png", Vec2(0, -390), 1,
-                                          &UILayer::BackOfficePushCallback);
+    m_SceneSwitchButton =
+        addFooterButton("back_office.png", "back_office_tap.png", Vec2(0, -390), 1, &UILayer::BackOfficePushCallback);
 
     MenuItemImage* list =
         addFooterButton("town_list2.png", "town_list2_tap.png", Vec2(-215, -390), 1, &UILayer::GoTownListPushCallback);
