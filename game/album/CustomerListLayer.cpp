@@ -49,7 +49,7 @@ constexpr float kHalfDesignHeight = kDesignHeight / 2;
 // On screens squarer than the design the pages shrink with the screen and
 // rise a little, so the whole page stays between the header and the close
 // button.
-constexpr float kSquarerLift = 100;
+constexpr float kSquarerLift = 140;
 
 // The opening: page k flies in after (9 - k) x 0.1 s and unfolds backwards.
 constexpr float kOpeningStepSeconds = 0.1f;
