@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/platform/backend.h"
+#include "engine/platform/backend_internal.h"
 #include "engine/platform/web_page.h"
 #include "office/Popup_ClearShare.h"
 #include "office_fixture.h"
@@ -54,9 +55,6 @@ bool OnlyAddressCharacters(const std::string& url) {
         if (c <= 0x20 || c >= 0x7f || c == '"' || c == '\'' || c == ' ' || c == '#') return false;
     return true;
 }
-
-// The longest address the backends hand to a browser.
-constexpr size_t kLongestOpenedAddress = 2048;
 
 // Stands in for the browser: records the pages it is asked to open.
 class RecordingBrowser : public bf::Backend {
@@ -126,6 +124,7 @@ TEST(SharePages, EachServiceGetsItsPageWithTheTextAndTheLinkEscaped) {
             // The query itself holds only its own '?', '&' and '=' signs.
             EXPECT_EQ(std::count(url.begin(), url.end(), '&'), 1) << url;
             EXPECT_TRUE(OnlyAddressCharacters(url)) << url;
+            EXPECT_TRUE(bf::IsSafeWebAddress(url)) << url;
         }
     }
     EXPECT_EQ(SharePageUrl(3, "text", link), "");
@@ -188,7 +187,7 @@ TEST_F(DesktopShareTest, ChosenServiceOpensItsPageAndComingBackToTheWindowPaysOn
         EXPECT_EQ(QueryValue(url, c.textName), lastPostText());
         EXPECT_NE(lastPostText().find("池袋までシマを拡大完了！"), std::string::npos);
         EXPECT_NE(url.find(bf::PercentEncode(PlatformSettings::kMakerWebPageUrl)), std::string::npos) << url;
-        EXPECT_LE(url.size(), kLongestOpenedAddress);
+        EXPECT_TRUE(bf::IsSafeWebAddress(url)) << url;
         // The browser says nothing: no dialog of our own, nothing paid yet.
         EXPECT_FALSE(postDialogOpen());
         wait(1.0f);
@@ -277,7 +276,7 @@ TEST_F(DesktopShareTest, FocusPaysNothingWithoutASharePageAndNoBrowserFallsBackT
     EXPECT_EQ(money(), 2000000);
 }
 
-// Every poster's text fits in an address the browser is given, and arrives whole.
+// Every poster's text fits in an address the backends open, and arrives whole.
 TEST_F(DesktopShareTest, TheSettingsRecordShareOpensAPageThatCarriesItsWholeText) {
     preparePlayer(1000000, kTutorialFinishedState, [](bf::Store& s) {
         s.setInt("KEY_TOTAL_RETURN_MONEY_ABOVE", 9999999);
@@ -298,10 +297,10 @@ TEST_F(DesktopShareTest, TheSettingsRecordShareOpensAPageThatCarriesItsWholeText
         const std::string& url = browser_.pages[0];
         EXPECT_NE(lastPostText().find("今までに回収した額は¥999,999,999,999"), std::string::npos) << lastPostText();
         EXPECT_EQ(QueryValue(url, std::string(service) == "facebook" ? "quote" : "text"), lastPostText());
-        EXPECT_LE(url.size(), kLongestOpenedAddress);
+        EXPECT_TRUE(bf::IsSafeWebAddress(url)) << url;
     }
     for (int index = Popup_ClearShare::kFirstIndex; index <= Popup_ClearShare::kLastIndex; ++index)
         for (int code : {ShareUtils::kServiceTwitter, ShareUtils::kServiceFacebook, ShareUtils::kServiceLine})
-            EXPECT_LE(SharePageUrl(code, Popup_ClearShare::PostTextFor(index), PlatformSettings::kMakerWebPageUrl).size(),
-                      kLongestOpenedAddress);
+            EXPECT_TRUE(bf::IsSafeWebAddress(
+                SharePageUrl(code, Popup_ClearShare::PostTextFor(index), PlatformSettings::kMakerWebPageUrl)));
 }

@@ -15,6 +15,7 @@
 #include "engine/core/clock.h"
 #include "engine/core/design_size.h"
 #include "engine/core/files.h"
+#include "engine/core/json.h"
 #include "engine/core/log.h"
 #include "engine/platform/web_page.h"
 #include "engine/render/renderer.h"
@@ -79,7 +80,7 @@ static void ReadWindowPlacement(const std::string& path, BackendConfig* c) {
 }
 
 bool Session::start(std::string* error) {
-    if (!backend_) backend_ = CreateSdlBackend();
+    if (!backend_) backend_ = CreatePlatformBackend();
     files::setDataDir(options_.dataDir.empty() ? backend_->defaultDataDir(app_.name) : options_.dataDir);
     if (options_.haveClock) {
         clock::set(options_.clock);
@@ -104,6 +105,9 @@ bool Session::start(std::string* error) {
         ReadWindowPlacement(files::dataDir() + "/" + kWindowFile, &config);
     }
     if (!backend_->open(config, error)) return false;
+    // Where files alone are not durable (the browser), every flush is
+    // followed by copying the data folder to durable storage.
+    Store::shared().setFlushListener([this] { backend_->persistData(); });
     Renderer::shared().setGLAvailable(backend_->hasGL());
     Audio::shared().attach(&backend_->audio());
     // Headless, nothing may open outside the game.
@@ -136,6 +140,7 @@ void Session::shutdown() {
     if (!options_.headless) saveWindowPlacement();
     Director::shared().reset();
     Store::shared().close();
+    Store::shared().setFlushListener(nullptr);
     Audio::shared().attach(nullptr);
     SetWebPageBackend(nullptr);
     backend_->close();
@@ -298,27 +303,43 @@ void Session::handleEvent(const BackendEvent& e) {
 }
 
 int Session::runInteractive() {
+    backend_->setAutomationHandler([this](const std::string& line) { return executeFromOutside(line); });
     double last = backend_->monotonicSeconds();
-    while (running_) {
+    backend_->runLoop([this, last]() mutable {
         BackendEvent e;
         while (backend_->pollEvent(&e)) handleEvent(e);
         if (g_stopSignal) {
             background();
             running_ = false;
         }
-        if (!running_) break;
+        if (!running_) return false;
         const double now = backend_->monotonicSeconds();
         const float dt = std::min(float(now - last), kMaxFrameDt);
         last = now;
         if (inBackground_) {
             // Minimised: no frames, but stay responsive to the restore.
             backend_->present();
-            continue;
+            return true;
         }
         frame(dt);
         backend_->present();
-    }
+        return true;
+    });
+    backend_->setAutomationHandler(nullptr);
     return 0;
+}
+
+std::string Session::executeFromOutside(const std::string& line) {
+    std::vector<std::string> output;
+    auto sink = std::move(dumpSink_);
+    dumpSink_ = [&output](const std::string& s) { output.push_back(s); };
+    std::string error;
+    const bool ok = execute(line, &error);
+    dumpSink_ = std::move(sink);
+    std::string json = std::string("{\"ok\":") + (ok ? "true" : "false") + ",\"error\":" + JsonString(error);
+    json += ",\"output\":[";
+    for (size_t i = 0; i < output.size(); ++i) json += (i ? "," : "") + JsonString(output[i]);
+    return json + "]}";
 }
 
 // ---------------------------------------------------------------------------

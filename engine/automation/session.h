@@ -95,6 +95,9 @@ public:
 
     // The interactive loop for a window: events, frames, presenting.
     int runInteractive();
+    // Executes one line handed in from outside while the loop runs (the
+    // browser page's test hooks); returns {"ok":..,"error":..,"output":[dumps]}.
+    std::string executeFromOutside(const std::string& line);
 
 private:
     void launch();

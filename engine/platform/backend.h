@@ -7,14 +7,18 @@
 // platform header; a new platform (a browser, say) implements this file and
 // nothing else. Sizes are pixels, positions have their origin at the top left.
 //
-// Two backends ship with the engine:
+// Three backends ship with the engine:
 //   - the SDL backend (backend_sdl.cpp): a real window, or, when headless, an
 //     offscreen one that still gives a real GL context;
+//   - the browser backend (backend_web.cpp, built with emscripten): a canvas
+//     with WebGL 1, the page's input and visibility, Web Audio, the save
+//     folder kept in IndexedDB;
 //   - the null backend (backend_null.cpp): no window, no GL, no sound. Unit
 //     tests of pure logic use it; the renderer then records but draws nothing.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -137,11 +141,33 @@ public:
     virtual bool openUrl(const std::string& url) = 0;
 
     virtual AudioDevice& audio() = 0;
+
+    // Runs the interactive loop: calls `step` once per displayed frame until
+    // it returns false. A desktop loops here; the browser calls `step` from
+    // its animation frames and this call never returns to its caller.
+    virtual void runLoop(std::function<bool()> step) {
+        while (step()) {}
+    }
+
+    // Makes what was written into the data folder durable where files alone
+    // are not (the browser keeps the folder in IndexedDB). Called after every
+    // flush of the save store; nothing to do where files are on a disk.
+    virtual void persistData() {}
+
+    // Automation lines that come from outside the program's own script (the
+    // browser page's test hooks). `handler` runs one line and returns the
+    // result as JSON; backends without such a way in ignore it.
+    using AutomationHandler = std::function<std::string(const std::string& line)>;
+    virtual void setAutomationHandler(AutomationHandler handler) {}
 };
 
 // Factories. Headless, the SDL backend draws offscreen and falls back to a
 // silent audio device when no sound card exists.
 std::unique_ptr<Backend> CreateSdlBackend();
+std::unique_ptr<Backend> CreateWebBackend();
 std::unique_ptr<Backend> CreateNullBackend();
+// The backend this build is made for: SDL on the desktop, the browser's
+// under emscripten.
+std::unique_ptr<Backend> CreatePlatformBackend();
 
 }  // namespace bf

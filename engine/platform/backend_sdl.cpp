@@ -28,9 +28,6 @@ namespace {
 constexpr int kColorBits = 8;
 constexpr int kDepthBits = 24;
 constexpr int kStencilBits = 8;
-// Longest URL handed to the browser; anything longer is refused.
-constexpr size_t kMaxUrlLength = 2048;
-
 // What a player who started the program without a display is told; SDL's
 // reason goes between the two.
 constexpr const char* kNoDisplayMessage = "no display to open the window on";
@@ -43,16 +40,6 @@ bool IsInvisibleVideoDriver(const char* driver) {
     if (!driver) return true;
     const std::string name = driver;
     return name == "offscreen" || name == "dummy" || name == "evdev";
-}
-
-// Only plain web addresses go to the browser: no options, no local files,
-// no control characters.
-bool IsSafeUrl(const std::string& url) {
-    if (url.size() > kMaxUrlLength) return false;
-    if (url.rfind("https://", 0) != 0 && url.rfind("http://", 0) != 0) return false;
-    for (unsigned char c : url)
-        if (c < 0x21 || c == 0x7f) return false;
-    return true;
 }
 
 class SdlBackend : public Backend {
@@ -372,7 +359,7 @@ bool SdlBackend::translate(const SDL_Event& e, BackendEvent* out) {
 // ---------------------------------------------------------------------------
 
 bool SdlBackend::openUrl(const std::string& url) {
-    if (!IsSafeUrl(url)) {
+    if (!IsSafeWebAddress(url)) {
         logWarn("backend: refusing to open \"%s\"", url.c_str());
         return false;
     }
@@ -405,5 +392,6 @@ void SdlBackend::reapChildren() {
 }  // namespace
 
 std::unique_ptr<Backend> CreateSdlBackend() { return std::make_unique<SdlBackend>(); }
+std::unique_ptr<Backend> CreatePlatformBackend() { return CreateSdlBackend(); }
 
 }  // namespace bf

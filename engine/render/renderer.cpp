@@ -37,6 +37,11 @@ constexpr float kBarRed = 0.05f, kBarGreen = 0.05f, kBarBlue = 0.06f;
 // Depth range of the orthographic projection (page-turn grids lift vertices in z).
 constexpr float kOrthoNear = -1024.0f, kOrthoFar = 1024.0f;
 constexpr int kIndicesPerQuad = 6;
+#ifdef __EMSCRIPTEN__
+// WebGL 1: DEPTH_STENCIL renderbuffers on the DEPTH_STENCIL_ATTACHMENT point.
+constexpr GLenum kWebGLDepthStencil = 0x84F9;
+constexpr GLenum kWebGLDepthStencilAttachment = 0x821A;
+#endif
 
 const char* kPositionTextureColorVertex = R"(
 attribute vec4 a_position;
@@ -670,11 +675,17 @@ void Renderer::beginTarget(Texture2D* target, const Color4F* clear, Size project
             glGenFramebuffers(1, &fb);
             glGenRenderbuffers(1, &rb);
             glBindRenderbuffer(GL_RENDERBUFFER, rb);
-            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8_OES, target->width_, target->height_);
             glBindFramebuffer(GL_FRAMEBUFFER, fb);
             glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target->name_, 0);
+#ifdef __EMSCRIPTEN__
+            // WebGL 1 has its own combined depth-stencil format and attachment.
+            glRenderbufferStorage(GL_RENDERBUFFER, kWebGLDepthStencil, target->width_, target->height_);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, kWebGLDepthStencilAttachment, GL_RENDERBUFFER, rb);
+#else
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8_OES, target->width_, target->height_);
             glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, rb);
             glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, rb);
+#endif
             const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
             if (status != GL_FRAMEBUFFER_COMPLETE)
                 logError("renderer: render target %dx%d is incomplete (status 0x%x)", target->width_, target->height_,

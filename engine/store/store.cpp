@@ -490,6 +490,7 @@ void Store::flush() {
     if (db_->step(db_->commit) == SQLITE_OK) {
         db_->inTransaction = false;
         pending_.clear();
+        if (flushListener_) flushListener_();
         return;
     }
     noteWriteError("flush");

@@ -11,6 +11,7 @@
 // for reads; writes go into an open transaction that flush() commits.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -70,11 +71,15 @@ public:
 
     // Makes every write so far durable (commits the open transaction).
     void flush();
+    // Called after every flush that committed writes (the browser copies the
+    // save folder to IndexedDB then). Empty to stop.
+    void setFlushListener(std::function<void()> listener) { flushListener_ = std::move(listener); }
 
     // All entries sorted by key (for the automation state dump).
     std::vector<Entry> entries() const;
 
 private:
+    std::function<void()> flushListener_;
     struct Value {
         Entry::Kind kind = Entry::Int;
         int number = 0;    // Bool (0/1) and Int

@@ -11,9 +11,11 @@ constexpr float kDesignAspect = bf::kDesignHeight / bf::kDesignWidth;
 constexpr float kHalfDesignHeight = bf::kDesignHeight / 2;
 }  // namespace
 
+// The visible area's aspect, not the window's: a window squarer than 3:4
+// shows a 3:4 view between side bars, and the edges belong to that view.
 float ScreenAspectRatio() {
-    const bf::Size frame = bf::Director::shared().getFrameSize();
-    const float ratio = frame.width > 0 ? (frame.height / frame.width) / kDesignAspect : 1.0f;
+    const bf::Size visible = bf::Director::shared().getVisibleSize();
+    const float ratio = visible.width > 0 ? (visible.height / visible.width) / kDesignAspect : 1.0f;
     return std::max(0.0f, std::min(ratio, 1.0f));
 }
 
