@@ -11,12 +11,12 @@
 
 #include "engine/store/store.h"
 #include "engine/ui/menu.h"
-#include "office/Secretary.h"
 #include "office_fixture.h"
 #include "territory/MapContents.h"
 #include "territory/MapListLayer.h"
 #include "territory/Popup_MapBuy.h"
 #include "ui/ScreenAspect.h"
+#include "ui/Secretary.h"
 #include "ui/TextWindow.h"
 
 class TerritoryTest : public OfficeTest {
@@ -39,6 +39,8 @@ protected:
             // ... and so have the money milestones.
             for (const char* m : {"5000000", "10000000", "50000000", "100000000", "500000000"})
                 s.setBool(std::string("MONEY_EVENT_") + m, false);
+            // ... and so has the review request.
+            s.setBool("ReviewPopupFinished", true);
             if (extra) extra(s);
         });
         Singleton<SaveData>::DestroyInstance();
@@ -73,6 +75,7 @@ protected:
         run("tap -170 " + std::to_string(-406.0f + lift));
         frames(30);
         ASSERT_NE(list(), nullptr) << "the list did not open";
+        readTutorialLines();  // the first opening explains the list
     }
     // Taps the confirm button of the open pop-up once it has zoomed in, and
     // lets it close.

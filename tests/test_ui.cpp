@@ -9,6 +9,7 @@
 #include "game_fixture.h"
 #include "ui/CustomLayer.h"
 #include "ui/Popup.h"
+#include "ui/ScreenAspect.h"
 #include "ui/TextWindow.h"
 
 using namespace bf;
@@ -149,6 +150,34 @@ TEST_F(UiTest, PopupSwallowsTouchesAndFinishesOnlyAfterItsClosingAnimation) {
     wait(0.1f);
     EXPECT_TRUE(p->finished);
     EXPECT_TRUE(p->accepted);
+}
+
+}  // namespace
+
+namespace {
+
+// Header and footer stay at the edges of what is shown, whatever the window:
+// portrait windows show their whole height, windows squarer than 3:4 a 3:4
+// view between side bars.
+TEST(ScreenAspectTest, EdgeLayersSitAtTheEdgesOfTheVisibleArea) {
+    struct Case {
+        int w, h;
+        float headerY;  // centred design points
+    } cases[] = {
+        {640, 1136, 0},       // the design: no shift
+        {640, 1386, 0},       // taller than the design: clamped at the design
+        {640, 853, 141.5f},   // 3:4: header and footer move in by (1136 - 853) / 2
+        {1024, 600, 141.5f},  // landscape: the same 3:4 view between side bars
+        {1920, 1080, 141.5f},
+    };
+    for (const Case& c : cases) {
+        Director::shared().setFrameSize(c.w, c.h);
+        RefPtr<Node> header = Node::create(), footer = Node::create();
+        PlaceEdgeLayers(header.get(), footer.get());
+        EXPECT_NEAR(-header->getPosition().y, c.headerY, 0.6f) << c.w << "x" << c.h;
+        EXPECT_NEAR(footer->getPosition().y, c.headerY, 0.6f) << c.w << "x" << c.h;
+    }
+    Director::shared().setFrameSize(640, 1136);
 }
 
 }  // namespace

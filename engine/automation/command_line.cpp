@@ -11,13 +11,23 @@ namespace {
 // Smallest and largest window side --size accepts, in pixels.
 constexpr int64_t kMinWindowSide = 64;
 constexpr int64_t kMaxWindowSide = 16384;
+// Column at which a flag's summary starts in the help text.
+constexpr size_t kUsageSummaryColumn = 23;
+
+const CommandLineFlag* FindFlag(const std::vector<CommandLineFlag>& flags, const std::string& name) {
+    for (const CommandLineFlag& f : flags)
+        if (f.name == name) return &f;
+    return nullptr;
+}
 
 }  // namespace
 
-std::string SessionUsage(const std::string& programName) {
-    return "usage: " + programName +
+std::string SessionUsage(const std::string& programName, const std::vector<CommandLineFlag>& programFlags) {
+    std::string out = "usage: " + programName +
         " [options]\n"
         "  --headless           draw offscreen (no window); needs --script\n"
+        "  --no-draw            with --headless: run frames and the game without drawing\n"
+        "                       (screenshot and dump stats still draw; 'draw on|off' switches)\n"
         "  --data-dir DIR       where saves live (default: $XDG_DATA_HOME/" +
         programName +
         ")\n"
@@ -30,9 +40,16 @@ std::string SessionUsage(const std::string& programName) {
         "  --script FILE|-      run automation commands from FILE or standard input\n"
         "  --help               show this text\n"
         "  --help-commands-markdown  print the script commands as a Markdown table\n";
+    for (const CommandLineFlag& f : programFlags) {
+        std::string left = "  " + f.name + (f.valueName.empty() ? "" : " " + f.valueName);
+        left += left.size() < kUsageSummaryColumn ? std::string(kUsageSummaryColumn - left.size(), ' ') : " ";
+        out += left + f.summary + "\n";
+    }
+    return out;
 }
 
-bool ParseSessionArgs(int argc, char** argv, SessionOptions* o, std::string* error) {
+bool ParseSessionArgs(int argc, char** argv, SessionOptions* o, std::string* error,
+                      const std::vector<CommandLineFlag>& programFlags) {
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto value = [&](std::string* v) {
@@ -46,6 +63,8 @@ bool ParseSessionArgs(int argc, char** argv, SessionOptions* o, std::string* err
         std::string v;
         if (a == "--headless") {
             o->headless = true;
+        } else if (a == "--no-draw") {
+            o->noDraw = true;
         } else if (a == "--fullscreen") {
             o->fullscreen = true;
         } else if (a == "--help" || a == "-h") {
@@ -95,6 +114,13 @@ bool ParseSessionArgs(int argc, char** argv, SessionOptions* o, std::string* err
                 return false;
             }
             o->script = v;
+        } else if (const CommandLineFlag* flag = FindFlag(programFlags, a)) {
+            if (!flag->valueName.empty() && !value(&v)) return false;
+            if (flag->valueName.empty()) v.clear();
+            if (!flag->set(v, error)) {
+                if (error->empty()) *error = a + " does not take '" + v + "'";
+                return false;
+            }
         } else {
             *error = "unknown option '" + a + "'";
             return false;
@@ -102,6 +128,10 @@ bool ParseSessionArgs(int argc, char** argv, SessionOptions* o, std::string* err
     }
     if (o->headless && o->script.empty() && !o->help && !o->helpCommandsMarkdown) {
         *error = "--headless needs --script FILE|-";
+        return false;
+    }
+    if (o->noDraw && !o->headless) {
+        *error = "--no-draw needs --headless (a window always draws)";
         return false;
     }
     return true;

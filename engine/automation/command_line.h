@@ -1,18 +1,23 @@
 // command_line.h - the program's flags:
 //
-//   NAME [--headless] [--data-dir DIR] [--size WxH] [--fullscreen] [--seed N]
+//   NAME [--headless [--no-draw]] [--data-dir DIR] [--size WxH] [--fullscreen] [--seed N]
 //        [--clock EPOCH] [--script FILE|-] [--help] [--help-commands-markdown]
+//        [the program's own flags]
 //
 // Parsing never exits or prints: a bad flag or value comes back as a message.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "engine/core/application.h"
 
 namespace bf {
 
 struct SessionOptions {
     bool headless = false;
+    bool noDraw = false;  // headless frames run the game without drawing
     bool fullscreen = false;
     std::string dataDir;        // empty = the XDG data directory
     int width = 0, height = 0;  // 0 = default (the design size headless, fit the display otherwise)
@@ -25,10 +30,13 @@ struct SessionOptions {
     bool helpCommandsMarkdown = false;  // print the script commands as a Markdown table
 };
 
-// Parses the command line. Returns false with a message for an unknown flag
-// or a bad value.
-bool ParseSessionArgs(int argc, char** argv, SessionOptions* out, std::string* error);
-// The flags part of the --help text, for the program called `programName`.
-std::string SessionUsage(const std::string& programName);
+// Parses the command line: the engine's flags into *out, the program's own
+// (`programFlags`) through their setters. Returns false with a message for an
+// unknown flag or a bad value.
+bool ParseSessionArgs(int argc, char** argv, SessionOptions* out, std::string* error,
+                      const std::vector<CommandLineFlag>& programFlags = {});
+// The flags part of the --help text, for the program called `programName`,
+// with the program's own flags after the engine's.
+std::string SessionUsage(const std::string& programName, const std::vector<CommandLineFlag>& programFlags = {});
 
 }  // namespace bf

@@ -23,15 +23,17 @@ int RunMain(Application& app, int argc, char** argv) {
     SessionOptions options;
     std::string error;
     const char* name = app.name.c_str();
-    if (!ParseSessionArgs(argc, argv, &options, &error)) {
-        std::fprintf(stderr, "%s: %s\n\n%s", name, error.c_str(), SessionUsage(app.name).c_str());
+    const std::vector<CommandLineFlag> programFlags = app.commandLineFlags();
+    if (!ParseSessionArgs(argc, argv, &options, &error, programFlags)) {
+        std::fprintf(stderr, "%s: %s\n\n%s", name, error.c_str(), SessionUsage(app.name, programFlags).c_str());
         return kUsageErrorStatus;
     }
     if (options.help || options.helpCommandsMarkdown) {
         // The command table belongs to a session; this one never starts.
         const Session unstarted(app, options);
-        const std::string text = options.help ? SessionUsage(app.name) + "\n" + CommandListText(unstarted.commands())
-                                              : CommandTableMarkdown(unstarted.commands());
+        const std::string text = options.help
+            ? SessionUsage(app.name, programFlags) + "\n" + CommandListText(unstarted.commands())
+            : CommandTableMarkdown(unstarted.commands());
         std::fputs(text.c_str(), stdout);
         return 0;
     }

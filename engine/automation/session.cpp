@@ -15,6 +15,7 @@
 #include "engine/core/clock.h"
 #include "engine/core/design_size.h"
 #include "engine/core/files.h"
+#include "engine/core/json.h"
 #include "engine/core/log.h"
 #include "engine/platform/web_page.h"
 #include "engine/render/renderer.h"
@@ -32,8 +33,6 @@ constexpr const char* kWindowFile = "window.txt";
 // Longest frame the interactive loop passes on (a stall must not make every
 // timer jump).
 constexpr float kMaxFrameDt = 0.25f;
-// Share of the display's height a new window takes.
-constexpr int kWindowShareOfDisplayTenths = 9;
 
 // Set by SIGINT/SIGTERM.
 volatile std::sig_atomic_t g_stopSignal = 0;
@@ -66,19 +65,22 @@ Session::~Session() {
     if (started_) shutdown();
 }
 
+// The window's size and place from the last run, for the backend to keep
+// while it still fits a display.
 static void ReadWindowPlacement(const std::string& path, BackendConfig* c) {
     std::ifstream in(path);
     int x, y, w, h;
     if (in >> x >> y >> w >> h && w >= 64 && h >= 64 && w <= 16384 && h <= 16384) {
-        c->x = x;
-        c->y = y;
-        c->width = w;
-        c->height = h;
+        c->hasRemembered = true;
+        c->remembered.x = x;
+        c->remembered.y = y;
+        c->remembered.w = w;
+        c->remembered.h = h;
     }
 }
 
 bool Session::start(std::string* error) {
-    if (!backend_) backend_ = CreateSdlBackend();
+    if (!backend_) backend_ = CreatePlatformBackend();
     files::setDataDir(options_.dataDir.empty() ? backend_->defaultDataDir(app_.name) : options_.dataDir);
     if (options_.haveClock) {
         clock::set(options_.clock);
@@ -89,6 +91,7 @@ bool Session::start(std::string* error) {
     // Headless runs are reproducible: a background load completes at the next
     // frame, however long the decoding takes.
     if (options_.headless) TextureCache::shared().setAsyncCompletionPolls(1);
+    Director::shared().setDrawing(!options_.noDraw);
 
     BackendConfig config;
     config.title = app_.windowTitle;
@@ -98,17 +101,14 @@ bool Session::start(std::string* error) {
         config.width = options_.width;
         config.height = options_.height;
     } else if (!options_.headless) {
-        // Fit a 9:16 window into the display, then prefer what was remembered.
-        Backend* probe = backend_.get();
-        int dw = 0, dh = 0;
-        probe->displaySize(&dw, &dh);
-        if (dh > 0) {
-            config.height = std::min(int(kDesignHeight), dh * kWindowShareOfDisplayTenths / 10);
-            config.width = config.height * 9 / 16;
-        }
+        // A 9:16 window that fits the display, or the last run's while it still fits one.
+        config.fitToDisplays = true;
         ReadWindowPlacement(files::dataDir() + "/" + kWindowFile, &config);
     }
     if (!backend_->open(config, error)) return false;
+    // Where files alone are not durable (the browser), every flush is
+    // followed by copying the data folder to durable storage.
+    Store::shared().setFlushListener([this] { backend_->persistData(); });
     Renderer::shared().setGLAvailable(backend_->hasGL());
     Audio::shared().attach(&backend_->audio());
     // Headless, nothing may open outside the game.
@@ -141,6 +141,7 @@ void Session::shutdown() {
     if (!options_.headless) saveWindowPlacement();
     Director::shared().reset();
     Store::shared().close();
+    Store::shared().setFlushListener(nullptr);
     Audio::shared().attach(nullptr);
     SetWebPageBackend(nullptr);
     backend_->close();
@@ -171,6 +172,12 @@ void Session::foreground() {
     if (!inBackground_) return;
     inBackground_ = false;
     app_.applicationWillEnterForeground();
+}
+
+void Session::focusGained() {
+    // Coming back from the background is the foreground hook's business.
+    if (inBackground_) return;
+    app_.applicationDidGainFocus();
 }
 
 void Session::restart(bool hard) {
@@ -212,7 +219,8 @@ void Session::frame(float dt) {
 }
 
 void Session::frames(int n) {
-    for (int i = 0; i < n && running_; ++i) frame(kFrameInterval);
+    // A stop signal ends a long run at the next frame, not after it.
+    for (int i = 0; i < n && running_ && !g_stopSignal; ++i) frame(kFrameInterval);
 }
 
 void Session::press(Vec2 p) {
@@ -289,6 +297,9 @@ void Session::handleEvent(const BackendEvent& e) {
         case BackendEventType::Restored:
             foreground();
             break;
+        case BackendEventType::FocusGained:
+            focusGained();
+            break;
         case BackendEventType::CloseRequested:
             background();
             running_ = false;
@@ -299,27 +310,43 @@ void Session::handleEvent(const BackendEvent& e) {
 }
 
 int Session::runInteractive() {
+    backend_->setAutomationHandler([this](const std::string& line) { return executeFromOutside(line); });
     double last = backend_->monotonicSeconds();
-    while (running_) {
+    backend_->runLoop([this, last]() mutable {
         BackendEvent e;
         while (backend_->pollEvent(&e)) handleEvent(e);
         if (g_stopSignal) {
             background();
             running_ = false;
         }
-        if (!running_) break;
+        if (!running_) return false;
         const double now = backend_->monotonicSeconds();
         const float dt = std::min(float(now - last), kMaxFrameDt);
         last = now;
         if (inBackground_) {
             // Minimised: no frames, but stay responsive to the restore.
             backend_->present();
-            continue;
+            return true;
         }
         frame(dt);
         backend_->present();
-    }
+        return true;
+    });
+    backend_->setAutomationHandler(nullptr);
     return 0;
+}
+
+std::string Session::executeFromOutside(const std::string& line) {
+    std::vector<std::string> output;
+    auto sink = std::move(dumpSink_);
+    dumpSink_ = [&output](const std::string& s) { output.push_back(s); };
+    std::string error;
+    const bool ok = execute(line, &error);
+    dumpSink_ = std::move(sink);
+    std::string json = std::string("{\"ok\":") + (ok ? "true" : "false") + ",\"error\":" + JsonString(error);
+    json += ",\"output\":[";
+    for (size_t i = 0; i < output.size(); ++i) json += (i ? "," : "") + JsonString(output[i]);
+    return json + "]}";
 }
 
 // ---------------------------------------------------------------------------

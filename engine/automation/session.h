@@ -57,6 +57,8 @@ public:
     void key(KeyCode code);
     void background();
     void foreground();
+    // The window got the focus back while in the foreground.
+    void focusGained();
     // Relaunch on the same data directory: soft = through the background hook
     // and a flush; hard = as if killed (unflushed store writes are lost).
     void restart(bool hard);
@@ -80,6 +82,7 @@ public:
     std::string dumpTree() { return DumpTreeJson(); }
     std::string dumpStore() { return DumpStoreJson(); }
     std::string dumpAudio() { return DumpAudioJson(); }
+    std::string dumpStats() { return DumpStatsJson(); }
     bool screenshot(const std::string& path, std::string* error) { return WriteScreenshot(path, error); }
     std::vector<Node*> findTappableText(const std::string& text, std::vector<std::string>* allShowing = nullptr) {
         return FindTappableText(text, allShowing);
@@ -93,6 +96,9 @@ public:
 
     // The interactive loop for a window: events, frames, presenting.
     int runInteractive();
+    // Executes one line handed in from outside while the loop runs (the
+    // browser page's test hooks); returns {"ok":..,"error":..,"output":[dumps]}.
+    std::string executeFromOutside(const std::string& line);
 
 private:
     void launch();

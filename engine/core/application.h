@@ -1,5 +1,5 @@
 // application.h - what the engine asks of the program it runs: its name, the
-// lifecycle hooks (launch, background, foreground), a way to relaunch in the
+// lifecycle hooks (launch, background, foreground, focus), a way to relaunch in the
 // same process, and the program's own automation commands and call log.
 #pragma once
 
@@ -30,6 +30,17 @@ struct ScriptCommand {
     bool takesWholeLine = false;
 };
 
+// One command-line flag of the program, parsed after the engine's own
+// (`--headless`, `--size`, ...) and listed under them in `--help`.
+struct CommandLineFlag {
+    std::string name;       // with its dashes, e.g. "--ad-cards"
+    std::string valueName;  // e.g. "N" for "--level N"; empty for a switch
+    std::string summary;    // what it does, in a few words
+    // Takes the flag (with its value, "" for a switch); false with a message
+    // in *error when the value does not fit.
+    std::function<bool(const std::string& value, std::string* error)> set;
+};
+
 class Application {
 public:
     // `name` is the program's name: the command line's usage and messages,
@@ -44,6 +55,9 @@ public:
     virtual void applicationDidEnterBackground() = 0;
     // The app comes back to the foreground.
     virtual void applicationWillEnterForeground() = 0;
+    // The window has the focus again while the app was in the foreground all
+    // along (the player went to another window, a browser say, and came back).
+    virtual void applicationDidGainFocus() {}
     // Before a relaunch in the same process: drop every model the program
     // keeps, so that the next launch reads the store afresh.
     virtual void applicationWillRelaunch() {}
@@ -55,6 +69,9 @@ public:
     // dialogs), listed after the engine's. A name the engine already has is
     // never reached.
     virtual std::vector<ScriptCommand> automationCommands() { return {}; }
+    // The program's own command-line flags. A name the engine already has is
+    // never reached.
+    virtual std::vector<CommandLineFlag> commandLineFlags() { return {}; }
     // JSON array of every call made to the platform layer, in order.
     virtual std::string automationCallLog() { return "[]"; }
 

@@ -7,18 +7,23 @@
 // platform header; a new platform (a browser, say) implements this file and
 // nothing else. Sizes are pixels, positions have their origin at the top left.
 //
-// Two backends ship with the engine:
+// Three backends ship with the engine:
 //   - the SDL backend (backend_sdl.cpp): a real window, or, when headless, an
 //     offscreen one that still gives a real GL context;
+//   - the browser backend (backend_web.cpp, built with emscripten): a canvas
+//     with WebGL 1, the page's input and visibility, Web Audio, the save
+//     folder kept in IndexedDB;
 //   - the null backend (backend_null.cpp): no window, no GL, no sound. Unit
 //     tests of pure logic use it; the renderer then records but draws nothing.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "engine/core/design_size.h"
+#include "engine/platform/window_fit.h"
 
 namespace bf {
 
@@ -33,6 +38,13 @@ struct BackendConfig {
     int x = -1, y = -1;     // window position, -1 = let the system choose
     bool headless = false;  // offscreen: same frames, no visible window
     bool fullscreen = false;
+    // A visible window of no given size: the backend sizes and places it to
+    // fit the usable areas of the connected displays (window_fit.h), keeping
+    // `remembered` (the last run's size and place) while it still fits one.
+    // Backends without displays of their own ignore this.
+    bool fitToDisplays = false;
+    bool hasRemembered = false;
+    WindowRect remembered;
 };
 
 enum class BackendEventType {
@@ -48,6 +60,7 @@ enum class BackendEventType {
     Resized,         // w, h: new drawable size in pixels
     Minimized,       // app goes to the background
     Restored,        // app comes back to the foreground
+    FocusGained,     // the window has the keyboard focus again (the player came back to it)
     CloseRequested,  // the user closed the window
 };
 
@@ -97,7 +110,9 @@ public:
     virtual ~Backend() = default;
 
     // Opens the window and makes a GL ES 2.0 context current (RGBA8, depth 24,
-    // stencil 8). Returns false with a message in *error when it cannot.
+    // stencil 8). Returns false with a message in *error when it cannot, and
+    // when a visible window was asked for but there is no display to show it
+    // on: a window nobody can see is never opened in place of a real one.
     virtual bool open(const BackendConfig& config, std::string* error) = 0;
     virtual void close() = 0;
     // True when a GL context is current and drawing is possible.
@@ -112,8 +127,6 @@ public:
     virtual bool isFullscreen() const = 0;
     // Current window position and size (for remembering them between runs).
     virtual void windowPlacement(int* x, int* y, int* w, int* h) const = 0;
-    // Usable size of the display the window is on (for the default window size).
-    virtual void displaySize(int* w, int* h) const = 0;
 
     virtual double monotonicSeconds() const = 0;
     virtual int64_t wallClockSeconds() const = 0;
@@ -128,11 +141,33 @@ public:
     virtual bool openUrl(const std::string& url) = 0;
 
     virtual AudioDevice& audio() = 0;
+
+    // Runs the interactive loop: calls `step` once per displayed frame until
+    // it returns false. A desktop loops here; the browser calls `step` from
+    // its animation frames and this call never returns to its caller.
+    virtual void runLoop(std::function<bool()> step) {
+        while (step()) {}
+    }
+
+    // Makes what was written into the data folder durable where files alone
+    // are not (the browser keeps the folder in IndexedDB). Called after every
+    // flush of the save store; nothing to do where files are on a disk.
+    virtual void persistData() {}
+
+    // Automation lines that come from outside the program's own script (the
+    // browser page's test hooks). `handler` runs one line and returns the
+    // result as JSON; backends without such a way in ignore it.
+    using AutomationHandler = std::function<std::string(const std::string& line)>;
+    virtual void setAutomationHandler(AutomationHandler handler) {}
 };
 
 // Factories. Headless, the SDL backend draws offscreen and falls back to a
 // silent audio device when no sound card exists.
 std::unique_ptr<Backend> CreateSdlBackend();
+std::unique_ptr<Backend> CreateWebBackend();
 std::unique_ptr<Backend> CreateNullBackend();
+// The backend this build is made for: SDL on the desktop, the browser's
+// under emscripten.
+std::unique_ptr<Backend> CreatePlatformBackend();
 
 }  // namespace bf

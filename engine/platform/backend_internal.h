@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "engine/platform/backend.h"
 
@@ -15,5 +16,11 @@ namespace bf {
 std::unique_ptr<AudioDevice> CreateSdlAudioDevice();
 // A device that plays nothing.
 std::unique_ptr<AudioDevice> CreateNullAudioDevice();
+// The Web Audio device of the browser build (the browser decodes the MP3s).
+std::unique_ptr<AudioDevice> CreateWebAudioDevice();
+
+// True for a plain web address that may be handed to a browser: http(s),
+// no options, no local files, no spaces or control characters.
+bool IsSafeWebAddress(const std::string& url);
 
 }  // namespace bf

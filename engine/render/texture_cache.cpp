@@ -3,15 +3,19 @@
 // The decoder is one worker thread fed by a queue of (name, full path) jobs.
 // It only reads and decodes; GL uploads and callbacks stay on the main
 // thread, in pollAsync(). Paths are resolved on the main thread because the
-// resource folder list is not shared with the worker.
+// resource folder list is not shared with the worker. A build without
+// threads (BF_NO_THREADS, the browser's) decodes a job on the main thread
+// when its result is first asked for.
 #include "engine/render/texture_cache.h"
 
-#include <condition_variable>
 #include <deque>
 #include <fstream>
 #include <iterator>
+#if !BF_NO_THREADS
+#include <condition_variable>
 #include <mutex>
 #include <thread>
+#endif
 
 #include "engine/core/files.h"
 #include "engine/core/image.h"
@@ -31,6 +35,33 @@ struct TextureCache::Worker {
         std::string error;
     };
 
+    static Result decodeFile(const std::string& path) {
+        Result r;
+        std::ifstream in(path, std::ios::binary);
+        if (!in) {
+            r.error = "cannot read";
+        } else {
+            std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            r.ok = DecodeImage(bytes, &r.rgba, &r.width, &r.height, &r.error);
+        }
+        return r;
+    }
+
+#if BF_NO_THREADS
+    std::deque<std::pair<std::string, std::string>> jobs;  // name, full path
+
+    void submit(const std::string& name, const std::string& path) { jobs.emplace_back(name, path); }
+
+    bool take(const std::string& name, bool wait, Result* out) {
+        for (auto it = jobs.begin(); it != jobs.end(); ++it) {
+            if (it->first != name) continue;
+            *out = decodeFile(it->second);
+            jobs.erase(it);
+            return true;
+        }
+        return false;
+    }
+#else
     std::mutex mutex;
     std::condition_variable wake;                          // a job was queued
     std::condition_variable finished;                      // a result was stored
@@ -69,19 +100,13 @@ struct TextureCache::Worker {
                 job = std::move(jobs.front());
                 jobs.pop_front();
             }
-            Result r;
-            std::ifstream in(job.second, std::ios::binary);
-            if (!in) {
-                r.error = "cannot read";
-            } else {
-                std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-                r.ok = DecodeImage(bytes, &r.rgba, &r.width, &r.height, &r.error);
-            }
+            Result r = decodeFile(job.second);
             std::lock_guard<std::mutex> lock(mutex);
             results[job.first] = std::move(r);
             finished.notify_all();
         }
     }
+#endif
 };
 
 // ---------------------------------------------------------------------------

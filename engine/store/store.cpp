@@ -575,6 +575,8 @@ void Store::quietPoint(bool backup) {
     if (!db_ || db_->inTransaction) return;
     sqlite3_wal_checkpoint_v2(db_->db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     if (backup && committedSinceBackup_) makeBackup();
+    // The files changed again (the log moved in, perhaps a new backup).
+    if (flushListener_) flushListener_();
 }
 
 // Reads every row of kv into *out; rows of an unknown kind are skipped.
@@ -883,6 +885,7 @@ void Store::flush() {
         writeFailing_ = false;
         afterCommit();
         pending_.clear();
+        if (flushListener_) flushListener_();
         return;
     }
     writeFailing_ = true;

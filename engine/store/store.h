@@ -25,6 +25,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -140,10 +141,15 @@ public:
     // rolling backup when anything was committed since the last one.
     void quietPoint(bool backup);
 
+    // Called after every flush that committed writes (the browser copies the
+    // save folder to IndexedDB then). Empty to stop.
+    void setFlushListener(std::function<void()> listener) { flushListener_ = std::move(listener); }
+
     // All entries sorted by key (for the automation state dump).
     std::vector<Entry> entries() const;
 
 private:
+    std::function<void()> flushListener_;
     struct Value {
         Entry::Kind kind = Entry::Int;
         int64_t number = 0;  // Bool (0/1) and Int

@@ -1,11 +1,7 @@
-// font_atlas.cpp - FreeType faces, glyph rasterising (fill, outline, blurred
-// shadow) and the shared atlas pages the labels draw from.
+// font_atlas.cpp - faces by name with their fallbacks, the blurred shadow,
+// and the shared atlas pages the labels draw from. Reading fonts and
+// rasterising glyphs is font_face's.
 #include "engine/text/font_atlas.h"
-
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_GLYPH_H
-#include FT_STROKER_H
 
 #include <sys/stat.h>
 
@@ -18,6 +14,7 @@
 #include "engine/core/files.h"
 #include "engine/core/log.h"
 #include "engine/render/renderer.h"
+#include "engine/text/font_face.h"
 
 namespace bf {
 namespace font_atlas {
@@ -32,9 +29,8 @@ constexpr int kMaxOutlinePx = 32;
 constexpr int kMaxBlurPx = 32;
 
 struct Face {
-    FT_Face ft = nullptr;
+    font_face::FontFile* file = nullptr;
     std::string path;
-    int currentPixelSize = 0;
 };
 
 namespace {
@@ -42,18 +38,6 @@ namespace {
 // ---------------------------------------------------------------------------
 // Library and faces
 // ---------------------------------------------------------------------------
-
-FT_Library library() {
-    static FT_Library lib = [] {
-        FT_Library l = nullptr;
-        if (FT_Init_FreeType(&l) != 0) {
-            logError("label: FreeType could not be initialised");
-            l = nullptr;
-        }
-        return l;
-    }();
-    return lib;
-}
 
 // Faces by the name they were asked for; null entries remember failures.
 std::map<std::string, std::unique_ptr<Face>>& faces() {
@@ -68,23 +52,15 @@ std::vector<Face*>& fallbacks() {
 
 // The face that draws `cp`: `face` itself, else the first fallback having it.
 Face* faceWith(Face* face, char32_t cp) {
-    if (FT_Get_Char_Index(face->ft, FT_ULong(cp)) != 0) return face;
+    if (font_face::hasGlyph(face->file, cp)) return face;
     for (Face* f : fallbacks())
-        if (f != face && FT_Get_Char_Index(f->ft, FT_ULong(cp)) != 0) return f;
+        if (f != face && font_face::hasGlyph(f->file, cp)) return f;
     return face;
 }
 
 bool isRegularFile(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-// Selects the pixel size on the face (FreeType keeps one current size).
-bool selectSize(Face* face, int pixelSize) {
-    if (face->currentPixelSize == pixelSize) return true;
-    if (FT_Set_Pixel_Sizes(face->ft, 0, FT_UInt(pixelSize)) != 0) return false;
-    face->currentPixelSize = pixelSize;
-    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -197,45 +173,6 @@ void boxBlur(std::vector<uint8_t>* coverage, int* w, int* h, int radius) {
     *h = nh;
 }
 
-// Renders the glyph of `cp` into 8-bit coverage; false when it has no ink.
-bool rasterise(Face* face, int pixelSize, char32_t cp, int outlinePx, std::vector<uint8_t>* coverage, int* w, int* h,
-               int* left, int* top) {
-    if (!selectSize(face, pixelSize)) return false;
-    const FT_UInt index = FT_Get_Char_Index(face->ft, FT_ULong(cp));
-    if (index == 0) return false;
-    if (FT_Load_Glyph(face->ft, index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0) return false;
-    FT_Glyph glyph = nullptr;
-    if (FT_Get_Glyph(face->ft->glyph, &glyph) != 0) return false;
-    if (outlinePx > 0 && glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
-        FT_Stroker stroker = nullptr;
-        if (FT_Stroker_New(library(), &stroker) == 0) {
-            FT_Stroker_Set(stroker, FT_Fixed(outlinePx) * 64, FT_STROKER_LINECAP_ROUND, FT_STROKER_LINEJOIN_ROUND, 0);
-            FT_Glyph_Stroke(&glyph, stroker, 1);
-            FT_Stroker_Done(stroker);
-        }
-    }
-    if (FT_Glyph_To_Bitmap(&glyph, FT_RENDER_MODE_NORMAL, nullptr, 1) != 0) {
-        FT_Done_Glyph(glyph);
-        return false;
-    }
-    auto* bitmapGlyph = reinterpret_cast<FT_BitmapGlyph>(glyph);
-    const FT_Bitmap& bm = bitmapGlyph->bitmap;
-    *w = int(bm.width);
-    *h = int(bm.rows);
-    *left = bitmapGlyph->left;
-    *top = bitmapGlyph->top;
-    bool ink = *w > 0 && *h > 0 && bm.pixel_mode == FT_PIXEL_MODE_GRAY;
-    if (ink) {
-        coverage->assign(size_t(*w) * size_t(*h), 0);
-        for (int row = 0; row < *h; ++row) {
-            const unsigned char* src = bm.buffer + ptrdiff_t(row) * bm.pitch;
-            std::copy(src, src + *w, coverage->begin() + ptrdiff_t(row) * *w);
-        }
-    }
-    FT_Done_Glyph(glyph);
-    return ink;
-}
-
 using ImageKey = std::tuple<Face*, int, char32_t, int, int>;
 std::map<ImageKey, Image>& images() {
     static std::map<ImageKey, Image> m;
@@ -265,23 +202,15 @@ Face* faceFor(const std::string& fontFile) {
         path = files::fullPath(fontFile);
     }
     std::unique_ptr<Face> face;
+    std::string why;
     if (path.empty()) {
         logError("label: font file \"%s\" not found", fontFile.c_str());
-    } else if (!library()) {
-        logError("label: cannot open font \"%s\" without FreeType", fontFile.c_str());
+    } else if (font_face::FontFile* file = font_face::open(path, &why)) {
+        face = std::make_unique<Face>();
+        face->file = file;
+        face->path = path;
     } else {
-        FT_Face ft = nullptr;
-        if (FT_New_Face(library(), path.c_str(), 0, &ft) != 0 || !ft) {
-            logError("label: font file \"%s\" (%s) cannot be read", fontFile.c_str(), path.c_str());
-        } else if (!(ft->face_flags & FT_FACE_FLAG_SCALABLE)) {
-            logError("label: font file \"%s\" is not a scalable font", fontFile.c_str());
-            FT_Done_Face(ft);
-        } else {
-            FT_Select_Charmap(ft, FT_ENCODING_UNICODE);
-            face = std::make_unique<Face>();
-            face->ft = ft;
-            face->path = path;
-        }
+        logError("label: font file \"%s\" (%s) %s", fontFile.c_str(), path.c_str(), why.c_str());
     }
     Face* result = face.get();
     m[fontFile] = std::move(face);
@@ -299,9 +228,7 @@ Metrics metrics(Face* face, int pixelSize) {
     Metrics out;
     if (!face || pixelSize <= 0) return out;
     pixelSize = std::min(pixelSize, kMaxPixelSize);
-    if (!selectSize(face, pixelSize)) return out;
-    out.ascender = float(face->ft->size->metrics.ascender) / 64.0f;
-    out.descender = float(face->ft->size->metrics.descender) / 64.0f;
+    font_face::verticalMetrics(face->file, pixelSize, &out.ascender, &out.descender);
     return out;
 }
 
@@ -313,12 +240,7 @@ float advance(Face* face, int pixelSize, char32_t cp) {
     auto& m = advances();
     auto it = m.find(key);
     if (it != m.end()) return it->second;
-    float adv = 0;
-    if (selectSize(face, pixelSize)) {
-        const FT_UInt index = FT_Get_Char_Index(face->ft, FT_ULong(cp));
-        if (FT_Load_Glyph(face->ft, index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) == 0)
-            adv = float(face->ft->glyph->advance.x) / 64.0f;
-    }
+    const float adv = font_face::advance(face->file, pixelSize, cp);
     m[key] = adv;
     return adv;
 }
@@ -337,7 +259,7 @@ Image image(Face* face, int pixelSize, char32_t cp, int outlinePx, int blurPx) {
     Image img;
     std::vector<uint8_t> coverage;
     int w = 0, h = 0, left = 0, top = 0;
-    if (rasterise(face, pixelSize, cp, outlinePx, &coverage, &w, &h, &left, &top)) {
+    if (font_face::rasterise(face->file, pixelSize, cp, outlinePx, &coverage, &w, &h, &left, &top)) {
         if (blurPx > 0) {
             boxBlur(&coverage, &w, &h, blurPx);
             left -= blurPx;

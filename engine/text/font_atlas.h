@@ -1,4 +1,4 @@
-// font_atlas.h - (internal to the label module) FreeType faces and the shared
+// font_atlas.h - (internal to the label module) font faces and the shared
 // glyph atlas.
 //
 // Fonts are opened once per file. Glyph bitmaps (plain fill, stroked outline,

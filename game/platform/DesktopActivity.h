@@ -1,8 +1,10 @@
 // DesktopActivity.h - the desktop stand-in for the phone's activity: it
 // records every platform call, draws the native views (alerts, the quit
 // confirmation, the service chooser, the post dialog, the reward video, the
-// full-screen ad card and the footer banner) above every scene and keeps the
-// local notifications. The player answers with the buttons, scripts with the
+// footer banner with its hints and, when asked for, the full-screen ad card)
+// above every scene and keeps the local notifications. With a desktop, a post
+// opens the service's web share page in the browser instead (SharePages.h). Full-screen ads show nothing unless the old stand-in
+// cards are switched on (AdViews.cpp). The player answers with the buttons, scripts with the
 // platform's automation commands (PlatformCommands.h); both reach the game
 // through the native entry points.
 //
@@ -55,7 +57,15 @@ public:
     void showAlertOkCancel(const std::string& title, const std::string& message);
     void checkFinishApplication(const std::string& title, const std::string& message);
     void showSelectServiceType(const std::string& title, int serviceMask);
-    void showPostDialog(int service, const std::string& text, const std::string& url, const std::string& image);
+    // A post: with a desktop, the service's web share page opens in the
+    // browser; headless, or when no browser opens, the stand-in's own post
+    // dialog shows. True when an answer will follow (that dialog, for Twitter
+    // or Facebook); false when none will (LINE; a page in the browser), and
+    // the game counts the post as made when the player comes back.
+    bool showPostDialog(int service, const std::string& text, const std::string& url, const std::string& image);
+    // True once after a share page was opened in the browser: the window's
+    // getting the focus back is then the player's return from it.
+    bool takeSharePageReturn();
     void showMovieAd();
     bool isMovieAdReady() const { return movieReady_; }
     void setMovieAdReady(bool ready) { movieReady_ = ready; }
@@ -79,7 +89,13 @@ public:
     void showFooterBanner(const std::string& locationId);
     void hideFooterBanner();
     bool isFooterBannerShown();
+    // The hint the footer banner shows now; "" without a banner.
+    std::string footerBannerHint();
+    // Shows the spot's card when the cards are on; otherwise nothing (no fill).
     void showFullScreenAd(const std::string& spotId);
+    // The old stand-in cards at the full-screen ad points (off at start).
+    void setAdCardsShown(bool shown) { adCards_ = shown; }
+    bool areAdCardsShown() const { return adCards_; }
 
     // --- dialogs ---
     bool isDialogOpen(DialogKind kind);
@@ -93,7 +109,8 @@ public:
     bool closeFullScreenAd(std::string* error);
 
     // JSON of what the activity shows: {"dialogs":["alert",...],"movieReady":true,
-    // "headerAd":false,"footerBanner":true,"pushReceiver":true,"notifications":[...]}
+    // "headerAd":false,"footerBanner":true,"pushReceiver":true,"notifications":[...],
+    // "adCards":false,"footerHint":"..."}
     std::string stateJson();
 
     // Per-frame work: the video's progress.
@@ -104,7 +121,8 @@ public:
     void setHeadless(bool headless) { headless_ = headless; }
     bool isHeadless() const { return headless_; }
 
-    // Back to a fresh start: no calls, dialogs, notifications; video ready.
+    // Back to a fresh start: no calls, dialogs, notifications; video ready;
+    // no ad cards; the banner's hints from the first.
     void clearAll();
 
 private:
@@ -150,6 +168,9 @@ private:
     bool headerShown_ = false;
     bool pushReceiver_ = true;
     bool headless_ = true;
+    bool adCards_ = false;
+    bool sharePageOpen_ = false;  // a share page went to the browser; not yet back
+    int nextBannerHint_ = 0;      // the hint a new footer banner starts with
     int nextZ_ = kFirstDialogZ;
 };
 

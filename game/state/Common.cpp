@@ -25,7 +25,9 @@ void Common::seed(uint32_t seed) {
 
 void Common::seedIfNeeded() {
     if (seeded_) return;
-    std::random_device device("default");
+    // The default token: the only one every standard library accepts (libc++,
+    // as in the browser build, throws on any name but its own).
+    std::random_device device;
     engine_.seed(device());
     srand48(static_cast<long>(bf::clock::now()));
     seeded_ = true;

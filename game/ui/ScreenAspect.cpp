@@ -11,9 +11,11 @@ constexpr float kDesignAspect = bf::kDesignHeight / bf::kDesignWidth;
 constexpr float kHalfDesignHeight = bf::kDesignHeight / 2;
 }  // namespace
 
+// The visible area's aspect, not the window's: a window squarer than 3:4
+// shows a 3:4 view between side bars, and the edges belong to that view.
 float ScreenAspectRatio() {
-    const bf::Size frame = bf::Director::shared().getFrameSize();
-    const float ratio = frame.width > 0 ? (frame.height / frame.width) / kDesignAspect : 1.0f;
+    const bf::Size visible = bf::Director::shared().getVisibleSize();
+    const float ratio = visible.width > 0 ? (visible.height / visible.width) / kDesignAspect : 1.0f;
     return std::max(0.0f, std::min(ratio, 1.0f));
 }
 
@@ -30,3 +32,23 @@ float ButtonRowY(float designY, float halfHeight) {
 }
 
 float ButtonRowRaise(float designY, float halfHeight) { return ButtonRowY(designY, halfHeight) - designY; }
+
+ScreenFit FitAboveFooterBanner(float designTop, float designBottom) {
+    ScreenFit fit;
+    const float half = bf::Director::shared().getVisibleSize().height * 0.5f;
+    const float top = half - kFooterBannerMargin;
+    const float bottom = -half + kFooterBannerSpace + kFooterBannerMargin;
+    const float needed = designTop - designBottom;
+    if (needed <= 0) return fit;
+    fit.scale = std::min(1.0f, (top - bottom) / needed);
+    const float scaledTop = designTop * fit.scale, scaledBottom = designBottom * fit.scale;
+    if (scaledBottom < bottom) fit.offsetY = bottom - scaledBottom;
+    if (scaledTop + fit.offsetY > top) fit.offsetY = top - scaledTop;
+    return fit;
+}
+
+void PlaceFittedContent(bf::Node* content, float designTop, float designBottom) {
+    const ScreenFit fit = FitAboveFooterBanner(designTop, designBottom);
+    content->setScale(fit.scale);
+    content->setPosition(bf::Vec2(0, fit.offsetY));
+}
