@@ -819,15 +819,25 @@ TEST_F(SoundManagerTest, MuteIsStoredAndSilencesTheNextStart) {
     EXPECT_FLOAT_EQ(s->GetSEVolume(), 0.0f);
 }
 
-TEST_F(SoundManagerTest, VolumesAreWrittenOnlyAtDestruction) {
+TEST_F(SoundManagerTest, VolumesAreSavedButNotTheZerosOfMute) {
     SoundManager* s = SoundManager::GetInstance();
     s->SetBGMVolume(0.3f);
     s->SetSEVolume(0.7f);
     EXPECT_FALSE(store().has("BGM_VOLUME"));
     EXPECT_FALSE(store().has("SE_VOLUME"));
-    SoundManager::DestroyInstance();
+    s->SaveVolumes();  // what going to the background does
     EXPECT_FLOAT_EQ(store().getFloat("BGM_VOLUME"), 0.3f);
     EXPECT_FLOAT_EQ(store().getFloat("SE_VOLUME"), 0.7f);
+    // Muted, the engine plays at 0: the chosen volumes stay stored.
+    s->SetMute(true);
+    s->SetBGMVolume(0);
+    s->SetSEVolume(0);
+    s->SaveVolumes();
+    EXPECT_FLOAT_EQ(store().getFloat("BGM_VOLUME"), 0.3f);
+    s->SetMute(false);
+    s->SetBGMVolume(0.3f);
+    s->SetSEVolume(0.7f);
+    SoundManager::DestroyInstance();
     relaunch();  // written with a flush
     s = SoundManager::GetInstance();
     EXPECT_FLOAT_EQ(s->GetBGMVolume(), 0.3f);

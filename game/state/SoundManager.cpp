@@ -54,8 +54,11 @@ SoundManager::SoundManager() {
     }
 }
 
-SoundManager::~SoundManager() {
-    // The only place the volumes are saved.
+SoundManager::~SoundManager() = default;
+
+void SoundManager::SaveVolumes() {
+    // While muted the engine plays at 0: the player's own volumes stay stored.
+    if (m_Mute) return;
     bf::Store& store = bf::Store::shared();
     store.setFloat(kBgmVolumeKey, audio().musicVolume());
     store.setFloat(kSeVolumeKey, audio().effectVolume());

@@ -83,6 +83,9 @@ public:
     void ResetSEVolume();
 
     // Records the mute flag in "SOUND_MUTE" and flushes; volumes are untouched.
+    // Stores the music and effect volumes (not while muted, when the engine
+    // plays at 0); called when the app goes to the background.
+    void SaveVolumes();
     void SetMute(bool mute);
     bool GetMute() const { return m_Mute; }
 
