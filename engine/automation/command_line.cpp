@@ -11,10 +11,18 @@ namespace {
 // Smallest and largest window side --size accepts, in pixels.
 constexpr int64_t kMinWindowSide = 64;
 constexpr int64_t kMaxWindowSide = 16384;
+// Where the summaries of the help text start.
+constexpr size_t kHelpColumn = 22;
 
 }  // namespace
 
-std::string SessionUsage(const std::string& programName) {
+std::string SessionUsage(const std::string& programName, const std::vector<ProgramFlag>& programFlags) {
+    std::string own;
+    for (const ProgramFlag& f : programFlags) {
+        std::string head = "  " + f.name + " " + f.valueName;
+        if (head.size() < kHelpColumn) head.resize(kHelpColumn, ' ');
+        own += head + " " + f.summary + "\n";
+    }
     return "usage: " + programName +
         " [options]\n"
         "  --headless           draw offscreen (no window); needs --script\n"
@@ -29,10 +37,13 @@ std::string SessionUsage(const std::string& programName) {
         "  --clock EPOCH        set the wall clock (epoch seconds) at start\n"
         "  --script FILE|-      run automation commands from FILE or standard input\n"
         "  --help               show this text\n"
-        "  --help-commands-markdown  print the script commands as a Markdown table\n";
+        "  --help-commands-markdown  print the script commands as a Markdown table\n" +
+        own;
 }
 
-bool ParseSessionArgs(int argc, char** argv, SessionOptions* o, std::string* error) {
+bool ParseSessionArgs(int argc, char** argv, SessionOptions* o, std::string* error,
+                      const std::vector<ProgramFlag>& programFlags) {
+    bool otherThanDataAndClock = false;  // a flag that cannot go with a program flag
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto value = [&](std::string* v) {
@@ -44,6 +55,11 @@ bool ParseSessionArgs(int argc, char** argv, SessionOptions* o, std::string* err
             return true;
         };
         std::string v;
+        const ProgramFlag* own = nullptr;
+        for (const ProgramFlag& f : programFlags) {
+            if (f.name == a) own = &f;
+        }
+        if (a != "--data-dir" && a != "--clock" && !own) otherThanDataAndClock = true;
         if (a == "--headless") {
             o->headless = true;
         } else if (a == "--fullscreen") {
@@ -95,10 +111,22 @@ bool ParseSessionArgs(int argc, char** argv, SessionOptions* o, std::string* err
                 return false;
             }
             o->script = v;
+        } else if (own) {
+            if (!value(&v)) return false;
+            if (v.empty() || !o->programFlag.empty()) {
+                *error = v.empty() ? a + " needs " + own->valueName : "only one of the program's own flags at a time";
+                return false;
+            }
+            o->programFlag = a;
+            o->programFlagValue = v;
         } else {
             *error = "unknown option '" + a + "'";
             return false;
         }
+    }
+    if (!o->programFlag.empty() && otherThanDataAndClock) {
+        *error = o->programFlag + " runs alone: only --data-dir and --clock go with it";
+        return false;
     }
     if (o->headless && o->script.empty() && !o->help && !o->helpCommandsMarkdown) {
         *error = "--headless needs --script FILE|-";

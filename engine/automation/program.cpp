@@ -7,6 +7,9 @@
 
 #include "engine/automation/script.h"
 #include "engine/automation/session.h"
+#include "engine/core/clock.h"
+#include "engine/core/files.h"
+#include "engine/core/log.h"
 
 namespace bf {
 
@@ -17,24 +20,41 @@ constexpr int kUsageErrorStatus = 2;
 // Exit status when the backend or the store cannot start.
 constexpr int kStartErrorStatus = 1;
 
+// Runs one of the program's own flags: the data folder, the clock and the log
+// as a session would have them, but no window and no launch.
+int RunProgramFlag(Application& app, const std::vector<ProgramFlag>& flags, const SessionOptions& options) {
+    files::setDataDir(options.dataDir.empty() ? files::defaultDataDir(app.name) : options.dataDir);
+    if (options.haveClock) clock::set(options.clock);
+    setLogProgramName(app.name);
+    files::makeDirs(files::dataDir());
+    setLogFile(files::dataDir() + "/" + app.name + ".log");
+    for (const ProgramFlag& f : flags) {
+        if (f.name == options.programFlag) return f.run(options.programFlagValue);
+    }
+    return kUsageErrorStatus;
+}
+
 }  // namespace
 
 int RunMain(Application& app, int argc, char** argv) {
     SessionOptions options;
     std::string error;
     const char* name = app.name.c_str();
-    if (!ParseSessionArgs(argc, argv, &options, &error)) {
-        std::fprintf(stderr, "%s: %s\n\n%s", name, error.c_str(), SessionUsage(app.name).c_str());
+    const std::vector<ProgramFlag> flags = app.programFlags();
+    if (!ParseSessionArgs(argc, argv, &options, &error, flags)) {
+        std::fprintf(stderr, "%s: %s\n\n%s", name, error.c_str(), SessionUsage(app.name, flags).c_str());
         return kUsageErrorStatus;
     }
     if (options.help || options.helpCommandsMarkdown) {
         // The command table belongs to a session; this one never starts.
         const Session unstarted(app, options);
-        const std::string text = options.help ? SessionUsage(app.name) + "\n" + CommandListText(unstarted.commands())
-                                              : CommandTableMarkdown(unstarted.commands());
+        const std::string text = options.help
+            ? SessionUsage(app.name, flags) + "\n" + CommandListText(unstarted.commands())
+            : CommandTableMarkdown(unstarted.commands());
         std::fputs(text.c_str(), stdout);
         return 0;
     }
+    if (!options.programFlag.empty()) return RunProgramFlag(app, flags, options);
     InstallStopSignalHandlers();
     Session session(app, options);
     if (!session.start(&error)) {

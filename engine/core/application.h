@@ -1,6 +1,7 @@
 // application.h - what the engine asks of the program it runs: its name, the
 // lifecycle hooks (launch, background, foreground), a way to relaunch in the
-// same process, and the program's own automation commands and call log.
+// same process, a file dropped onto the window, the program's own command-line
+// flags, and its own automation commands and call log.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +31,19 @@ struct ScriptCommand {
     bool takesWholeLine = false;
 };
 
+// One command-line flag of the program's own (e.g. "--export-save FILE"). Such
+// a flag runs instead of the game: the data folder and the clock are set as
+// for a session, no window opens, and the program exits with what `run`
+// returns.
+struct ProgramFlag {
+    std::string name;       // "--export-save"
+    std::string valueName;  // "FILE"; every program flag takes one value
+    std::string summary;    // one line for --help
+    // Does the work; messages go to standard output or error. Returns the
+    // exit status (0 fine).
+    std::function<int(const std::string& value)> run;
+};
+
 class Application {
 public:
     // `name` is the program's name: the command line's usage and messages,
@@ -47,6 +61,20 @@ public:
     // Before a relaunch in the same process: drop every model the program
     // keeps, so that the next launch reads the store afresh.
     virtual void applicationWillRelaunch() {}
+
+    // A file was dropped onto the window (or a script's `drop FILE`). The
+    // path is outside input: the program checks what it reads.
+    virtual void applicationDidReceiveFile(const std::string& path) {}
+
+    // Asks the session for a relaunch in the same process at the end of the
+    // current frame (through the background hook, then applicationWillRelaunch
+    // and the launch hook), e.g. after the save was replaced.
+    void requestRelaunch() { relaunchRequested = true; }
+    bool relaunchRequested = false;
+
+    // The program's own command-line flags, listed after the engine's in
+    // --help. A name the engine already has is never reached.
+    virtual std::vector<ProgramFlag> programFlags() { return {}; }
 
     // Seeds every random source of the program.
     virtual void seedRandom(uint32_t seed) {}

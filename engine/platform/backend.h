@@ -49,12 +49,14 @@ enum class BackendEventType {
     Minimized,       // app goes to the background
     Restored,        // app comes back to the foreground
     CloseRequested,  // the user closed the window
+    FileDropped,     // path: a file dropped onto the window
 };
 
 struct BackendEvent {
     BackendEventType type = BackendEventType::None;
     float x = 0, y = 0;
     int w = 0, h = 0;
+    std::string path;  // FileDropped
 };
 
 // ---------------------------------------------------------------------------
