@@ -22,7 +22,7 @@ const char* kAskMessage = "今のゲームを、このファイルのゲーム�
 const char* kRefusedTitle = "読み込めません";
 const char* kRefusedTail = "\n今のゲームはそのままです。";
 const char* kDoneTitle = "読み込み完了";
-const char* kDoneMessage = "ゲームを置き換えました。\n元のゲームは次のファイルに残っています。\n";
+const char* kDoneMessage = "ゲームを置き換えました。\n元のゲームの控え：\n";
 
 // The file the player dropped, checked, waiting for the answer (or for the relaunch).
 std::vector<Store::Entry> g_dropped;
@@ -77,8 +77,8 @@ int ImportFlag(const std::string& file) {
     store.close();
     if (result.problem) return Refuse("import", file, result.problem);
     std::printf("imported %zu entries from %s into %s\n", result.entryCount, file.c_str(), SavePath().c_str());
-    std::printf("the old game is kept in %s (brassfern --import-save %s brings it back)\n",
-                result.backupPath.c_str(), result.backupPath.c_str());
+    std::printf("the old game is kept in %s (brassfern --import-save %s brings it back)\n", result.backupPath.c_str(),
+                result.backupPath.c_str());
     return 0;
 }
 
@@ -97,8 +97,7 @@ namespace SaveTransferApp {
 
 std::vector<bf::ProgramFlag> Flags() {
     return {
-        {"--export-save", "FILE", "write the whole save to FILE (a text file to carry to another machine)",
-         ExportFlag},
+        {"--export-save", "FILE", "write the whole save to FILE (a text file to carry to another machine)", ExportFlag},
         {"--import-save", "FILE", "replace the save by FILE's game after checking it; a backup keeps the old one",
          ImportFlag},
     };

@@ -206,17 +206,17 @@ SaveFileProblem ReadSaveText(const std::string& bytes, std::vector<Store::Entry>
     if (!ParseInt64Strict(lines[first].substr(formatHead.size()), &version))
         return Problem(P::Malformed, LineAt(first) + "the format version is not a number");
     if (version != kSaveFormatVersion)
-        return Problem(P::OtherVersion, "format version " + std::to_string(version) +
-                                            " is not one this game reads (it reads version " +
-                                            std::to_string(kSaveFormatVersion) + ")");
+        return Problem(P::OtherVersion,
+                       "format version " + std::to_string(version) + " is not one this game reads (it reads version " +
+                           std::to_string(kSaveFormatVersion) + ")");
 
     // 2. Whole: the last line that is not blank is the checksum.
     size_t last = lines.size();
     while (last > first && lines[last - 1].empty()) --last;
     const std::string checksumHead = "checksum crc32 ";
     const std::string checksumLine = last > first + 1 ? lines[last - 1] : "";
-    const bool checksumWhole = StartsWith(checksumLine, checksumHead) &&
-        checksumLine.size() == checksumHead.size() + kCrcHexDigits;
+    const bool checksumWhole =
+        StartsWith(checksumLine, checksumHead) && checksumLine.size() == checksumHead.size() + kCrcHexDigits;
     if (!checksumWhole)
         return Problem(P::CutShort, "the file is cut short: it does not end with its whole checksum line");
 
@@ -226,9 +226,9 @@ SaveFileProblem ReadSaveText(const std::string& bytes, std::vector<Store::Entry>
     const std::string stated = checksumLine.substr(checksumHead.size());
     const std::string actual = Hex32(Crc32(body));
     if (stated != actual) {
-        return Problem(P::Checksum, "the checksum does not match the content (the file says " + stated +
-                                        ", the content gives " + actual +
-                                        "): it was changed or damaged after it was written");
+        return Problem(P::Checksum,
+                       "the checksum does not match the content (the file says " + stated + ", the content gives " +
+                           actual + "): it was changed or damaged after it was written");
     }
 
     // 4. Every line's shape.

@@ -17,9 +17,9 @@
 
 struct SaveKeyRule {
     bf::Store::Entry::Kind kind;
-    int64_t min = 0, max = 0;         // Int: inclusive range
-    float minReal = 0, maxReal = 0;   // Float: inclusive range
-    const char* meaning = "";         // what the value is, for a refusal message
+    int64_t min = 0, max = 0;        // Int: inclusive range
+    float minReal = 0, maxReal = 0;  // Float: inclusive range
+    const char* meaning = "";        // what the value is, for a refusal message
 };
 
 // Latest epoch second a stored time may hold (2100-01-01): a later one is absurd.

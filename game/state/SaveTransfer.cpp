@@ -2,12 +2,12 @@
 // the save.
 #include "state/SaveTransfer.h"
 
+#include <sys/stat.h>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
 #include <set>
 #include <sstream>
-#include <sys/stat.h>
 
 #include "engine/core/clock.h"
 #include "engine/core/log.h"
@@ -72,8 +72,9 @@ SaveFileProblem LoadSaveFile(const std::string& path, std::vector<Store::Entry>*
     if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return Problem(P::Unreadable, "cannot read " + path + ": no such file");
     if (size_t(st.st_size) > kMaxSaveFileBytes)
-        return Problem(P::TooLarge, "the file is " + std::to_string(st.st_size) + " bytes, more than any save (" +
-                                        std::to_string(kMaxSaveFileBytes) + ")");
+        return Problem(P::TooLarge,
+                       "the file is " + std::to_string(st.st_size) + " bytes, more than any save (" +
+                           std::to_string(kMaxSaveFileBytes) + ")");
     std::ifstream in(path, std::ios::binary);
     std::ostringstream bytes;
     if (!(in && bytes << in.rdbuf()) && st.st_size > 0) return Problem(P::Unreadable, "cannot read " + path);
@@ -96,9 +97,9 @@ SaveFileProblem StoreProblem(const Store& store, bool forWriting) {
     if (status == Status::Locked)
         return Problem(P::SaveInUse, "the save " + store.path() + " is open in a running game: quit the game first");
     if (!store.isOpen() && (forWriting || status != Status::ReadOnly))
-        return Problem(P::SaveUnusable, "the save " + store.path() + " cannot be " +
-                                            (forWriting ? "written" : "read") + " (" +
-                                            store.openReport().detail + ")");
+        return Problem(P::SaveUnusable,
+                       "the save " + store.path() + " cannot be " + (forWriting ? "written" : "read") + " (" +
+                           store.openReport().detail + ")");
     return SaveFileProblem{};
 }
 
