@@ -1,6 +1,7 @@
 // GameScenes.cpp - builds the scenes that screens move on to (see ui/GameScenes.h).
 #include "ui/GameScenes.h"
 
+#include "office/EventScene.h"
 #include "office/OfficeScene.h"
 #include "story/StoryScene.h"
 
@@ -8,4 +9,4 @@ bf::Scene* CreateOfficeScene() { return OfficeScene::createScene(); }
 
 bf::Scene* CreateStoryScene(bool replay, int chapter) { return StoryScene::createScene(replay, chapter); }
 
-bf::Scene* CreateOpeningEventScene() { return OfficeScene::createScene(); }
+bf::Scene* CreateOpeningEventScene() { return EventScene::createScene(); }

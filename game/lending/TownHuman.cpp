@@ -18,6 +18,7 @@
 #include "engine/scene/events.h"
 #include "engine/store/store.h"
 #include "engine/text/label.h"
+#include "lending/EscapeCity.h"
 #include "lending/ThreatenEvent.h"
 #include "lending/TownScene.h"
 #include "platform/AdUtils.h"
@@ -334,11 +335,14 @@ void TownHuman::removeSprite() {
     m_Sprite = nullptr;
 }
 
-// Builds an EscapeCity notice, gives it the image key (SetCharaName) and adds
-// it to the HUD at z 2 once the notice exists; until then reports false.
+// The escape notice with the fled debtor's picture, on the HUD at z 2.
 bool TownHuman::openEscapeNotice() {
-    (void)kZEscape;
-    return false;
+    if (!m_Hud) return false;
+    EscapeCity* notice = EscapeCity::create();
+    if (!notice) return false;
+    notice->SetCharaName(m_Key);
+    m_Hud->addChild(notice, kZEscape);
+    return true;
 }
 
 // Adds the TutorialLayer of state 7 (given the HUD) to the HUD at z 1 once the

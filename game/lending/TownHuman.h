@@ -77,7 +77,7 @@ private:
     void pay();
     // Ends the walker after the dialog: loans - 1, slot freed, dialog, sprite and walker removed.
     void finishDialog();
-    // Shows the escape notice (EscapeCity) on the HUD at z 2 once it exists;
+    // Shows the escape notice (EscapeCity) on the HUD at z 2;
     // false when it could not be shown.
     bool openEscapeNotice();
     // Adds the collected-lesson overlay (TutorialLayer, state 7) to the HUD at z 1 once it exists.

@@ -19,6 +19,7 @@
 #include "state/MapData.h"
 #include "state/SaveData.h"
 #include "state/SoundManager.h"
+#include "territory/MapListLayer.h"
 #include "ui/UILayer.h"
 
 using namespace bf;
@@ -212,6 +213,7 @@ void TownScene::update(float) {
         }
     }
     pollTutorial();
+    if (m_Hud && m_Hud->TakeTerritoryListRequest()) MapListLayer::create(m_Hud, m_Hud);
 }
 
 void TownScene::onEnterTransitionDidFinish() {

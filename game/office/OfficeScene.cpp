@@ -28,6 +28,7 @@
 #include "state/Models.h"
 #include "state/SaveData.h"
 #include "state/SoundManager.h"
+#include "territory/MapListLayer.h"
 #include "ui/UILayer.h"
 
 using namespace bf;
@@ -455,8 +456,12 @@ void OfficeScene::update(float) {
         _continueCnt += visitors;
         _continue = true;
     }
+    if (m_Hud->TakeTerritoryListRequest()) m_MapList = bf::RefPtr<MapListLayer>(MapListLayer::create(m_Hud, m_Hud));
+    if (m_MapList && !m_MapList->getParent()) m_MapList.reset();
     switch (m_Mode) {
         case MODE_IDLE:
+            // The open territory list holds the office's own events back.
+            if (m_MapList) break;
             if (CheckBackgroundGang()) break;
             if (m_BurstPending)
                 CheckMoneyEvent();
@@ -525,36 +530,6 @@ void OfficeScene::onKeyReleased(KeyCode key, Event*) {
     if (key != KeyCode::Back || m_Mode != MODE_IDLE) return;
     ShareUtils::CheckFinishApplication("ブラスファーン", "ゲームを終了しますか？");
 }
-
-// ---------------------------------------------------------------------------
-// Office events (the secretary's scenes), not built yet
-// ---------------------------------------------------------------------------
-
-// Absence report: once built, starts mode 3 with a Secretary after a day or
-// more away (tutorial over, "KEY_APP_BACK", "KEY_BACKGROUND") and returns true.
-bool OfficeScene::CheckBackgroundGang() { return false; }
-
-// Money milestones: once built, adds a Secretary for the highest milestone
-// reached and not shown yet (mode 4).
-void OfficeScene::CheckMoneyEvent() {}
-
-// Secretary event (mode 4): once built, feeds the event's lines and returns to
-// idle when she has gone. Until then a stray mode 4 just ends.
-void OfficeScene::UpdateSecretaryEvent() {
-    if (!m_Secretary) {
-        m_Mode = MODE_IDLE;
-        m_EventIndex = -1;
-    }
-}
-
-// Absence report (mode 3): once built, shows the tribute taken while away.
-void OfficeScene::updateAbsenceReport() {
-    if (!m_Secretary) reenableAfterVisit();
-}
-
-// First entry after a territory was bought or the game was cleared: opens the
-// share pop-up or the secretary once the office events exist.
-void OfficeScene::checkFirstEntryEvent() {}
 
 // ---------------------------------------------------------------------------
 // Hooks for screens other issues build

@@ -26,6 +26,7 @@ class Sprite;
 }  // namespace bf
 class Gang;
 class LoanSelect;
+class MapListLayer;
 class Secretary;
 class UILayer;
 
@@ -112,6 +113,11 @@ public:
     // Where the PC is (its button's menu), for the tutorial's spotlight.
     bf::Vec2 GetPcPosition() const;
 
+    // Money after `visits` absence visits at `rate` each. Amounts that fit 32
+    // bits are reduced in single precision, as the game's figures expect;
+    // larger ones in double precision instead of being cut to 32 bits.
+    static long long AbsenceMoneyAfter(long long funds, int visits, float rate);
+
 protected:
     bool init() override;
 
@@ -140,6 +146,14 @@ private:
     void finishLoanSelect();
     void finishGang();
 
+    // --- office events (OfficeEvents.cpp) ---
+    // The first-entry event of a new territory or of the cleared game.
+    void checkFirstEntryEvent();
+    // Runs the absence report (mode 3) frame by frame.
+    void updateAbsenceReport();
+    // Adds the secretary of an event at z 5.
+    void openEventSecretary();
+
     // --- screens not built yet ---
     // Adds the tutorial overlay (TutorialLayer) of `type` at z 10 once it exists.
     void openTutorialLayer(int type);
@@ -149,15 +163,11 @@ private:
     void removeTutorialLayer();
     // True when the overlay reports finished (its phase 3).
     bool isTutorialLayerFinished() const;
-    // The first-entry event of a new territory or of the cleared game, once it exists.
-    void checkFirstEntryEvent();
     // Adds the review pop-up (Popup_Review) at z 10 once it exists; true when added.
     bool openReviewPopup();
     // True when the review pop-up reports closed.
     bool isReviewPopupClosed() const;
     void removeReviewPopup();
-    // Runs the absence report (mode 3) frame by frame.
-    void updateAbsenceReport();
 
     UILayer* m_Hud = nullptr;
     bf::Menu* m_PcMenu = nullptr;
@@ -179,4 +189,5 @@ private:
     bf::Node* m_SharePopup = nullptr;   // Popup_ClearShare, once it exists
     bf::Node* m_ReviewPopup = nullptr;  // Popup_Review, once it exists
     bool m_EnterFinished = false;
+    bf::RefPtr<MapListLayer> m_MapList;  // the open territory list (a child of the HUD), held until it leaves
 };

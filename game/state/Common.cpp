@@ -48,16 +48,20 @@ int Common::getRandom(int a, int b) {
 // ---------------------------------------------------------------------------
 // Rounding
 // ---------------------------------------------------------------------------
-int Common::Rounding(int x, int n) {
-    const int step = 10 * n;
+int Common::Rounding(int x, int n) { return int(Rounding((long long)x, n)); }
+
+int Common::RoundingUp(int x, int n) { return int(RoundingUp((long long)x, n)); }
+
+long long Common::Rounding(long long x, int n) {
+    const long long step = 10LL * n;
     if (step == 0) return x;
-    return ((x + 5 * n) / step) * step;
+    return ((x + 5LL * n) / step) * step;
 }
 
-int Common::RoundingUp(int x, int n) {
-    int p = 1;
+long long Common::RoundingUp(long long x, int n) {
+    long long p = 1;
     for (int i = 0; i < n; ++i) p *= 10;
-    int r = (x / p) * p;
+    long long r = (x / p) * p;
     if (x % p > 0) r += p;
     return r;
 }

@@ -40,6 +40,9 @@ public:
     int Rounding(int x, int n);
     // x rounded up to a multiple of 10^n (n >= 1); negative x toward zero.
     int RoundingUp(int x, int n);
+    // The same two rules for amounts beyond 32 bits.
+    long long Rounding(long long x, int n);
+    long long RoundingUp(long long x, int n);
 
     // Decimal text with "," between groups of three digits ("-1,000").
     std::string toStringWithAddComma(long long value);

@@ -406,8 +406,8 @@ bool UILayer::canUseMenuButton() const {
 }
 
 void UILayer::GoTownListPushCallback(Ref*) {
-    if (!canUseMenuButton()) return;
-    openTerritoryList();
+    if (!canUseMenuButton() || m_TerritoryListRequested) return;
+    m_TerritoryListRequested = true;
     PlaySE(SE_BUTTON);
 }
 
@@ -466,6 +466,12 @@ void UILayer::GoPublicityListPushCallback(Ref*) {
         ShareUtils::ShowAlert("秘書", "「残り" + std::to_string(seconds) + "秒" + "でもう一度できます。」");
 }
 
+bool UILayer::TakeTerritoryListRequest() {
+    const bool requested = m_TerritoryListRequested;
+    m_TerritoryListRequested = false;
+    return requested;
+}
+
 void UILayer::setMovieAdButton() {
     if (m_MovieAdMenu || !m_BottomLayer) return;
     auto* item = MenuItemImage::create("button_ad_movie.png", "button_ad_movie_tap.png",
@@ -511,9 +517,6 @@ void UILayer::SuccessPostAdvertise(const int& service) {
 // ---------------------------------------------------------------------------
 // Hooks for screens other issues build
 // ---------------------------------------------------------------------------
-
-// Opens the territory list (MapListLayer) over this HUD once it exists.
-void UILayer::openTerritoryList() {}
 
 // The office opens the album on its next frame (the HUD includes no screen).
 void UILayer::openCustomerList() { m_CustomerListRequested = true; }

@@ -96,6 +96,10 @@ public:
     // Holds the count-up where it is.
     bool m_IsReturnMoneyStop = false;
 
+    // True once after the territory-list button was pressed: the scene that
+    // owns the HUD opens the list (MapListLayer) over it.
+    bool TakeTerritoryListRequest();
+
     // --- office extras ---
     // Shows the pulsing reward-video button (office); once.
     void setMovieAdButton();
@@ -160,8 +164,6 @@ private:
     bool canUseMenuButton() const;
 
     // --- screens not built yet ---
-    // Opens the territory list (MapListLayer) over this HUD once it exists.
-    void openTerritoryList();
     // Asks the office for the customer album.
     void openCustomerList();
     // Opens the settings screen (SettingLayer) once it exists.
@@ -189,6 +191,7 @@ private:
     bf::Menu* m_MovieAdMenu = nullptr;
     bf::Sprite* m_TownListBadge = nullptr;
     bf::Sprite* m_PublicityBadge = nullptr;
+    bool m_TerritoryListRequested = false;
 
     bool m_TownRequested = false;
     bool m_CustomerListRequested = false;
