@@ -40,8 +40,8 @@ struct Result {
 
 // Runs the executable; the arguments are the test's own paths, never outside input.
 Result RunGame(const std::string& args, const std::string& script = "") {
-    std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + std::string(BF_BINARY_DIR) +
-        "/brassfern " + args + " 2>&1";
+    std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + std::string(BF_BINARY_DIR) + "/brassfern " +
+        args + " 2>&1";
     std::string scriptFile;
     if (!script.empty()) {
         char pattern[] = "/tmp/bf-transfer-script-XXXXXX";
@@ -108,19 +108,19 @@ protected:
         // A game with a bit of everything: money, a loan in the ledger, a
         // territory, statistics, a setting.
         const Result r = RunGame(Headless(played),
-                             "frames 200\n"
-                             "set KEY_MONEY_ABOVE int 12\n"
-                             "set KEY_MONEY_BELOW int 34567\n"
-                             "set KEY_BORROWD_TYPE3 int 7\n"
-                             "set KEY_BORROWD_MONEY3 int 140000\n"
-                             "set KEY_BORROWD_TIME3 int 1799999000\n"
-                             "set KEY_MAP_LEVEL0 int 2\n"
-                             "set KEY_APPER7 int 3\n"
-                             "set PROFILE_PREVIEWED7 bool true\n"
-                             "set KEY_TUTORIAL_STATE int 10\n"
-                             // The relaunched game loads the ledger, so it keeps the loan.
-                             "restart hard\n"
-                             "frames 200\n");
+                                 "frames 200\n"
+                                 "set KEY_MONEY_ABOVE int 12\n"
+                                 "set KEY_MONEY_BELOW int 34567\n"
+                                 "set KEY_BORROWD_TYPE3 int 7\n"
+                                 "set KEY_BORROWD_MONEY3 int 140000\n"
+                                 "set KEY_BORROWD_TIME3 int 1799999000\n"
+                                 "set KEY_MAP_LEVEL0 int 2\n"
+                                 "set KEY_APPER7 int 3\n"
+                                 "set PROFILE_PREVIEWED7 bool true\n"
+                                 "set KEY_TUTORIAL_STATE int 10\n"
+                                 // The relaunched game loads the ledger, so it keeps the loan.
+                                 "restart hard\n"
+                                 "frames 200\n");
         ASSERT_EQ(r.status, 0) << r.out;
         exported = scratch.path() / "game.bfsave";
         const Result e = RunGame("--data-dir " + played.string() + " --export-save " + exported.string());
@@ -226,8 +226,9 @@ TEST_F(SaveTransfer, AnImportWhileTheGameRunsOnTheSaveIsRefused) {
     ASSERT_TRUE(fs::exists(ready));
 
     const fs::path other = scratch.path() / "other.bfsave";
-    WriteBytes(other, Edited(ReadBytes(exported), "entry int \"KEY_MONEY_BELOW\" 34567",
-                             "entry int \"KEY_MONEY_BELOW\" 222", true));
+    WriteBytes(
+        other,
+        Edited(ReadBytes(exported), "entry int \"KEY_MONEY_BELOW\" 34567", "entry int \"KEY_MONEY_BELOW\" 222", true));
     const Result r = Import(played, other);
     EXPECT_EQ(r.status, 1) << r.out;
     EXPECT_NE(r.out.find("is open in a running game: quit the game first"), std::string::npos) << r.out;
@@ -245,8 +246,9 @@ TEST_F(SaveTransfer, AnImportWhileTheGameRunsOnTheSaveIsRefused) {
 TEST_F(SaveTransfer, TheBackupNamedAfterAnImportBringsTheOldGameBack) {
     const std::string oldGame = StoreText(played / kSaveName);
     const fs::path other = scratch.path() / "other.bfsave";
-    WriteBytes(other, Edited(ReadBytes(exported), "entry int \"KEY_MONEY_ABOVE\" 12",
-                             "entry int \"KEY_MONEY_ABOVE\" 99", true));
+    WriteBytes(
+        other,
+        Edited(ReadBytes(exported), "entry int \"KEY_MONEY_ABOVE\" 12", "entry int \"KEY_MONEY_ABOVE\" 99", true));
     const Result r = Import(played, other);
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_NE(StoreText(played / kSaveName), oldGame);
@@ -267,27 +269,33 @@ TEST_F(SaveTransfer, ADroppedFileIsAskedAboutAndReplacesTheGameWhole) {
     WriteBytes(bad, ReadBytes(exported).substr(0, 200));
     const fs::path running = scratch.path() / "running";
     const Result r = RunGame(Headless(running),
-                         "frames 100\n"
-                         "set KEY_MONEY_BELOW int 5\n"
-                         "set LOAN_APPERED20 bool true\n"
-                         // A bad file is refused in the game's words; the game goes on.
-                         "drop " + bad.string() + "\n"
-                         "frames 2\n"
-                         "dump calls\n"
-                         "answer ok\n"
-                         // Cancel keeps the game.
-                         "drop " + exported.string() + "\n"
-                         "frames 2\n"
-                         "answer cancel\n"
-                         "frames 2\n"
-                         "dump store\n"
-                         // OK replaces it on a relaunch and names the backup.
-                         "drop " + exported.string() + "\n"
-                         "frames 2\n"
-                         "answer ok\n"
-                         "frames 3\n"
-                         "dump calls\n"
-                         "dump store\n");
+                             "frames 100\n"
+                             "set KEY_MONEY_BELOW int 5\n"
+                             "set LOAN_APPERED20 bool true\n"
+                             // A bad file is refused in the game's words; the game goes on.
+                             "drop " +
+                                 bad.string() +
+                                 "\n"
+                                 "frames 2\n"
+                                 "dump calls\n"
+                                 "answer ok\n"
+                                 // Cancel keeps the game.
+                                 "drop " +
+                                 exported.string() +
+                                 "\n"
+                                 "frames 2\n"
+                                 "answer cancel\n"
+                                 "frames 2\n"
+                                 "dump store\n"
+                                 // OK replaces it on a relaunch and names the backup.
+                                 "drop " +
+                                 exported.string() +
+                                 "\n"
+                                 "frames 2\n"
+                                 "answer ok\n"
+                                 "frames 3\n"
+                                 "dump calls\n"
+                                 "dump store\n");
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("読み込めません"), std::string::npos);
     EXPECT_NE(r.out.find("ファイルが途中で切れています。"), std::string::npos);
@@ -301,6 +309,20 @@ TEST_F(SaveTransfer, ADroppedFileIsAskedAboutAndReplacesTheGameWhole) {
     EXPECT_TRUE(holds(lastStore, "\"KEY_MONEY_BELOW\":34567,")) << r.out.substr(lastStore, 30);
     const std::string afterImport = r.out.substr(lastStore);
     EXPECT_EQ(afterImport.find("LOAN_APPERED20"), std::string::npos) << "a key of the old game survived";
+}
+
+TEST(SaveTransferFlags, TheHelpListsThemAndTheyRunAlone) {
+    const Result help = RunGame("--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("--export-save FILE"), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("--import-save FILE"), std::string::npos) << help.out;
+    const Result mixed = RunGame("--export-save x.bfsave --seed 3");
+    EXPECT_EQ(mixed.status, 2);
+    EXPECT_NE(mixed.out.find("--export-save runs alone"), std::string::npos) << mixed.out;
+    ScratchDir dir("save-transfer-none");
+    const Result none = RunGame("--data-dir " + dir.str() + "/empty --export-save " + dir.str() + "/x.bfsave");
+    EXPECT_EQ(none.status, 1);
+    EXPECT_NE(none.out.find("there is no save"), std::string::npos) << none.out;
 }
 
 TEST(SaveKeys, EveryKeyAtTheEndsOfItsRangeGoesThroughTheFormat) {
