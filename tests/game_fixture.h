@@ -110,8 +110,8 @@ protected:
     void frames(int n) { session_->frames(n); }
     void wait(float seconds) { session_->frames(int(seconds * 60.0f + 0.5f)); }
 
-    // Answers a full-screen ad card if one is shown (every 100th PC tap, every
-    // 7th scene switch).
+    // Closes a full-screen ad card if one is shown (only with the old stand-in
+    // cards on: `ad-cards on` or --ad-cards).
     void closeAdCard() {
         if (DesktopActivity::shared().isDialogOpen(DesktopActivity::DialogKind::FullScreenAd)) run("close-ad");
     }

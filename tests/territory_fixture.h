@@ -39,6 +39,8 @@ protected:
             // ... and so have the money milestones.
             for (const char* m : {"5000000", "10000000", "50000000", "100000000", "500000000"})
                 s.setBool(std::string("MONEY_EVENT_") + m, false);
+            // ... and so has the review request.
+            s.setBool("ReviewPopupFinished", true);
             if (extra) extra(s);
         });
         Singleton<SaveData>::DestroyInstance();

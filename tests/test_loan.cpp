@@ -180,7 +180,7 @@ TEST_F(LoanTest, NewcomerBadgeShowsOncePerType) {
     EXPECT_EQ(tree().find("newcomer.png"), std::string::npos);
 }
 
-TEST_F(LoanTest, EveryTwentiethCloseShowsTheFullScreenAd) {
+TEST_F(LoanTest, EveryTwentiethCloseCallsTheFullScreenAdWhichShowsNothingWithoutCards) {
     enterOffice();
     // The counter runs for the whole process; close up to one before the next multiple of 20.
     auto closeOne = [this] {
@@ -190,6 +190,20 @@ TEST_F(LoanTest, EveryTwentiethCloseShowsTheFullScreenAd) {
         loan->removeFromParent();
         frames(1);
     };
+    auto spotCalls = [this] {
+        run("dump calls");
+        const std::string call = "{\"name\":\"show\",\"args\":[\"602126\"]}";
+        int n = 0;
+        for (size_t at = lastDump().find(call); at != std::string::npos; at = lastDump().find(call, at + 1)) ++n;
+        return n;
+    };
+    while ((LoanSelect::GetCloseCount() + 1) % LoanSelect::kCloseAdInterval != 0) closeOne();
+    const int before = spotCalls();
+    closeOne();
+    EXPECT_EQ(spotCalls(), before + 1);
+    EXPECT_FALSE(DesktopActivity::shared().isDialogOpen(DesktopActivity::DialogKind::FullScreenAd));
+    // With the old stand-in cards on, the next twentieth close shows one.
+    run("ad-cards on");
     while ((LoanSelect::GetCloseCount() + 1) % LoanSelect::kCloseAdInterval != 0) closeOne();
     EXPECT_FALSE(DesktopActivity::shared().isDialogOpen(DesktopActivity::DialogKind::FullScreenAd));
     closeOne();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "lending/EscapeCity.h"
+#include "office/Popup_ClearShare.h"
 #include "state/SoundManager.h"
 #include "territory_fixture.h"
 #include "town_fixture.h"
@@ -39,6 +40,12 @@ TEST_F(TerritoryTest, ExpansionLinesAfterEachPurchaseOneTimeOnly) {
         SCOPED_TRACE("expansion " + std::to_string(e));
         enterWith(0, e + 2, 1, kNow, [e](bf::Store& s) { s.setBool("OFFICE_FIRST_BOOT_" + std::to_string(e), true); });
         ASSERT_EQ(office()->GetMode(), OfficeScene::MODE_SECRETARY);
+        // The share pop-up of the new territory comes first.
+        wait(0.6f);
+        ASSERT_NE(Popup_ClearShare::_mine, nullptr);
+        EXPECT_EQ(Popup_ClearShare::_mine->getIndex(), e + 1);
+        EXPECT_EQ(office()->GetSecretary(), nullptr);
+        run("tap-text キャンセル");
         Secretary* s = waitForSecretary();
         ASSERT_NE(s, nullptr);
         EXPECT_EQ(readSecretary(s), expected[e]);

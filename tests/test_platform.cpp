@@ -365,6 +365,12 @@ TEST_F(Platform, FooterBannerAndFullScreenCardFollowTheCalls) {
     AdUtils::HideFooterAd();
     EXPECT_FALSE(activity().isFooterBannerShown());
 
+    // Without the cards a full-screen ad shows nothing: no network, no fill.
+    AdUtils::ShowFullScreenAd(2);
+    EXPECT_FALSE(activity().isDialogOpen(DesktopActivity::DialogKind::FullScreenAd));
+    EXPECT_EQ(activity().openDialogCount(), 0u);
+
+    EXPECT_EQ(run("ad-cards on"), "");
     AdUtils::ShowFullScreenAd(2);
     EXPECT_TRUE(activity().isDialogOpen(DesktopActivity::DialogKind::FullScreenAd));
     EXPECT_EQ(run("close-ad"), "");
@@ -397,7 +403,8 @@ TEST_F(Platform, EveryAnswerWithoutItsDialogIsAClearError) {
         {"choose cancel", "no service"}, {"post success", "no post"},     {"post fail", "no post"},
         {"movie watched", "no video"},   {"movie closed", "no video"},    {"close-ad", "no full-screen"},
         {"answer maybe", "ok|cancel"},   {"choose myspace", "twitter|"},  {"post later", "success|fail|cancel"},
-        {"movie", "ready|unready"},      {"close-ad now", "no argument"},
+        {"movie", "ready|unready"},      {"close-ad now", "no argument"}, {"ad-cards", "on|off"},
+        {"ad-cards maybe", "on|off"},
     };
     for (const auto& [line, message] : cases) {
         const std::string error = run(line);

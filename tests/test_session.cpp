@@ -110,6 +110,54 @@ TEST(SessionArgs, FlagsAreParsedAndBadOnesRefused) {
     EXPECT_EQ(o.seed, 7u);
 }
 
+TEST(SessionArgs, TheProgramsOwnFlagsAreParsedThroughTheirSettersAndListedInTheHelp) {
+    bool loud = false;
+    std::string level;
+    const std::vector<CommandLineFlag> flags = {
+        {"--loud", "", "play everything loud",
+         [&](const std::string&, std::string*) {
+             loud = true;
+             return true;
+         }},
+        {"--level", "N", "start at level N",
+         [&](const std::string& v, std::string* error) {
+             if (v != "1" && v != "2") {
+                 *error = "--level wants 1 or 2";
+                 return false;
+             }
+             level = v;
+             return true;
+         }},
+        // A name the engine has is the engine's.
+        {"--seed", "N", "never reached", [](const std::string&, std::string*) { return false; }},
+    };
+    struct Case {
+        std::vector<const char*> args;
+        bool ok;
+        const char* errorPart;
+    };
+    const Case cases[] = {
+        {{"bf", "--loud", "--level", "2", "--seed", "5"}, true, ""},
+        {{"bf", "--level"}, false, "needs a value"},
+        {{"bf", "--level", "9"}, false, "--level wants 1 or 2"},
+        {{"bf", "--quiet"}, false, "unknown option"},
+    };
+    for (const Case& c : cases) {
+        SessionOptions o;
+        std::string error;
+        std::vector<char*> argv;
+        for (const char* a : c.args) argv.push_back(const_cast<char*>(a));
+        EXPECT_EQ(ParseSessionArgs(int(argv.size()), argv.data(), &o, &error, flags), c.ok) << c.args[1];
+        EXPECT_NE(error.find(c.errorPart), std::string::npos) << error;
+        if (c.ok) EXPECT_EQ(o.seed, 5u);
+    }
+    EXPECT_TRUE(loud);
+    EXPECT_EQ(level, "2");
+    const std::string usage = SessionUsage("bf", flags);
+    EXPECT_NE(usage.find("  --loud               play everything loud\n"), std::string::npos) << usage;
+    EXPECT_NE(usage.find("  --level N            start at level N\n"), std::string::npos) << usage;
+}
+
 TEST_F(SessionTest, MalformedLinesAreErrorsWithAMessage) {
     const char* bad[] = {"frames",          "frames many",       "tap 1",
                          "wait -1",         "clock +x",          "key home",

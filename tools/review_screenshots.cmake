@@ -3,7 +3,9 @@
 # real drawing and write PNGs of it (the loan offer, the office, the town);
 # the screen-size runs of the modal screens (tests/test_modal_screens.cpp)
 # add the loan offer, the yakuza visit and the collection dialog at 4:3 and
-# 19.5:9 (*_4x3.png, *_19_5x9.png).
+# 19.5:9 (*_4x3.png, *_19_5x9.png); tests/test_ads.cpp adds the office and
+# the town with a hint in the footer banner strip at both sizes
+# (ad_banner_office_*.png, ad_banner_town_*.png).
 #   cmake --build <build dir> --target review_screenshots
 # writes <build dir>/review-screenshots/*.png. Not part of ALL, and ctest
 # leaves these tests out (see the tests section of CMakeLists.txt).

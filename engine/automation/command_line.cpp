@@ -11,19 +11,19 @@ namespace {
 // Smallest and largest window side --size accepts, in pixels.
 constexpr int64_t kMinWindowSide = 64;
 constexpr int64_t kMaxWindowSide = 16384;
-// Where the summaries of the help text start.
-constexpr size_t kHelpColumn = 22;
+// Column at which a flag's summary starts in the help text.
+constexpr size_t kUsageSummaryColumn = 23;
+
+const CommandLineFlag* FindFlag(const std::vector<CommandLineFlag>& flags, const std::string& name) {
+    for (const CommandLineFlag& f : flags)
+        if (f.name == name) return &f;
+    return nullptr;
+}
 
 }  // namespace
 
-std::string SessionUsage(const std::string& programName, const std::vector<ProgramFlag>& programFlags) {
-    std::string own;
-    for (const ProgramFlag& f : programFlags) {
-        std::string head = "  " + f.name + " " + f.valueName;
-        if (head.size() < kHelpColumn) head.resize(kHelpColumn, ' ');
-        own += head + " " + f.summary + "\n";
-    }
-    return "usage: " + programName +
+std::string SessionUsage(const std::string& programName, const std::vector<CommandLineFlag>& programFlags) {
+    std::string out = "usage: " + programName +
         " [options]\n"
         "  --headless           draw offscreen (no window); needs --script\n"
         "  --data-dir DIR       where saves live (default: $XDG_DATA_HOME/" +
@@ -37,13 +37,18 @@ std::string SessionUsage(const std::string& programName, const std::vector<Progr
         "  --clock EPOCH        set the wall clock (epoch seconds) at start\n"
         "  --script FILE|-      run automation commands from FILE or standard input\n"
         "  --help               show this text\n"
-        "  --help-commands-markdown  print the script commands as a Markdown table\n" +
-        own;
+        "  --help-commands-markdown  print the script commands as a Markdown table\n";
+    for (const CommandLineFlag& f : programFlags) {
+        std::string left = "  " + f.name + (f.valueName.empty() ? "" : " " + f.valueName);
+        left += left.size() < kUsageSummaryColumn ? std::string(kUsageSummaryColumn - left.size(), ' ') : " ";
+        out += left + f.summary + "\n";
+    }
+    return out;
 }
 
 bool ParseSessionArgs(int argc, char** argv, SessionOptions* o, std::string* error,
-                      const std::vector<ProgramFlag>& programFlags) {
-    bool otherThanDataAndClock = false;  // a flag that cannot go with a program flag
+                      const std::vector<CommandLineFlag>& programFlags) {
+    bool otherThanDataAndClock = false;  // a flag that cannot go with one that runs alone
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto value = [&](std::string* v) {
@@ -55,11 +60,8 @@ bool ParseSessionArgs(int argc, char** argv, SessionOptions* o, std::string* err
             return true;
         };
         std::string v;
-        const ProgramFlag* own = nullptr;
-        for (const ProgramFlag& f : programFlags) {
-            if (f.name == a) own = &f;
-        }
-        if (a != "--data-dir" && a != "--clock" && !own) otherThanDataAndClock = true;
+        const CommandLineFlag* own = FindFlag(programFlags, a);
+        if (a != "--data-dir" && a != "--clock" && !(own && own->runAlone)) otherThanDataAndClock = true;
         if (a == "--headless") {
             o->headless = true;
         } else if (a == "--fullscreen") {
@@ -111,21 +113,27 @@ bool ParseSessionArgs(int argc, char** argv, SessionOptions* o, std::string* err
                 return false;
             }
             o->script = v;
-        } else if (own) {
-            if (!value(&v)) return false;
-            if (v.empty() || !o->programFlag.empty()) {
-                *error = v.empty() ? a + " needs " + own->valueName : "only one of the program's own flags at a time";
+        } else if (const CommandLineFlag* flag = FindFlag(programFlags, a)) {
+            if (!flag->valueName.empty() && !value(&v)) return false;
+            if (flag->valueName.empty()) v.clear();
+            if (!flag->set(v, error)) {
+                if (error->empty()) *error = a + " does not take '" + v + "'";
                 return false;
             }
-            o->programFlag = a;
-            o->programFlagValue = v;
+            if (flag->runAlone) {
+                if (!o->runAloneFlag.empty()) {
+                    *error = o->runAloneFlag + " and " + a + " cannot go together";
+                    return false;
+                }
+                o->runAloneFlag = a;
+            }
         } else {
             *error = "unknown option '" + a + "'";
             return false;
         }
     }
-    if (!o->programFlag.empty() && otherThanDataAndClock) {
-        *error = o->programFlag + " runs alone: only --data-dir and --clock go with it";
+    if (!o->runAloneFlag.empty() && otherThanDataAndClock) {
+        *error = o->runAloneFlag + " runs alone: only --data-dir and --clock go with it";
         return false;
     }
     if (o->headless && o->script.empty() && !o->help && !o->helpCommandsMarkdown) {

@@ -2,7 +2,7 @@
 //
 //   NAME [--headless] [--data-dir DIR] [--size WxH] [--fullscreen] [--seed N]
 //        [--clock EPOCH] [--script FILE|-] [--help] [--help-commands-markdown]
-//        [the program's own flags, each with one value]
+//        [the program's own flags]
 //
 // Parsing never exits or prints: a bad flag or value comes back as a message.
 #pragma once
@@ -27,16 +27,17 @@ struct SessionOptions {
     std::string script;  // file, "-" for standard input, empty for none
     bool help = false;
     bool helpCommandsMarkdown = false;  // print the script commands as a Markdown table
-    std::string programFlag;            // one of the program's own flags ("" for none)
-    std::string programFlagValue;       // its value
+    std::string runAloneFlag;           // a program flag that runs instead of a session ("" for none)
 };
 
-// Parses the command line; `programFlags` are the program's own. Returns false
-// with a message for an unknown flag or a bad value. A program flag runs alone:
-// only --data-dir and --clock go with it.
+// Parses the command line: the engine's flags into *out, the program's own
+// (`programFlags`) through their setters. Returns false with a message for an
+// unknown flag or a bad value, or for a flag that runs alone given with others
+// than --data-dir and --clock.
 bool ParseSessionArgs(int argc, char** argv, SessionOptions* out, std::string* error,
-                      const std::vector<ProgramFlag>& programFlags = {});
-// The flags part of the --help text, for the program called `programName`.
-std::string SessionUsage(const std::string& programName, const std::vector<ProgramFlag>& programFlags = {});
+                      const std::vector<CommandLineFlag>& programFlags = {});
+// The flags part of the --help text, for the program called `programName`,
+// with the program's own flags after the engine's.
+std::string SessionUsage(const std::string& programName, const std::vector<CommandLineFlag>& programFlags = {});
 
 }  // namespace bf

@@ -20,16 +20,16 @@ constexpr int kUsageErrorStatus = 2;
 // Exit status when the backend or the store cannot start.
 constexpr int kStartErrorStatus = 1;
 
-// Runs one of the program's own flags: the data folder, the clock and the log
-// as a session would have them, but no window and no launch.
-int RunProgramFlag(Application& app, const std::vector<ProgramFlag>& flags, const SessionOptions& options) {
+// Runs a program flag that does one job instead of the game: the data folder,
+// the clock and the log as a session would have them, but no window and no launch.
+int RunAlone(Application& app, const std::vector<CommandLineFlag>& flags, const SessionOptions& options) {
     files::setDataDir(options.dataDir.empty() ? files::defaultDataDir(app.name) : options.dataDir);
     if (options.haveClock) clock::set(options.clock);
     setLogProgramName(app.name);
     files::makeDirs(files::dataDir());
     setLogFile(files::dataDir() + "/" + app.name + ".log");
-    for (const ProgramFlag& f : flags) {
-        if (f.name == options.programFlag) return f.run(options.programFlagValue);
+    for (const CommandLineFlag& f : flags) {
+        if (f.name == options.runAloneFlag) return f.runAlone();
     }
     return kUsageErrorStatus;
 }
@@ -40,21 +40,21 @@ int RunMain(Application& app, int argc, char** argv) {
     SessionOptions options;
     std::string error;
     const char* name = app.name.c_str();
-    const std::vector<ProgramFlag> flags = app.programFlags();
-    if (!ParseSessionArgs(argc, argv, &options, &error, flags)) {
-        std::fprintf(stderr, "%s: %s\n\n%s", name, error.c_str(), SessionUsage(app.name, flags).c_str());
+    const std::vector<CommandLineFlag> programFlags = app.commandLineFlags();
+    if (!ParseSessionArgs(argc, argv, &options, &error, programFlags)) {
+        std::fprintf(stderr, "%s: %s\n\n%s", name, error.c_str(), SessionUsage(app.name, programFlags).c_str());
         return kUsageErrorStatus;
     }
     if (options.help || options.helpCommandsMarkdown) {
         // The command table belongs to a session; this one never starts.
         const Session unstarted(app, options);
         const std::string text = options.help
-            ? SessionUsage(app.name, flags) + "\n" + CommandListText(unstarted.commands())
+            ? SessionUsage(app.name, programFlags) + "\n" + CommandListText(unstarted.commands())
             : CommandTableMarkdown(unstarted.commands());
         std::fputs(text.c_str(), stdout);
         return 0;
     }
-    if (!options.programFlag.empty()) return RunProgramFlag(app, flags, options);
+    if (!options.runAloneFlag.empty()) return RunAlone(app, programFlags, options);
     InstallStopSignalHandlers();
     Session session(app, options);
     if (!session.start(&error)) {

@@ -31,17 +31,20 @@ struct ScriptCommand {
     bool takesWholeLine = false;
 };
 
-// One command-line flag of the program's own (e.g. "--export-save FILE"). Such
-// a flag runs instead of the game: the data folder and the clock are set as
-// for a session, no window opens, and the program exits with what `run`
-// returns.
-struct ProgramFlag {
-    std::string name;       // "--export-save"
-    std::string valueName;  // "FILE"; every program flag takes one value
-    std::string summary;    // one line for --help
-    // Does the work; messages go to standard output or error. Returns the
-    // exit status (0 fine).
-    std::function<int(const std::string& value)> run;
+// One command-line flag of the program, parsed after the engine's own
+// (`--headless`, `--size`, ...) and listed under them in `--help`.
+struct CommandLineFlag {
+    std::string name;       // with its dashes, e.g. "--ad-cards"
+    std::string valueName;  // e.g. "N" for "--level N"; empty for a switch
+    std::string summary;    // what it does, in a few words
+    // Takes the flag (with its value, "" for a switch); false with a message
+    // in *error when the value does not fit.
+    std::function<bool(const std::string& value, std::string* error)> set;
+    // Set for a flag that does one job instead of the game (e.g. exporting
+    // the save): after parsing, with the data folder and the clock set as for
+    // a session but no window and no launch, the program exits with what it
+    // returns. Only --data-dir and --clock go with such a flag.
+    std::function<int()> runAlone;
 };
 
 class Application {
@@ -72,10 +75,6 @@ public:
     void requestRelaunch() { relaunchRequested = true; }
     bool relaunchRequested = false;
 
-    // The program's own command-line flags, listed after the engine's in
-    // --help. A name the engine already has is never reached.
-    virtual std::vector<ProgramFlag> programFlags() { return {}; }
-
     // Seeds every random source of the program.
     virtual void seedRandom(uint32_t seed) {}
 
@@ -83,6 +82,9 @@ public:
     // dialogs), listed after the engine's. A name the engine already has is
     // never reached.
     virtual std::vector<ScriptCommand> automationCommands() { return {}; }
+    // The program's own command-line flags. A name the engine already has is
+    // never reached.
+    virtual std::vector<CommandLineFlag> commandLineFlags() { return {}; }
     // JSON array of every call made to the platform layer, in order.
     virtual std::string automationCallLog() { return "[]"; }
 

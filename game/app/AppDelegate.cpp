@@ -107,9 +107,13 @@ void AppDelegate::seedRandom(uint32_t seed) { Singleton<Common>::GetInstance()->
 
 std::vector<ScriptCommand> AppDelegate::automationCommands() { return PlatformScriptCommands(); }
 
-std::string AppDelegate::automationCallLog() { return CallLogJson(); }
+std::vector<CommandLineFlag> AppDelegate::commandLineFlags() {
+    std::vector<CommandLineFlag> flags = PlatformCommandLineFlags();
+    for (CommandLineFlag& f : SaveTransferApp::Flags()) flags.push_back(std::move(f));
+    return flags;
+}
 
-std::vector<ProgramFlag> AppDelegate::programFlags() { return SaveTransferApp::Flags(); }
+std::string AppDelegate::automationCallLog() { return CallLogJson(); }
 
 void AppDelegate::applicationDidReceiveFile(const std::string& path) { SaveTransferApp::FileDropped(*this, path); }
 

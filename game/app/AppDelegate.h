@@ -16,8 +16,8 @@ public:
     void applicationWillRelaunch() override;
     void seedRandom(uint32_t seed) override;
     std::vector<bf::ScriptCommand> automationCommands() override;
-    // --export-save FILE and --import-save FILE.
-    std::vector<bf::ProgramFlag> programFlags() override;
+    // The platform's flags, then --export-save FILE and --import-save FILE.
+    std::vector<bf::CommandLineFlag> commandLineFlags() override;
     // A save file dropped onto the window: asked about, then imported.
     void applicationDidReceiveFile(const std::string& path) override;
     std::string automationCallLog() override;

@@ -3,6 +3,7 @@
 
 #include "office/EventScene.h"
 #include "office/OfficeScene.h"
+#include "office/SettingLayer.h"
 #include "story/StoryScene.h"
 
 bf::Scene* CreateOfficeScene() { return OfficeScene::createScene(); }
@@ -10,3 +11,5 @@ bf::Scene* CreateOfficeScene() { return OfficeScene::createScene(); }
 bf::Scene* CreateStoryScene(bool replay, int chapter) { return StoryScene::createScene(replay, chapter); }
 
 bf::Scene* CreateOpeningEventScene() { return EventScene::createScene(); }
+
+void OpenSettingSheet(bf::Node* hud) { SettingLayer::create(hud); }

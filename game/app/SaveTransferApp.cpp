@@ -30,6 +30,8 @@ bf::Application* g_app = nullptr;
 bool g_accepted = false;
 // What to tell at the next launch ("" = nothing).
 std::string g_resultTitle, g_resultMessage;
+// The file named on the command line.
+std::string g_flagFile;
 
 std::string SavePath() { return bf::files::dataDir() + "/" + bf::kStoreFileName; }
 
@@ -95,11 +97,17 @@ void OnAnswer(int answer) {
 
 namespace SaveTransferApp {
 
-std::vector<bf::ProgramFlag> Flags() {
+std::vector<bf::CommandLineFlag> Flags() {
+    auto takeFile = [](const std::string& value, std::string* error) {
+        if (value.empty()) *error = "a save file is needed";
+        g_flagFile = value;
+        return !value.empty();
+    };
     return {
-        {"--export-save", "FILE", "write the whole save to FILE (a text file to carry to another machine)", ExportFlag},
+        {"--export-save", "FILE", "write the whole save to FILE (a text file to carry to another machine)", takeFile,
+         [] { return ExportFlag(g_flagFile); }},
         {"--import-save", "FILE", "replace the save by FILE's game after checking it; a backup keeps the old one",
-         ImportFlag},
+         takeFile, [] { return ImportFlag(g_flagFile); }},
     };
 }
 

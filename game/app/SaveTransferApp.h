@@ -20,8 +20,8 @@ namespace SaveTransferApp {
 // Exit status of a refused or failed export or import.
 constexpr int kRefusedStatus = 1;
 
-// The program's flags (AppDelegate::programFlags).
-std::vector<bf::ProgramFlag> Flags();
+// The program's flags (AppDelegate::commandLineFlags); each runs alone.
+std::vector<bf::CommandLineFlag> Flags();
 
 // A file dropped onto the window: checks it and asks (or tells why not).
 void FileDropped(bf::Application& app, const std::string& path);

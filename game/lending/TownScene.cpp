@@ -203,6 +203,11 @@ TownHuman* TownScene::TownHumanCreate(DebtorData::BORROWD_PERSON_DATA* data, int
 // ---------------------------------------------------------------------------
 
 void TownScene::update(float) {
+    // A watched reward video in the HUD has made every loan due at once.
+    if (m_Hud && m_Hud->TakeLoansMadeDue()) {
+        ShareFlag = true;
+        m_ShareFlagSeen = false;
+    }
     // Keep the flag up for one whole frame after this scene first sees it.
     if (ShareFlag) {
         if (m_ShareFlagSeen) {

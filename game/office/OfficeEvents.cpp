@@ -13,6 +13,7 @@
 #include "engine/store/store.h"
 #include "lending/Gang.h"
 #include "office/OfficeScene.h"
+#include "office/Popup_ClearShare.h"
 #include "office/Secretary.h"
 #include "platform/AdUtils.h"
 #include "state/Common.h"
@@ -25,6 +26,8 @@
 namespace {
 
 constexpr int kZSecretary = 5;
+// The share pop-up, above the secretary.
+constexpr int kZSharePopup = 10;
 // Event index of the cleared game; 0 … 4 are the expansions to territories 1 … 5.
 constexpr int kEventCleared = 5;
 constexpr int kMaxEventLines = 3;
@@ -127,9 +130,13 @@ void OfficeScene::checkFirstEntryEvent() {
     const int e = cleared ? kEventCleared : area - 1;
     const std::string key = kFirstBootPrefix + std::to_string(e);
     if (!Store().getBool(key, true)) return;
-    // The share pop-up (Popup_ClearShare) that comes before an expansion's
-    // lines is not part of the game yet: the secretary follows at once.
-    openEventSecretary();
+    if (e < kEventCleared) {
+        // The share pop-up comes first; the secretary follows when it closes.
+        m_SharePopup = Popup_ClearShare::create(area, m_Hud);
+        if (m_SharePopup) addChild(m_SharePopup, kZSharePopup);
+        if (AdUtils::isMovieAdReady()) m_Hud->setMovieAdButton();
+    }
+    if (!m_SharePopup) openEventSecretary();
     m_Mode = MODE_SECRETARY;
     m_EventIndex = e;
     m_EventLine = -1;
@@ -163,7 +170,14 @@ void OfficeScene::openEventSecretary() {
 }
 
 void OfficeScene::UpdateSecretaryEvent() {
-    if (m_SharePopup) return;  // the share pop-up comes first, once it exists
+    if (m_SharePopup) {
+        // The share pop-up comes first; its closing brings the secretary.
+        if (!m_SharePopup->finished) return;
+        m_SharePopup->removeFromParent();
+        m_SharePopup = nullptr;
+        openEventSecretary();
+        return;
+    }
     if (!m_Secretary) {
         m_Mode = MODE_IDLE;
         m_EventIndex = -1;

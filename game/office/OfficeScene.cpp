@@ -17,6 +17,7 @@
 #include "lending/Gang.h"
 #include "lending/LoanSelect.h"
 #include "lending/TownScene.h"
+#include "office/Popup_Review.h"
 #include "office/Secretary.h"
 #include "platform/AdUtils.h"
 #include "platform/Analytics.h"
@@ -109,7 +110,8 @@ bool OfficeScene::init() {
     m_LoanSelect = nullptr;
     m_Gang = nullptr;
     m_Secretary = nullptr;
-    m_SharePopup = m_ReviewPopup = nullptr;
+    m_SharePopup = nullptr;
+    m_ReviewPopup = nullptr;
     m_MailSprite = nullptr;
     m_BurstPending = false;
     m_EventIndex = -1;
@@ -550,11 +552,16 @@ void OfficeScene::removeTutorialLayer() {
 // The overlay's phase 3, once it exists.
 bool OfficeScene::isTutorialLayerFinished() const { return false; }
 
-// Adds the review pop-up (Popup_Review) at z 10 once it exists.
-bool OfficeScene::openReviewPopup() { return false; }
+// Adds the review pop-up at z 10.
+bool OfficeScene::openReviewPopup() {
+    if (m_ReviewPopup) return true;
+    m_ReviewPopup = Popup_Review::create();
+    if (!m_ReviewPopup) return false;
+    addChild(m_ReviewPopup, kZOverlay);
+    return true;
+}
 
-// The pop-up's closed flag, once it exists.
-bool OfficeScene::isReviewPopupClosed() const { return true; }
+bool OfficeScene::isReviewPopupClosed() const { return !m_ReviewPopup || m_ReviewPopup->finished; }
 
 void OfficeScene::removeReviewPopup() {
     if (!m_ReviewPopup) return;

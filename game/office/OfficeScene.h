@@ -27,6 +27,8 @@ class Sprite;
 class Gang;
 class LoanSelect;
 class MapListLayer;
+class Popup_ClearShare;
+class Popup_Review;
 class Secretary;
 class UILayer;
 
@@ -163,7 +165,7 @@ private:
     void removeTutorialLayer();
     // True when the overlay reports finished (its phase 3).
     bool isTutorialLayerFinished() const;
-    // Adds the review pop-up (Popup_Review) at z 10 once it exists; true when added.
+    // Adds the review pop-up (Popup_Review) at z 10; true when added.
     bool openReviewPopup();
     // True when the review pop-up reports closed.
     bool isReviewPopupClosed() const;
@@ -186,8 +188,8 @@ private:
     int m_AbsenceCount = 0;
     int m_EventIndex = -1;
     int m_EventLine = -1;
-    bf::Node* m_SharePopup = nullptr;   // Popup_ClearShare, once it exists
-    bf::Node* m_ReviewPopup = nullptr;  // Popup_Review, once it exists
+    Popup_ClearShare* m_SharePopup = nullptr;
+    Popup_Review* m_ReviewPopup = nullptr;
     bool m_EnterFinished = false;
     bf::RefPtr<MapListLayer> m_MapList;  // the open territory list (a child of the HUD), held until it leaves
 };

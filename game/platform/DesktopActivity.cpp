@@ -83,6 +83,8 @@ void DesktopActivity::clearAll() {
     movieReady_ = true;
     headerShown_ = false;
     pushReceiver_ = true;
+    adCards_ = false;
+    nextBannerHint_ = 0;
 }
 
 void DesktopActivity::tick(float dt) { advanceMovie(dt); }
@@ -173,7 +175,9 @@ std::string DesktopActivity::stateJson() {
     out += ",\"headerAd\":" + std::string(headerShown_ ? "true" : "false");
     out += ",\"footerBanner\":" + std::string(banner_ ? "true" : "false");
     out += ",\"pushReceiver\":" + std::string(pushReceiver_ ? "true" : "false");
-    out += ",\"notifications\":" + pendingNotificationsJson() + "}";
+    out += ",\"notifications\":" + pendingNotificationsJson();
+    out += ",\"adCards\":" + std::string(adCards_ ? "true" : "false");
+    out += ",\"footerHint\":" + bf::JsonString(footerBannerHint()) + "}";
     return out;
 }
 

@@ -1,8 +1,9 @@
 // DesktopActivity.h - the desktop stand-in for the phone's activity: it
 // records every platform call, draws the native views (alerts, the quit
 // confirmation, the service chooser, the post dialog, the reward video, the
-// full-screen ad card and the footer banner) above every scene and keeps the
-// local notifications. The player answers with the buttons, scripts with the
+// footer banner with its hints and, when asked for, the full-screen ad card)
+// above every scene and keeps the local notifications. Full-screen ads show nothing unless the old stand-in
+// cards are switched on (AdViews.cpp). The player answers with the buttons, scripts with the
 // platform's automation commands (PlatformCommands.h); both reach the game
 // through the native entry points.
 //
@@ -79,7 +80,13 @@ public:
     void showFooterBanner(const std::string& locationId);
     void hideFooterBanner();
     bool isFooterBannerShown();
+    // The hint the footer banner shows now; "" without a banner.
+    std::string footerBannerHint();
+    // Shows the spot's card when the cards are on; otherwise nothing (no fill).
     void showFullScreenAd(const std::string& spotId);
+    // The old stand-in cards at the full-screen ad points (off at start).
+    void setAdCardsShown(bool shown) { adCards_ = shown; }
+    bool areAdCardsShown() const { return adCards_; }
 
     // --- dialogs ---
     bool isDialogOpen(DialogKind kind);
@@ -93,7 +100,8 @@ public:
     bool closeFullScreenAd(std::string* error);
 
     // JSON of what the activity shows: {"dialogs":["alert",...],"movieReady":true,
-    // "headerAd":false,"footerBanner":true,"pushReceiver":true,"notifications":[...]}
+    // "headerAd":false,"footerBanner":true,"pushReceiver":true,"notifications":[...],
+    // "adCards":false,"footerHint":"..."}
     std::string stateJson();
 
     // Per-frame work: the video's progress.
@@ -104,7 +112,8 @@ public:
     void setHeadless(bool headless) { headless_ = headless; }
     bool isHeadless() const { return headless_; }
 
-    // Back to a fresh start: no calls, dialogs, notifications; video ready.
+    // Back to a fresh start: no calls, dialogs, notifications; video ready;
+    // no ad cards; the banner's hints from the first.
     void clearAll();
 
 private:
@@ -150,6 +159,8 @@ private:
     bool headerShown_ = false;
     bool pushReceiver_ = true;
     bool headless_ = true;
+    bool adCards_ = false;
+    int nextBannerHint_ = 0;  // the hint a new footer banner starts with
     int nextZ_ = kFirstDialogZ;
 };
 

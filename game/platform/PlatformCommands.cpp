@@ -7,6 +7,7 @@
 #include "platform/DesktopActivity.h"
 #include "platform/ShareUtils.h"
 
+using bf::CommandLineFlag;
 using bf::ScriptCommand;
 using bf::ScriptLine;
 
@@ -70,6 +71,16 @@ bool CloseAd(const ScriptLine& line, std::string* error) {
     return DesktopActivity::shared().closeFullScreenAd(error);
 }
 
+bool AdCards(const ScriptLine& line, std::string* error) {
+    const std::string arg = OnlyArgument(line);
+    if (arg != "on" && arg != "off") {
+        *error = "ad-cards wants on|off";
+        return false;
+    }
+    DesktopActivity::shared().setAdCardsShown(arg == "on");
+    return true;
+}
+
 }  // namespace
 
 std::vector<ScriptCommand> PlatformScriptCommands() {
@@ -80,5 +91,17 @@ std::vector<ScriptCommand> PlatformScriptCommands() {
         {"movie", "movie ready|unready|watched|closed",
          "make the reward video available or not, or end the playing one watched or closed early", Movie},
         {"close-ad", "close-ad", "close the full-screen ad", CloseAd},
+        {"ad-cards", "ad-cards on|off",
+         "show a stand-in card at every full-screen ad point (on), or nothing as without fill (off)", AdCards},
+    };
+}
+
+std::vector<CommandLineFlag> PlatformCommandLineFlags() {
+    return {
+        {"--ad-cards", "", "show a stand-in card at every full-screen ad point (closed with its button or close-ad)",
+         [](const std::string&, std::string*) {
+             DesktopActivity::shared().setAdCardsShown(true);
+             return true;
+         }},
     };
 }

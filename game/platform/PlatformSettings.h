@@ -31,6 +31,8 @@ constexpr const char* kMakerWebPageUrl = "https://www.example.com/brassfern/";
 constexpr float kMovieAdSeconds = 5.0f;
 // Height of the footer banner strip at the bottom of the screen, points.
 constexpr float kFooterBannerHeight = 100.0f;
+// How long the footer banner shows one hint before the next, seconds.
+constexpr float kBannerHintSeconds = 6.0f;
 // File in the data directory that collects analytics events and crash-log lines.
 constexpr const char* kAnalyticsLogFile = "analytics.log";
 

@@ -82,10 +82,11 @@ public:
     void ResetBGMVolume();
     void ResetSEVolume();
 
-    // Records the mute flag in "SOUND_MUTE" and flushes; volumes are untouched.
     // Stores the music and effect volumes (not while muted, when the engine
-    // plays at 0); called when the app goes to the background.
+    // plays at 0); called when the app goes to the background, which every
+    // normal exit passes through.
     void SaveVolumes();
+    // Records the mute flag in "SOUND_MUTE" and flushes; volumes are untouched.
     void SetMute(bool mute);
     bool GetMute() const { return m_Mute; }
 

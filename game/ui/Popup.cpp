@@ -13,6 +13,7 @@ using namespace bf;
 bool Popup::init() {
     finished = false;
     accepted = false;
+    closing = false;
     if (!Layer::init()) return false;
 
     // Owners are centred layers, so this layer's origin, and the (0, 0) of
@@ -38,6 +39,8 @@ bool Popup::init() {
 void Popup::FinishClose(float) { finished = true; }
 
 void Popup::Close(bool positive, float delay) {
+    if (closing) return;
+    closing = true;
     content->stopAllActions();
     content->setScale(1);
     content->setOpacity(255);

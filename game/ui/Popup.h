@@ -23,11 +23,18 @@ public:
     bool finished = false;  // the owner may remove the pop-up now
     bool accepted = false;  // the player chose the positive answer
 
+    // True once the closing has started (a second close changes nothing).
+    bool isClosing() const { return closing; }
+
 protected:
     // The closing every subclass runs from its buttons: the content shrinks and
     // fades in 0.3 s, the veil fades, and `finished` follows after `delay`.
+    // Only the first call acts.
     void Close(bool positive, float delay = 0.3f);
 
     bf::Sprite* veil = nullptr;
     CustomLayer* content = nullptr;
+
+private:
+    bool closing = false;
 };

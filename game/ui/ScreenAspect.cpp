@@ -30,3 +30,23 @@ float ButtonRowY(float designY, float halfHeight) {
 }
 
 float ButtonRowRaise(float designY, float halfHeight) { return ButtonRowY(designY, halfHeight) - designY; }
+
+ScreenFit FitAboveFooterBanner(float designTop, float designBottom) {
+    ScreenFit fit;
+    const float half = bf::Director::shared().getVisibleSize().height * 0.5f;
+    const float top = half - kFooterBannerMargin;
+    const float bottom = -half + kFooterBannerSpace + kFooterBannerMargin;
+    const float needed = designTop - designBottom;
+    if (needed <= 0) return fit;
+    fit.scale = std::min(1.0f, (top - bottom) / needed);
+    const float scaledTop = designTop * fit.scale, scaledBottom = designBottom * fit.scale;
+    if (scaledBottom < bottom) fit.offsetY = bottom - scaledBottom;
+    if (scaledTop + fit.offsetY > top) fit.offsetY = top - scaledTop;
+    return fit;
+}
+
+void PlaceFittedContent(bf::Node* content, float designTop, float designBottom) {
+    const ScreenFit fit = FitAboveFooterBanner(designTop, designBottom);
+    content->setScale(fit.scale);
+    content->setPosition(bf::Vec2(0, fit.offsetY));
+}

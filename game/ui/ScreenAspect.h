@@ -1,7 +1,8 @@
 // ScreenAspect.h - the screen-aspect adjustment of the screens that have a
 // header and a footer: on a screen squarer than the design (design_size.h) the two
 // move inwards so they stay on screen. The button rows of the modal screens
-// follow the same ratio and never reach into the footer banner.
+// follow the same ratio and never reach into the footer banner;
+// full-screen pages taller than a short screen shrink to fit above it.
 #pragma once
 
 namespace bf {
@@ -30,3 +31,14 @@ float ButtonRowY(float designY, float halfHeight);
 // taller screens). The middle of a modal screen (its text window and what
 // goes with it) moves up by as much, so the row never covers the text.
 float ButtonRowRaise(float designY, float halfHeight);
+// How a column of content drawn from `designTop` down to `designBottom`
+// (centred points of the 640 x 1136 design) fits this screen: scaled by
+// `scale` (at most 1) about the centre and then moved up by `offsetY`, it
+// stays inside the visible area and clear of the footer banner at the bottom.
+struct ScreenFit {
+    float scale = 1.0f;
+    float offsetY = 0.0f;
+};
+ScreenFit FitAboveFooterBanner(float designTop, float designBottom);
+// Applies FitAboveFooterBanner to `content` (a node at the screen centre).
+void PlaceFittedContent(bf::Node* content, float designTop, float designBottom);

@@ -23,6 +23,8 @@
 #include "state/Models.h"
 #include "state/SaveData.h"
 #include "state/SoundManager.h"
+#include "ui/GameScenes.h"
+#include "ui/MovieAdEventLayer.h"
 #include "ui/ScreenAspect.h"
 
 using namespace bf;
@@ -527,17 +529,41 @@ bool UILayer::TakeCustomerListRequest() {
     return requested;
 }
 
-// Opens the settings screen (SettingLayer) once it exists.
-void UILayer::openSettings() {}
+// Opens the settings sheet over this HUD; it removes itself when closed.
+void UILayer::openSettings() { OpenSettingSheet(this); }
 
-// Opens the reward-video offer (MovieAdEventLayer, argument `kind`) at z 10
-// once it exists, and returns it.
-Node* UILayer::openMovieAdOffer(int) { return nullptr; }
+// Opens the reward-video offer of `kind` at z 10 and returns it.
+MovieAdEventLayer* UILayer::openMovieAdOffer(int kind) {
+    MovieAdEventLayer* offer = MovieAdEventLayer::create(kind);
+    if (offer) addChild(offer, kMovieAdOfferZ);
+    return offer;
+}
 
-// Once the reward-video offer exists: when it reports finished, the office
-// pays a positive reward with SetReturnMoney, removes the movie-ad button and
-// shows the header ad (false); the town, on a result of 0, makes every loan due
-// (DebtorData::SharedAfterBorrowdData), raises the town's share flag and
-// SaveData::SetTownShareTime(now), and shows the header ad (true). Then the
-// offer is removed.
-void UILayer::pollMovieAdOffer() {}
+// A finished offer is paid out and removed. The office pays a positive reward
+// through the count-up and drops the movie-ad button; the town, on the
+// collect-from-everyone result, makes every loan due at once and raises the
+// flag its town polls.
+void UILayer::pollMovieAdOffer() {
+    if (!m_MovieAdLayer || !m_MovieAdLayer->finished) return;
+    const int reward = m_MovieAdLayer->reward;
+    if (m_UIType == UI_TYPE_OFFICE) {
+        if (reward > 0) SetReturnMoney(reward);
+        if (m_MovieAdMenu) {
+            m_MovieAdMenu->removeFromParent();
+            m_MovieAdMenu = nullptr;
+        }
+    } else if (reward == MovieAdEventLayer::kRewardCollectAll) {
+        Singleton<DebtorData>::GetInstance()->SharedAfterBorrowdData();
+        Save()->SetTownShareTime(int(clock::now()));
+        m_LoansMadeDue = true;
+    }
+    m_MovieAdLayer->removeFromParent();
+    m_MovieAdLayer = nullptr;
+    AdUtils::ShowHeaderAd(m_UIType == UI_TYPE_OFFICE ? 0 : 1);
+}
+
+bool UILayer::TakeLoansMadeDue() {
+    const bool due = m_LoansMadeDue;
+    m_LoansMadeDue = false;
+    return due;
+}

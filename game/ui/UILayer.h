@@ -24,6 +24,7 @@ class Menu;
 class MenuItemImage;
 class Sprite;
 }  // namespace bf
+class MovieAdEventLayer;
 
 // Which HUD a scene gets.
 enum UI_TYPE : int {
@@ -49,6 +50,8 @@ public:
     static constexpr float kFlipSeconds = 0.5f;
     // Funds at which the review pop-up is armed.
     static constexpr long long kReviewMoney = 1500000;
+    // Z-order of a reward-video offer over the HUD.
+    static constexpr int kMovieAdOfferZ = 10;
 
     // Builds the HUD of `type` for `sceneNode` (the owning scene layer; not owned).
     static UILayer* create(UI_TYPE type, bf::Node* sceneNode);
@@ -126,6 +129,15 @@ public:
     static void SelectShareServiceTypeAdvertise(const int& service);
     static void SuccessPostAdvertise(const int& service);
 
+    // The open reward-video offer, if any.
+    MovieAdEventLayer* GetMovieAdLayer() const { return m_MovieAdLayer; }
+    // Opens the reward-video offer of `kind` (0 money, 1 collect from
+    // everyone) at z 10; returns it or null. The buttons keep it as theirs.
+    MovieAdEventLayer* openMovieAdOffer(int kind);
+    // True once after a watched town video made every loan due at once: the
+    // town then lets its walkers reload their loan times.
+    bool TakeLoansMadeDue();
+
     // Office/town switches since the app started (one counter for both ways).
     static int GetSceneChangeCount() { return ms_SceneChangeCount; }
 
@@ -166,12 +178,9 @@ private:
     // --- screens not built yet ---
     // Asks the office for the customer album.
     void openCustomerList();
-    // Opens the settings screen (SettingLayer) once it exists.
+    // Opens the settings sheet (SettingLayer) over this HUD.
     void openSettings();
-    // Opens the reward-video offer (MovieAdEventLayer) of `kind` (0 money,
-    // 1 collect from everyone) at z 10 once it exists; returns it or null.
-    bf::Node* openMovieAdOffer(int kind);
-    // Pays out and removes a finished reward-video offer once the offer exists.
+    // Pays out and removes a finished reward-video offer.
     void pollMovieAdOffer();
 
     UI_TYPE m_UIType = UI_TYPE_NONE;
@@ -187,7 +196,8 @@ private:
     int m_CurrentArea = 0;
     int m_ReturnRate = 0;
     int m_ReturnMoney = 0;
-    bf::Node* m_MovieAdLayer = nullptr;  // the open reward-video offer
+    MovieAdEventLayer* m_MovieAdLayer = nullptr;  // the open reward-video offer (a child)
+    bool m_LoansMadeDue = false;
     bf::Menu* m_MovieAdMenu = nullptr;
     bf::Sprite* m_TownListBadge = nullptr;
     bf::Sprite* m_PublicityBadge = nullptr;

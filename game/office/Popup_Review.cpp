@@ -1,0 +1,88 @@
+// Popup_Review.cpp - the review request: panel, the two answers, and the
+// once-per-installation record.
+#include "office/Popup_Review.h"
+
+#include "engine/render/sprite.h"
+#include "engine/text/label.h"
+#include "engine/ui/menu.h"
+#include "platform/PlatformSettings.h"
+#include "platform/ShareUtils.h"
+#include "state/GameLook.h"
+#include "state/SaveData.h"
+#include "state/SoundManager.h"
+
+using namespace bf;
+
+namespace {
+constexpr float kTextSize = 30;
+constexpr float kTextLineHeight = 35;
+constexpr float kRefuseSize = 32;
+const Vec2 kPicturePos(0, 150);
+const Vec2 kTextPos(0, 10);
+const Vec2 kReviewPos(0, -130);
+const Vec2 kRefusePos(0, -220);
+const Color4B kRefuseColor(200, 200, 200, 255);
+}  // namespace
+
+Popup_Review* Popup_Review::create() {
+    auto* popup = new Popup_Review();
+    if (!popup->init()) {
+        delete popup;
+        return nullptr;
+    }
+    popup->autorelease();
+    return popup;
+}
+
+bool Popup_Review::init() {
+    if (!Popup::init()) return false;
+
+    content->addChild(Sprite::create("territory_popup_bg.png"));
+    Sprite* picture = Sprite::create("img_review.png");
+    picture->setPosition(kPicturePos);
+    content->addChild(picture);
+
+    Label* text = Label::createWithTTF("このゲームを少しでも満足いただけたら\nレビューのご協力をお願いします♡",
+                                       kFontBold, kTextSize);
+    text->setAlignment(TextHAlignment::Center);
+    text->setAnchorPoint(Vec2(0.5f, 1.0f));
+    text->setPosition(kTextPos);
+    text->setTextColor(kBlack);
+    text->setLineHeight(kTextLineHeight);
+    content->addChild(text);
+
+    auto* review = MenuItemImage::create("review.png", "review_tap.png", [this](Ref* r) { positivePushCalback(r); });
+    Menu* reviewMenu = Menu::create({review});
+    reviewMenu->setPosition(kReviewPos);
+    content->addChild(reviewMenu, 1);
+
+    auto* refuse = MenuItemImage::create("button_negative.png", "button_negative_tap.png",
+                                         [this](Ref* r) { negativePushCallback(r); });
+    Label* refuseLabel = Label::createWithTTF("つまらない･･･", kFontBold, kRefuseSize);
+    refuseLabel->setTextColor(kRefuseColor);
+    refuseLabel->enableOutline(kBlack);
+    refuseLabel->setPosition(Vec2(refuse->getContentSize().width * 0.5f, refuse->getContentSize().height * 0.5f));
+    refuse->addChild(refuseLabel, 1);
+    Menu* refuseMenu = Menu::create({refuse});
+    refuseMenu->setPosition(kRefusePos);
+    content->addChild(refuseMenu, 1);
+
+    // Asked once per installation, whatever the answer.
+    SaveData* save = Singleton<SaveData>::GetInstance();
+    save->setReviewFinished(true);
+    save->setReviewPopupMake(false);
+    return true;
+}
+
+void Popup_Review::positivePushCalback(Ref*) {
+    if (isClosing()) return;
+    Singleton<SoundManager>::GetInstance()->PlaySE(SE_BUTTON);
+    Close(true, kReviewCloseDelay);
+    ShareUtils::ShowMarketReview(PlatformSettings::kMakerWebPageUrl);
+}
+
+void Popup_Review::negativePushCallback(Ref*) {
+    if (isClosing()) return;
+    Close(false);
+    Singleton<SoundManager>::GetInstance()->PlaySE(SE_BUTTON);
+}

@@ -1,0 +1,332 @@
+// SettingLayer.cpp - the settings sheet: layout, volumes, sub-screens, the
+// record share, the review page and the push switch.
+#include "office/SettingLayer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/log.h"
+#include "engine/render/sprite.h"
+#include "engine/scene/action.h"
+#include "engine/scene/director.h"
+#include "engine/text/label.h"
+#include "engine/ui/menu.h"
+#include "engine/ui/widgets.h"
+#include "platform/AdUtils.h"
+#include "platform/Analytics.h"
+#include "platform/PlatformSettings.h"
+#include "platform/ShareUtils.h"
+#include "state/GameLook.h"
+#include "state/Models.h"
+#include "story/HowtoLayer.h"
+#include "story/StoryListLayer.h"
+#include "ui/ModalBackdrop.h"
+#include "ui/ScreenAspect.h"
+
+using namespace bf;
+
+namespace {
+
+constexpr float kTitleSize = 32;
+constexpr float kButtonLabelSize = 36;
+constexpr float kButtonLabelX = 50;
+
+// Rows of the sheet, from the centre of "setting_bg.png" (y up).
+constexpr float kSliderX = 70;
+constexpr float kBgmSliderY = 303;
+constexpr float kSeSliderY = 193;
+constexpr float kHowtoY = 53;
+constexpr float kStoryY = -43;
+constexpr float kShareY = -139;
+constexpr float kReviewY = -235.5f;
+constexpr float kPushY = -332;
+
+constexpr uint8_t kBackdropOpacity = 200;
+constexpr float kBackdropFadeSeconds = 0.4f;
+constexpr float kSlideSeconds = 0.3f;
+constexpr float kStartY = -1000;
+constexpr float kLeaveY = 1000;
+constexpr float kCloseScale = 0.7f;
+// Z-orders over the HUD's own layers, so the sheet covers the header and footer.
+constexpr int kBackdropZ = 20;
+constexpr int kSheetZ = 21;
+constexpr int kSubScreenZ = 1;
+
+const char* kShareTitle = "友達に教える";
+constexpr int kShareServices = 5;
+const char* kShareImage = "zor_twitter_app.jpg";
+const char* kShareHead = "今までに回収した額は¥";
+const char* kShareTail =
+    "：弱い奴らに金を貸して成り上がれ！ブラスファーン体験シミュレーションゲーム「ブラスファーン〜brassfern〜」#"
+    "brassfern";
+
+SoundManager* Sound() { return Singleton<SoundManager>::GetInstance(); }
+
+// A row button of the sheet with its left-aligned caption.
+MenuItemImage* MakeRowButton(const std::string& caption, Vec2 pos, MenuItem::Callback cb, Label** labelOut = nullptr) {
+    auto* item = MenuItemImage::create("setting_button.png", "setting_button_tap.png", std::move(cb));
+    item->setPosition(pos);
+    Label* label = Label::createWithTTF(caption, kFontBlack, kButtonLabelSize, Size(0, 0), TextHAlignment::Left,
+                                        TextVAlignment::Center);
+    label->setAnchorPoint(Vec2(0, 0.5f));
+    label->setTextColor(kBlack);
+    label->setPosition(Vec2(kButtonLabelX, item->getContentSize().height * 0.5f));
+    item->addChild(label, 1);
+    if (labelOut) *labelOut = label;
+    return item;
+}
+
+Slider* MakeVolumeSlider(Vec2 pos, float volume) {
+    Slider* slider = Slider::create("slider.png", "knob.png", "knob.png", "slider_value.png");
+    slider->setTouchEnabled(true);
+    slider->setPosition(pos);
+    slider->setPercent(int(std::lround(volume * Slider::kMaxPercent)));
+    return slider;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Building
+// ---------------------------------------------------------------------------
+
+SettingLayer* SettingLayer::create(Node* parent) {
+    auto* layer = new SettingLayer();
+    if (!parent || !layer->initWithParent(parent)) {
+        delete layer;
+        return nullptr;
+    }
+    layer->autorelease();
+    return layer;
+}
+
+SettingLayer::~SettingLayer() = default;
+
+float SettingLayer::WindowHeight() { return kWindowHeight * ScreenAspectRatio(); }
+
+const char* SettingLayer::PushLabelOnOpening(bool pushEnabled) {
+    return pushEnabled ? "プッシュを無効にする" : "プッシュを有効にする";
+}
+
+const char* SettingLayer::PushLabelAfterToggle(bool pushEnabled) {
+    return pushEnabled ? "プッシュ通知を無効にする" : "プッシュ通知を有効にする";
+}
+
+bool SettingLayer::initWithParent(Node* parent) {
+    if (!Layer::init()) return false;
+    parentNode = parent;
+    AdUtils::HideHeaderAd();
+
+    // The dim backdrop goes on the HUD, under the sheet, and takes every touch.
+    backdrop = CreateModalBackdrop();
+    backdrop->runAction(FadeTo::create(kBackdropFadeSeconds, kBackdropOpacity));
+    parent->addChild(backdrop, kBackdropZ);
+    buildSheet();
+
+    setPosition(Vec2(0, kStartY));
+    runAction(MoveTo::create(kSlideSeconds, Vec2(0, restY)));
+    howtoLayer = nullptr;
+    storyListLayer = nullptr;
+    parent->addChild(this, kSheetZ);
+
+    SwallowTouchesUnder(backdrop);
+
+    Analytics::SendEvent("Setting", "Enter", "Setting", 1);
+    scheduleUpdate();
+    return true;
+}
+
+void SettingLayer::buildSheet() {
+    const float window = WindowHeight();
+
+    auto* bg = Sprite::create("setting_bg.png");
+    bg->setAnchorPoint(Vec2(0, 0));
+    const Size bgSize = bg->getContentSize();
+    const Vec2 mid(bgSize.width * 0.5f, bgSize.height * 0.5f);
+
+    bgmSlider = MakeVolumeSlider(Vec2(mid.x + kSliderX, mid.y + kBgmSliderY), Sound()->GetBGMVolume());
+    bgmSlider->addEventListener([this](Ref* sender, Slider::EventType e) { BgmSliderMoveEvent(sender, int(e)); });
+    bg->addChild(bgmSlider, 1);
+    seSlider = MakeVolumeSlider(Vec2(mid.x + kSliderX, mid.y + kSeSliderY), Sound()->GetSEVolume());
+    seSlider->addEventListener([this](Ref* sender, Slider::EventType e) { SeSliderMoveEvent(sender, int(e)); });
+    bg->addChild(seSlider, 1);
+
+    auto* menu = Menu::create();
+    menu->setPosition(Vec2(0, 0));
+    menu->addItem(
+        MakeRowButton("遊び方を見る", Vec2(mid.x, mid.y + kHowtoY), [this](Ref* r) { TutorialButtonCallback(r); }));
+    menu->addItem(
+        MakeRowButton("ストーリーを見る", Vec2(mid.x, mid.y + kStoryY), [this](Ref* r) { StoryButtonCallback(r); }));
+    menu->addItem(
+        MakeRowButton("友達に教える", Vec2(mid.x, mid.y + kShareY), [this](Ref* r) { ShareButtonCallback(r); }));
+    menu->addItem(
+        MakeRowButton("レビューを書く", Vec2(mid.x, mid.y + kReviewY), [this](Ref* r) { ReviewButtonCallback(r); }));
+    menu->addItem(MakeRowButton(
+        PushLabelOnOpening(Save()->getPusuStateEnable()), Vec2(mid.x, mid.y + kPushY),
+        [this](Ref* r) { PushEnableButtonCallback(r); }, &pushLabel));
+    bg->addChild(menu, 1);
+
+    scrollView = ScrollView::create(Size(bgSize.width, window), bg);
+    scrollView->setDirection(ScrollView::Direction::Vertical);
+    scrollView->setBounceable(false);
+    scrollView->setTouchEnabled(true);
+    scrollView->setPosition(Vec2(-bgSize.width * 0.5f, -window * 0.5f));
+    scrollView->setContentOffset(scrollView->minContainerOffset());
+    addChild(scrollView, 0);
+
+    header = Sprite::create("list_header_setting.png");
+    header->setPosition(Vec2(0, window * 0.5f + header->getContentSize().height * 0.5f));
+    Label* title = Label::createWithTTF("設定", kFontBlack, kTitleSize);
+    title->setTextColor(kWhite);
+    title->setPosition(Vec2(header->getContentSize().width * 0.5f, header->getContentSize().height * 0.5f));
+    header->addChild(title, 1);
+    addChild(header, 1);
+
+    footer = Sprite::create("list_footer.png");
+    const Size footerSize = footer->getContentSize();
+    footer->setPosition(Vec2(0, -window * 0.5f - footerSize.height * 0.5f));
+    auto* close = MenuItemImage::create("close.png", "close_tap.png", [this](Ref* r) { closeButtonCallback(r); });
+    close->setScale(kCloseScale);
+    Menu* closeMenu = Menu::create({close});
+    closeMenu->setPosition(Vec2(footerSize.width * 0.5f, footerSize.height * 0.5f));
+    footer->addChild(closeMenu, 1);
+    addChild(footer, 1);
+
+    // On a squarer screen the sheet rises until its close button clears the
+    // footer banner (the banner stays up while the sheet is open).
+    const float closeBottom = restY + footer->getPositionY() - close->getContentSize().height * kCloseScale * 0.5f;
+    const float bannerTop = -Director::shared().getVisibleSize().height * 0.5f + kFooterBannerSpace;
+    if (closeBottom < bannerTop) restY += bannerTop - closeBottom;
+}
+
+// ---------------------------------------------------------------------------
+// Sub-screens and per frame
+// ---------------------------------------------------------------------------
+
+void SettingLayer::setSheetActive(bool active) {
+    scrollView->setTouchEnabled(active);
+    bgmSlider->setEnabled(active);
+    seSlider->setEnabled(active);
+}
+
+void SettingLayer::addSubScreen(Node* screen) {
+    addChild(screen, kSubScreenZ);
+    // The sub-screens lay themselves out around the centre of the screen.
+    const Size visible = Director::shared().getVisibleSize();
+    screen->setPosition(convertToNodeSpace(Vec2(visible.width * 0.5f, visible.height * 0.5f)));
+}
+
+void SettingLayer::TutorialButtonCallback(Ref*) {
+    if (howtoLayer || storyListLayer || closing) return;
+    howtoLayer = HowtoLayer::create();
+    if (!howtoLayer) return;
+    addSubScreen(howtoLayer);
+    setSheetActive(false);
+    Sound()->PlaySE(SE_BUTTON);
+}
+
+void SettingLayer::StoryButtonCallback(Ref*) {
+    if (howtoLayer || storyListLayer || closing) return;
+    storyListLayer = StoryListLayer::create();
+    if (!storyListLayer) return;
+    addSubScreen(storyListLayer);
+    setSheetActive(false);
+    Sound()->PlaySE(SE_BUTTON);
+}
+
+void SettingLayer::update(float) {
+    if (howtoLayer && howtoLayer->closed) {
+        howtoLayer->removeFromParent();
+        howtoLayer = nullptr;
+        setSheetActive(true);
+    }
+    if (storyListLayer && storyListLayer->closed) {
+        storyListLayer->removeFromParent();
+        storyListLayer = nullptr;
+        setSheetActive(true);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Volumes
+// ---------------------------------------------------------------------------
+
+void SettingLayer::BgmSliderMoveEvent(Ref* sender, int event) {
+    if (event != int(Slider::EventType::ON_PERCENTAGE_CHANGED)) return;
+    Sound()->SetBGMVolume(float(static_cast<Slider*>(sender)->getPercent()) / Slider::kMaxPercent);
+}
+
+void SettingLayer::SeSliderMoveEvent(Ref* sender, int event) {
+    if (event != int(Slider::EventType::ON_PERCENTAGE_CHANGED)) return;
+    Sound()->SetSEVolume(float(static_cast<Slider*>(sender)->getPercent()) / Slider::kMaxPercent);
+}
+
+// ---------------------------------------------------------------------------
+// Share, review, push
+// ---------------------------------------------------------------------------
+
+void SettingLayer::ShareButtonCallback(Ref*) {
+    if (closing) return;
+    ShareUtils::ShowSelectServiceTypeDialog(kShareTitle, kShareServices, &SettingLayer::SelectShareServiceType_Seting);
+    Sound()->PlaySE(SE_BUTTON);
+}
+
+void SettingLayer::SelectShareServiceType_Seting(const int& service) {
+    const std::string text = kShareHead + Utils()->toStringWithAddComma(Save()->GetTotalReturnMoney()) + kShareTail;
+    ShareUtils::PostWithDialog(service, text, PlatformSettings::kMakerWebPageUrl, kShareImage, &SuccessPost, &FailPost,
+                               &CancelPost);
+}
+
+void SettingLayer::ReviewButtonCallback(Ref*) {
+    if (closing) return;
+    ShareUtils::ShowMarketReview(PlatformSettings::kMakerWebPageUrl);
+}
+
+void SettingLayer::PushEnableButtonCallback(Ref*) {
+    if (closing) return;
+    const bool enable = !Save()->getPusuStateEnable();
+    ShareUtils::setPushRecieverEnable(enable);
+    Save()->setPushStateEnable(enable);
+    if (!enable) ShareUtils::CancelNotification();
+    pushLabel->setString(PushLabelAfterToggle(enable));
+}
+
+// ---------------------------------------------------------------------------
+// Closing
+// ---------------------------------------------------------------------------
+
+void SettingLayer::closeButtonCallback(Ref*) {
+    // One press closes; the sheet is on its way out after it.
+    if (closing) return;
+    closing = true;
+    setSheetActive(false);
+    backdrop->stopAllActions();
+    backdrop->runAction(Sequence::create(FadeTo::create(kBackdropFadeSeconds, 0), CallFunc::create([this] {
+                                             backdrop->removeFromParent();
+                                             removeFromParent();
+                                         })));
+    stopAllActions();
+    runAction(MoveTo::create(kSlideSeconds, Vec2(0, kLeaveY)));
+    AdUtils::ShowHeaderAd(0);
+    Sound()->PlaySE(SE_BUTTON);
+}
+
+// ---------------------------------------------------------------------------
+// Post results
+// ---------------------------------------------------------------------------
+
+void SuccessPost(const int& service) {
+    if (service == ShareUtils::kServiceFacebook) logInfo("Success Post Facebook");
+    if (service == ShareUtils::kServiceLine) logInfo("Success Post LINE");
+    if (service == ShareUtils::kServiceTwitter) logInfo("Success Post Twitter");
+    ShareUtils::ShowAlert("投稿完了！", "シェアに成功しました！");
+    const char* label = service == ShareUtils::kServiceTwitter ? "twitter"
+        : service == ShareUtils::kServiceLine                  ? "line"
+        : service == ShareUtils::kServiceFacebook              ? "facebook"
+                                                               : nullptr;
+    if (label) Analytics::SendEvent("Setting", "share", label, 1);
+}
+
+void FailPost(const int&) { ShareUtils::ShowAlert("投稿失敗", "投稿に失敗しました"); }
+
+void CancelPost(const int&) {}
