@@ -540,27 +540,8 @@ bool Store::restoreNewestBackup(int64_t* backupTime) {
 void Store::makeBackup() {
     if (!db_) return;
     const std::string incoming = path_ + ".backup-new";
-    std::remove(incoming.c_str());
-    sqlite3* dst = nullptr;
-    bool ok = sqlite3_open_v2(incoming.c_str(), &dst, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK;
-    if (ok) {
-        sqlite3_backup* backup = sqlite3_backup_init(dst, "main", db_->db, "main");
-        ok = backup && sqlite3_backup_step(backup, -1) == SQLITE_DONE;
-        if (sqlite3_backup_finish(backup) != SQLITE_OK) ok = false;
-    }
-    if (ok) {
-        // One self-contained file, stamped with the moment it was made.
-        Database stamp;
-        stamp.db = dst;
-        const std::string sql = "PRAGMA journal_mode=DELETE;" + std::string(kMetaSchema) +
-            ";INSERT OR REPLACE INTO bf_meta(name, value) VALUES('backup_time', " + std::to_string(clock::now()) + ")";
-        ok = sqlite3_exec(dst, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
-        stamp.db = nullptr;
-    }
-    sqlite3_close_v2(dst);
-    if (!ok) {
+    if (!backupTo(incoming)) {
         logWarn("save store %s: backup failed", path_.c_str());
-        std::remove(incoming.c_str());
         return;
     }
     for (int n = kBackupCount - 1; n >= 1; --n) {
@@ -568,6 +549,60 @@ void Store::makeBackup() {
     }
     rename(incoming.c_str(), BackupName(path_, 1).c_str());
     committedSinceBackup_ = false;
+}
+
+bool Store::backupTo(const std::string& file) {
+    if (transactionDepth_ > 0) return false;
+    flush();
+    if (!db_ || db_->inTransaction) return false;
+    std::remove(file.c_str());
+    sqlite3* dst = nullptr;
+    bool ok = sqlite3_open_v2(file.c_str(), &dst, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK;
+    if (ok) {
+        sqlite3_backup* backup = sqlite3_backup_init(dst, "main", db_->db, "main");
+        ok = backup && sqlite3_backup_step(backup, -1) == SQLITE_DONE;
+        if (sqlite3_backup_finish(backup) != SQLITE_OK) ok = false;
+    }
+    if (ok) {
+        // One self-contained file, stamped with the moment it was made.
+        const std::string sql = "PRAGMA journal_mode=DELETE;" + std::string(kMetaSchema) +
+            ";INSERT OR REPLACE INTO bf_meta(name, value) VALUES('backup_time', " + std::to_string(clock::now()) + ")";
+        ok = sqlite3_exec(dst, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    sqlite3_close_v2(dst);
+    if (!ok) std::remove(file.c_str());
+    return ok;
+}
+
+bool Store::readSaveFile(const std::string& file, std::vector<Entry>* out, std::string* why) {
+    sqlite3* db = nullptr;
+    const std::string uri = "file:" + UriPath(file) + "?mode=ro";
+    int rc = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    std::map<std::string, Value> loaded;
+    bool ok = rc == SQLITE_OK;
+    if (ok) {
+        Database probe;
+        probe.db = db;
+        std::string check;
+        rc = probe.run("PRAGMA quick_check", &check);
+        probe.db = nullptr;
+        ok = rc == SQLITE_OK && check == "ok";
+        if (!ok) *why = rc == SQLITE_OK ? "integrity check: " + check : sqlite3_errmsg(db);
+        ok = ok && SchemaIsOurs(db, why);
+        if (ok && (rc = loadRows(db, file, &loaded)) != SQLITE_OK) {
+            *why = sqlite3_errmsg(db);
+            ok = false;
+        }
+    } else {
+        *why = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    }
+    sqlite3_close_v2(db);
+    if (!ok) return false;
+    // The entries as the store itself shows them.
+    Store reader;
+    reader.values_ = std::move(loaded);
+    *out = reader.entries();
+    return true;
 }
 
 void Store::quietPoint(bool backup) {

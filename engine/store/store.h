@@ -148,6 +148,16 @@ public:
     // All entries sorted by key (for the automation state dump).
     std::vector<Entry> entries() const;
 
+    // Writes a self-contained copy of the save as committed so far to `file`
+    // (SQLite's online backup), for a moment the player may want to go back
+    // to. Commits first; refused inside a Transaction. False (and nothing left
+    // at `file`) when there is no open save or the copy fails.
+    bool backupTo(const std::string& file);
+    // Reads every entry of a save file of ours (a save or one of its backups),
+    // sorted by key, without writing to it. False with the reason when it is
+    // not a readable save of ours.
+    static bool readSaveFile(const std::string& file, std::vector<Entry>* out, std::string* why);
+
 private:
     std::function<void()> flushListener_;
     struct Value {
