@@ -22,6 +22,7 @@
 #include "engine/render/texture_cache.h"
 #include "engine/scene/director.h"
 #include "engine/scene/events.h"
+#include "engine/scene/node.h"
 #include "engine/store/store.h"
 
 namespace bf {
@@ -139,7 +140,9 @@ void Session::shutdown() {
     if (!inBackground_) app_.applicationDidEnterBackground();
     Store::shared().flush();
     if (!options_.headless) saveWindowPlacement();
-    Director::shared().reset();
+    Audio::shared().stopMusic();
+    Audio::shared().stopAllEffects();
+    dropScenes();
     Store::shared().close();
     Store::shared().setFlushListener(nullptr);
     Audio::shared().attach(nullptr);
@@ -194,10 +197,17 @@ void Session::restart(bool hard) {
     }
     Audio::shared().stopMusic();
     Audio::shared().stopAllEffects();
-    Director::shared().reset();
-    EventDispatcher::shared().removeAllListeners();
+    dropScenes();
     app_.applicationWillRelaunch();
     launch();
+}
+
+void Session::dropScenes() {
+    app_.applicationWillDropScenes();
+    TextureCache::shared().dropAsyncCallbacks();
+    Director::shared().reset();
+    EventDispatcher::shared().removeAllListeners();
+    if (Node::liveCount() != 0) logError("%d nodes outlive the scene graph", Node::liveCount());
 }
 
 // ---------------------------------------------------------------------------

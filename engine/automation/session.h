@@ -106,6 +106,11 @@ public:
 
 private:
     void launch();
+    // Ends the scene graph, in this order: the application lets go of the
+    // nodes it holds, the director drops every scene (a transition's own
+    // scenes with it) and the overlay, the dispatcher every listener. No node
+    // is alive afterwards; the store and the engine's singletons still are.
+    void dropScenes();
     void handleEvent(const BackendEvent& e);
     void saveWindowPlacement();
 

@@ -64,8 +64,14 @@ public:
     // The window has the focus again while the app was in the foreground all
     // along (the player went to another window, a browser say, and came back).
     virtual void applicationDidGainFocus() {}
-    // Before a relaunch in the same process: drop every model the program
-    // keeps, so that the next launch reads the store afresh.
+    // The scene graph is about to go (a relaunch, the end of the program):
+    // let go of every node held outside it (dialogs, overlays, caches of
+    // nodes). The scene graph owns every node; none may outlive it, since a
+    // node's destructor reaches the engine's dispatcher and scheduler.
+    virtual void applicationWillDropScenes() {}
+    // Before a relaunch in the same process, once the scenes are gone: drop
+    // every model the program keeps, so that the next launch reads the store
+    // afresh.
     virtual void applicationWillRelaunch() {}
 
     // A file was dropped onto the window (or a script's `drop FILE`). The

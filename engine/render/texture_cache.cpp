@@ -187,6 +187,10 @@ void TextureCache::addImageAsync(const std::string& name, std::function<void(Tex
 
 int TextureCache::pendingAsyncCount() const { return int(requests_.size()); }
 
+void TextureCache::dropAsyncCallbacks() {
+    for (Request& r : requests_) r.callbacks.clear();
+}
+
 void TextureCache::pollAsync() {
     if (requests_.empty()) return;
     struct Delivery {

@@ -36,6 +36,10 @@ public:
     bool isLoaded(const std::string& name) const { return get(name) != nullptr; }
     // Background loads not yet delivered.
     int pendingAsyncCount() const;
+    // Forgets who waits for the background loads (their callbacks are
+    // destroyed now, with whatever they hold); the images still arrive in the
+    // cache. Done when the scenes go: a callback may hold a node.
+    void dropAsyncCallbacks();
     // Forgets every texture and every remembered failure (textures still used
     // by sprites stay alive through their references).
     void removeAll();

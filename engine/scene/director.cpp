@@ -273,9 +273,27 @@ void TransitionScene::finish() {
     Director::shared().finishTransition(this, in_);
 }
 
-void TransitionScene::onExit() { Scene::onExit(); }
+void TransitionScene::onExit() {
+    // Left before its end (the director reset, another scene change): the
+    // transition owns its scenes, and takes them off the stage with it.
+    if (!finished_) {
+        finished_ = true;
+        abandoned_ = true;
+        unschedule("transition");
+        if (out_) out_->onExit();
+        in_->onExit();
+        EventDispatcher::shared().setEnabled(true);
+    }
+    Scene::onExit();
+}
 
-void TransitionScene::cleanup() { Scene::cleanup(); }
+void TransitionScene::cleanup() {
+    if (abandoned_) {
+        if (out_) out_->cleanup();
+        in_->cleanup();
+    }
+    Scene::cleanup();
+}
 
 void TransitionScene::visit(Renderer& renderer, const Affine& parentTransform) {
     drawEffect(renderer, parentTransform);

@@ -125,7 +125,9 @@ private:
 // ---------------------------------------------------------------------------
 
 // Base of scene transitions: shows the outgoing and incoming scenes with an
-// effect for `duration` seconds, then hands over to the incoming one.
+// effect for `duration` seconds, then hands over to the incoming one. The
+// transition owns both scenes while it runs: one that is left before its end
+// exits and cleans up both, so nothing it entered stays registered.
 class TransitionScene : public Scene {
 public:
     ~TransitionScene() override;
@@ -151,6 +153,7 @@ protected:
     float duration_ = 0;
     float elapsed_ = 0;
     bool finished_ = false;
+    bool abandoned_ = false;  // left before its end: its scenes went with it
 };
 
 // Fades the outgoing scene to a colour (black by default), then the incoming

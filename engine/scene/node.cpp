@@ -18,9 +18,12 @@ namespace bf {
 // Construction
 // ---------------------------------------------------------------------------
 
-Node::Node() = default;
+int Node::liveCount_ = 0;
+
+Node::Node() { ++liveCount_; }
 
 Node::~Node() {
+    --liveCount_;
     // A node that dies while scheduled (removed without cleanup) must not
     // leave dangling entries behind.
     SharedScheduler().unscheduleAllForTarget(this);

@@ -32,6 +32,10 @@ public:
     static Node* create();
     ~Node() override;
 
+    // Nodes alive in the program. The scene graph owns every node: once the
+    // director is reset (a relaunch, the end of the program) none is left.
+    static int liveCount() { return liveCount_; }
+
     // Initialiser run by create(); subclasses override and call the base.
     virtual bool init();
     // The class name shown in tree dumps and matched by the automation's
@@ -228,6 +232,9 @@ protected:
     Color3B color_, displayedColor_;
     bool cascadeOpacity_ = false, cascadeColor_ = false;
     void* userData_ = nullptr;
+
+private:
+    static int liveCount_;
 };
 
 // A full-screen container: content size = the visible size, anchor at its

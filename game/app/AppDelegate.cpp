@@ -101,10 +101,14 @@ void AppDelegate::PayPendingPost() {
     if (pending) pending(ShareUtils::kServiceLine);
 }
 
+void AppDelegate::applicationWillDropScenes() {
+    // The platform's dialogs and banner are nodes: they go with the scenes.
+    DesktopActivity::Reset();
+}
+
 void AppDelegate::applicationWillRelaunch() {
     // What a new process would start with: no platform state, no models, the
     // screens' in-memory counters at zero.
-    DesktopActivity::Reset();
     OfficeScene::ResetProcessCounters();
     UILayer::ResetProcessCounters();
     TownScene::ShareFlag = false;

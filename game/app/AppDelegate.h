@@ -17,6 +17,8 @@ public:
     void applicationWillEnterForeground() override;
     // Back at the window after a share page in the browser: that post is paid.
     void applicationDidGainFocus() override;
+    // Drops the platform's dialogs and banner before the scenes go.
+    void applicationWillDropScenes() override;
     // Drops every model so that the next launch reads the store afresh.
     void applicationWillRelaunch() override;
     void seedRandom(uint32_t seed) override;

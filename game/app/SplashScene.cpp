@@ -36,12 +36,10 @@ bool SplashScene::init() {
     logoDone = false;
     addChild(Sprite::create("splash.png"));
     runAction(Sequence::create(DelayTime::create(2.0f), CallFunc::create([this] { logoDone = true; })));
-    // The town builds its walkers from this sheet; load it while the logo shows.
-    retain();
-    TextureCache::shared().addImageAsync("deformed_character.png", [this](Texture2D* t) {
-        didLoadResource(t);
-        release();
-    });
+    // The town builds its walkers from this sheet; load it while the logo
+    // shows. The wait holds the splash, and lets go of it when the scenes go.
+    RefPtr<SplashScene> self(this);
+    TextureCache::shared().addImageAsync("deformed_character.png", [self](Texture2D* t) { self->didLoadResource(t); });
     scheduleUpdate();
     return true;
 }

@@ -66,8 +66,12 @@ DesktopActivity::DesktopActivity() = default;
 void DesktopActivity::Install() { shared().overlay(); }
 
 void DesktopActivity::Reset() {
-    shared().dropViews();
-    shared().sharePageOpen_ = false;
+    DesktopActivity& a = shared();
+    a.dropViews();
+    // The overlay is the director's, which is about to drop it: no node of
+    // ours may outlive the scene graph.
+    a.overlay_ = nullptr;
+    a.sharePageOpen_ = false;
 }
 
 void DesktopActivity::dropViews() {

@@ -41,8 +41,9 @@ public:
 
     // At launch: puts the activity's overlay above every scene.
     static void Install();
-    // Before a relaunch in the same process: drops the dialogs and ad views
-    // (the call log, notifications and the video switch stay).
+    // Before the scene graph goes (a relaunch, the end of the program): drops
+    // the overlay, the dialogs and ad views (the call log, notifications and
+    // the video switch stay).
     static void Reset();
 
     // --- call log (CallLog.h) ---
