@@ -11,7 +11,7 @@ SCREEN_HALF_WIDTH = 320
 
 
 class Node:
-    __slots__ = ("type", "image", "text", "centre", "size", "enabled", "opacity", "path", "scale")
+    __slots__ = ("type", "image", "text", "centre", "size", "enabled", "opacity", "path", "scale", "parent")
 
     def __init__(self, raw, path, opacity):
         self.type = raw["type"]
@@ -24,7 +24,7 @@ class Node:
         self.enabled = raw.get("enabled", True)
         self.opacity = opacity
         self.path = path  # class names from the running scene down to the parent
-
+        self.parent = None  # the nearest drawn ancestor
     def under(self, type_name):
         return type_name in self.path
 
@@ -44,23 +44,32 @@ class View:
         self.all_types = set()
         for root in (tree.get("running"), tree.get("overlay")):
             if root:
-                self._walk(root, (), 255, True, True)
+                self._walk(root, (), 255, True, True, None)
 
-    def _walk(self, raw, path, parent_opacity, drawn, enabled):
+    def _walk(self, raw, path, parent_opacity, drawn, enabled, parent):
         self.all_types.add(raw["type"])
         visible = drawn and raw.get("visible", True)
         opacity = parent_opacity * raw.get("opacity", 255) // 255
+        if raw["type"] == "Label" and opacity == 0 and parent_opacity > 0:
+            # A typewriter label is see-through itself; its letters show.
+            letters = [c for c in raw.get("children", []) if c.get("visible", True) and c.get("opacity", 0) > 0]
+            if letters:
+                opacity = parent_opacity
         # A menu item's pictures are its children: they share its state.
         enabled = enabled and raw.get("enabled", True)
         if visible and opacity > 0:
             node = Node(raw, path, opacity)
             node.enabled = enabled
+            node.parent = parent
+            parent = node
             if abs(node.centre[0]) <= SCREEN_HALF_WIDTH + 40 and abs(node.centre[1]) <= self.height / 2 + 40:
                 self.nodes.append(node)
                 self.types.add(node.type)
+        if raw["type"] == "Label":
+            return  # its letters are the label's text
         child_path = path + (raw["type"],)
         for c in raw.get("children", []):
-            self._walk(c, child_path, opacity, visible, enabled)
+            self._walk(c, child_path, opacity, visible, enabled, parent)
 
     # --- questions ---
 
