@@ -118,7 +118,8 @@ TEST(SessionArgs, TheProgramsOwnFlagsAreParsedThroughTheirSettersAndListedInTheH
          [&](const std::string&, std::string*) {
              loud = true;
              return true;
-         }},
+         },
+         nullptr},
         {"--level", "N", "start at level N",
          [&](const std::string& v, std::string* error) {
              if (v != "1" && v != "2") {
@@ -127,9 +128,10 @@ TEST(SessionArgs, TheProgramsOwnFlagsAreParsedThroughTheirSettersAndListedInTheH
              }
              level = v;
              return true;
-         }},
+         },
+         nullptr},
         // A name the engine has is the engine's.
-        {"--seed", "N", "never reached", [](const std::string&, std::string*) { return false; }},
+        {"--seed", "N", "never reached", [](const std::string&, std::string*) { return false; }, nullptr},
     };
     struct Case {
         std::vector<const char*> args;

@@ -33,8 +33,6 @@ constexpr const char* kWindowFile = "window.txt";
 // Longest frame the interactive loop passes on (a stall must not make every
 // timer jump).
 constexpr float kMaxFrameDt = 0.25f;
-// Share of the display's height a new window takes.
-constexpr int kWindowShareOfDisplayTenths = 9;
 
 // Set by SIGINT/SIGTERM.
 volatile std::sig_atomic_t g_stopSignal = 0;
@@ -67,14 +65,17 @@ Session::~Session() {
     if (started_) shutdown();
 }
 
+// The window's size and place from the last run, for the backend to keep
+// while it still fits a display.
 static void ReadWindowPlacement(const std::string& path, BackendConfig* c) {
     std::ifstream in(path);
     int x, y, w, h;
     if (in >> x >> y >> w >> h && w >= 64 && h >= 64 && w <= 16384 && h <= 16384) {
-        c->x = x;
-        c->y = y;
-        c->width = w;
-        c->height = h;
+        c->hasRemembered = true;
+        c->remembered.x = x;
+        c->remembered.y = y;
+        c->remembered.w = w;
+        c->remembered.h = h;
     }
 }
 
@@ -90,6 +91,7 @@ bool Session::start(std::string* error) {
     // Headless runs are reproducible: a background load completes at the next
     // frame, however long the decoding takes.
     if (options_.headless) TextureCache::shared().setAsyncCompletionPolls(1);
+    Director::shared().setDrawing(!options_.noDraw);
 
     BackendConfig config;
     config.title = app_.windowTitle;
@@ -99,14 +101,8 @@ bool Session::start(std::string* error) {
         config.width = options_.width;
         config.height = options_.height;
     } else if (!options_.headless) {
-        // Fit a 9:16 window into the display, then prefer what was remembered.
-        Backend* probe = backend_.get();
-        int dw = 0, dh = 0;
-        probe->displaySize(&dw, &dh);
-        if (dh > 0) {
-            config.height = std::min(int(kDesignHeight), dh * kWindowShareOfDisplayTenths / 10);
-            config.width = config.height * 9 / 16;
-        }
+        // A 9:16 window that fits the display, or the last run's while it still fits one.
+        config.fitToDisplays = true;
         ReadWindowPlacement(files::dataDir() + "/" + kWindowFile, &config);
     }
     if (!backend_->open(config, error)) return false;
@@ -178,7 +174,16 @@ void Session::foreground() {
     app_.applicationWillEnterForeground();
 }
 
+void Session::focusGained() {
+    // Coming back from the background is the foreground hook's business.
+    if (inBackground_) return;
+    app_.applicationDidGainFocus();
+}
+
+void Session::dropFile(const std::string& path) { app_.applicationDidReceiveFile(path); }
+
 void Session::restart(bool hard) {
+    app_.relaunchRequested = false;
     if (hard) {
         // A killed process: no hook, and what was not flushed is gone.
         Store::shared().close();
@@ -202,6 +207,15 @@ void Session::restart(bool hard) {
 void Session::frame(float dt) {
     if (clock::isManual()) clock::advance(dt);
     if (Director::shared().isAnimating()) Director::shared().mainLoop(dt);
+    if (app_.relaunchRequested) {
+        restart(false);
+        return;
+    }
+    // A new scene is a quiet point: the save's log moves into the main file.
+    if (Director::shared().getRunningScene() != lastScene_) {
+        lastScene_ = Director::shared().getRunningScene();
+        Store::shared().quietPoint(false);
+    }
     if (Director::shared().isEndRequested()) {
         // The game asked to quit (e.g. the quit confirmation): leave through
         // the background hook.
@@ -212,7 +226,8 @@ void Session::frame(float dt) {
 }
 
 void Session::frames(int n) {
-    for (int i = 0; i < n && running_; ++i) frame(kFrameInterval);
+    // A stop signal ends a long run at the next frame, not after it.
+    for (int i = 0; i < n && running_ && !g_stopSignal; ++i) frame(kFrameInterval);
 }
 
 void Session::press(Vec2 p) {
@@ -289,9 +304,15 @@ void Session::handleEvent(const BackendEvent& e) {
         case BackendEventType::Restored:
             foreground();
             break;
+        case BackendEventType::FocusGained:
+            focusGained();
+            break;
         case BackendEventType::CloseRequested:
             background();
             running_ = false;
+            break;
+        case BackendEventType::FileDropped:
+            dropFile(e.path);
             break;
         case BackendEventType::None:
             break;

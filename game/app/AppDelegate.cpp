@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "app/SaveTransferApp.h"
 #include "app/SplashScene.h"
 #include "engine/audio/audio.h"
 #include "engine/core/clock.h"
@@ -56,6 +57,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     AdUtils::registerAdUtils();
     Singleton<DebtorData>::GetInstance()->LoadBorrowdList();
     Director::shared().runWithScene(SplashScene::createScene());
+    SaveTransferApp::TellImportResult();
     return true;
 }
 
@@ -67,10 +69,11 @@ void AppDelegate::applicationDidEnterBackground() {
     SaveData* save = Singleton<SaveData>::GetInstance();
     if (save->GetTutorialType() == 10) {
         SetNotifications();
-        save->SetBackground(int(clock::now()));
+        save->SetBackground(clock::now());
     }
     Singleton<SoundManager>::GetInstance()->SaveVolumes();
-    Store::shared().flush();
+    // Nothing animates now: commit, move the log into the save and back it up.
+    Store::shared().quietPoint(true);
 }
 
 void AppDelegate::applicationWillEnterForeground() {
@@ -79,10 +82,23 @@ void AppDelegate::applicationWillEnterForeground() {
     Audio::shared().resumeMusic();
     Audio::shared().resumeAllEffects();
     Singleton<SaveData>::GetInstance()->SetAppBack(true);
-    // A LINE post reports nothing of its own: it is paid on the way back.
+    // This return is also the return from a share page, if one was open.
+    DesktopActivity::shared().takeSharePageReturn();
+    PayPendingPost();
+}
+
+void AppDelegate::applicationDidGainFocus() {
+    // A share page opened in the browser reports nothing: the player's coming
+    // back to the window is the return from it. Any other focus changes nothing.
+    if (DesktopActivity::shared().takeSharePageReturn()) PayPendingPost();
+}
+
+void AppDelegate::PayPendingPost() {
+    // A post that reports nothing of its own (LINE) is paid on the way back,
+    // once: the slot is cleared before it runs.
     auto pending = ShareUtils::_lineCallback;
     ShareUtils::_lineCallback = nullptr;
-    if (pending) pending(4);
+    if (pending) pending(ShareUtils::kServiceLine);
 }
 
 void AppDelegate::applicationWillRelaunch() {
@@ -96,15 +112,23 @@ void AppDelegate::applicationWillRelaunch() {
     Singleton<DebtorData>::DestroyInstance();
     Singleton<MapData>::DestroyInstance();
     Singleton<SaveData>::DestroyInstance();
+    // Nothing of the old game is left to write: an accepted import replaces the save now.
+    SaveTransferApp::ApplyAcceptedImport();
 }
 
 void AppDelegate::seedRandom(uint32_t seed) { Singleton<Common>::GetInstance()->seed(seed); }
 
 std::vector<ScriptCommand> AppDelegate::automationCommands() { return PlatformScriptCommands(); }
 
-std::vector<CommandLineFlag> AppDelegate::commandLineFlags() { return PlatformCommandLineFlags(); }
+std::vector<CommandLineFlag> AppDelegate::commandLineFlags() {
+    std::vector<CommandLineFlag> flags = PlatformCommandLineFlags();
+    for (CommandLineFlag& f : SaveTransferApp::Flags()) flags.push_back(std::move(f));
+    return flags;
+}
 
 std::string AppDelegate::automationCallLog() { return CallLogJson(); }
+
+void AppDelegate::applicationDidReceiveFile(const std::string& path) { SaveTransferApp::FileDropped(*this, path); }
 
 // ---------------------------------------------------------------------------
 // Reminders and the review reward

@@ -19,6 +19,7 @@ class Sprite;
 }  // namespace bf
 class PulseWave;
 class TextWindow;
+class TutorialLayer;
 class UILayer;
 
 class ThreatenEvent : public bf::Layer {
@@ -68,6 +69,9 @@ public:
     // --- results read by the walker ---
     bool finished = false;
     bool fled = false;
+    // The ledger slot of the debtor (set by the walker that opens the dialog;
+    // -1 when none): the outcome frees it in the same commit as the money.
+    int slot = -1;
 
     // --- read by tests ---
     int GetPhase() const { return m_Phase; }
@@ -87,6 +91,7 @@ protected:
     bool initWithLoan(int loanMoney, int customerType, UILayer* hud);
 
 private:
+    void recordOutcome(int amount);
     // Builds the dialog after the first tap.
     void buildDialog();
     // Offers the threaten / collect choice.
@@ -95,9 +100,9 @@ private:
     int amountFor(float rate) const;
     // Refreshes the texts of the two amount labels.
     void refreshAmountLabels();
-    // Adds the threat-lesson overlay (TutorialLayer of `state`) at z 10 once it exists.
+    // Adds the threat-lesson overlay (TutorialLayer of `state`) at z 10.
     void openTutorial(int state);
-    // Removes the overlay once it reports closed (phase 3), once it exists.
+    // Removes the overlay once it reports finished (phase 3).
     void pollTutorial();
 
     UILayer* m_Hud = nullptr;
@@ -120,7 +125,7 @@ private:
     bf::Layer* m_TopLayer = nullptr;
     bf::Layer* m_BottomLayer = nullptr;
     bf::Sprite* m_SuccessBanner = nullptr;
-    bf::Node* m_Tutorial = nullptr;  // the threat-lesson overlay, when present
+    TutorialLayer* m_Tutorial = nullptr;  // the threat-lesson overlay, when present
 
     static int ms_FinishCount;
 };

@@ -16,6 +16,7 @@
 #include "engine/scene/action.h"
 #include "engine/scene/director.h"
 #include "engine/scene/events.h"
+#include "engine/store/store.h"
 #include "engine/text/label.h"
 #include "lending/EscapeCity.h"
 #include "lending/ThreatenEvent.h"
@@ -28,6 +29,7 @@
 #include "state/Models.h"
 #include "state/SaveData.h"
 #include "state/SoundManager.h"
+#include "story/TutorialLayer.h"
 #include "ui/UILayer.h"
 
 using namespace bf;
@@ -64,6 +66,15 @@ const Vec2 kCoinTarget(100, 630);
 constexpr int kZDialog = 5;
 constexpr int kZEscape = 2;
 constexpr int kZTutorialCollected = 1;
+
+// A picture of the clock. The face, the fill and the due icon share one
+// packed texture, so the clocks of every walker draw in one call; should the
+// packing fail, the picture is loaded on its own.
+Sprite* ClockPicture(const char* file) {
+    SpriteFrameCache& frames = SpriteFrameCache::shared();
+    if (!frames.hasSpriteFrame(kClockFace)) frames.addImagesAsOneTexture({kClockFace, kClockFill, kDueIcon});
+    return frames.hasSpriteFrame(file) ? SpriteWithFrameName(file) : Sprite::create(file);
+}
 
 }  // namespace
 
@@ -102,10 +113,10 @@ bool TownHuman::initWithKey(const std::string& key, int slot, float delay, Sprit
 
     // 3. The clock over the top-right corner of the character.
     const Size frame = getContentSize();
-    m_ClockBg = Sprite::create(kClockFace);
+    m_ClockBg = ClockPicture(kClockFace);
     m_ClockBg->setPosition(Vec2(frame.width, frame.height));
     addChild(m_ClockBg, 0);
-    m_Clock = ProgressTimer::create(Sprite::create(kClockFill));
+    m_Clock = ProgressTimer::create(ClockPicture(kClockFill));
     m_Clock->setType(ProgressTimer::Type::Radial);
     m_Clock->setAnchorPoint(Vec2(0.5f, 0.5f));
     m_Clock->setPosition(Vec2(frame.width, frame.height));
@@ -183,7 +194,7 @@ void TownHuman::update(float dt) {
         float f = m_ReturnTime > 0 ? float(double(clock::now() - m_LoanTime) / m_ReturnTime) : 1.0f;
         f = std::max(0.0f, std::min(f, 1.0f));
         if (f >= 1.0f) {
-            m_ClockBg->setTexture(kDueIcon);
+            if (!SetSpriteFrame(m_ClockBg, kDueIcon)) m_ClockBg->setTexture(kDueIcon);
             m_Clock->removeFromParent();
             m_Clock = nullptr;
         } else {
@@ -220,6 +231,7 @@ void TownHuman::TouchHuman() {
 
     if (refuses) {
         m_Dialog = ThreatenEvent::create(Debtors()->borrowdPersons[m_Slot].money, m_CustomerType, m_Hud);
+        if (m_Dialog) m_Dialog->slot = m_Slot;
         if (m_Dialog) {
             m_Hud->addChild(m_Dialog, kZDialog);
             return;
@@ -232,15 +244,20 @@ void TownHuman::pay() {
     RefPtr<TownHuman> keep(this);  // the walker removes itself at the end
     SetReleaseAction();
 
-    DebtorData::DEBTOR_PERSONAL_DATA& d = Debtors()->personalData[m_CustomerType];
-    d.totalReturn = int(std::min<long long>((long long)d.totalReturn + m_ReturnMoney, DebtorData::kStatisticCap));
-    d.returnNum += 1;
-    Debtors()->UpdateDebtorPersonalData(m_CustomerType);
-    Save()->AddTotalReturnMoney((long long)m_ReturnMoney);
-    Save()->AddTotalReturnNum(1);
-
-    m_Hud->MakeLoanLabel(m_Hud->GetLoan() - 1);
-    m_Hud->SetReturnMoney(m_ReturnMoney);
+    {
+        // The whole collection is one commit: statistics, totals, money, the
+        // freed slot and the count (the counter only shows the money arrive).
+        bf::Store::Transaction action;
+        DebtorData::DEBTOR_PERSONAL_DATA& d = Debtors()->personalData[m_CustomerType];
+        d.totalReturn = int(std::min<long long>((long long)d.totalReturn + m_ReturnMoney, DebtorData::kStatisticCap));
+        d.returnNum = std::min(d.returnNum + 1, DebtorData::kStatisticCap);
+        Debtors()->UpdateDebtorPersonalData(m_CustomerType);
+        Save()->AddTotalReturnMoney((long long)m_ReturnMoney);
+        Save()->AddTotalReturnNum(1);
+        m_Hud->SetReturnMoney(m_ReturnMoney);
+        Debtors()->RemoveBorrowdData(m_Slot);
+        m_Hud->MakeLoanLabel(Debtors()->GetBorrowdCount());
+    }
 
     // The amount flies up from the walker.
     if (Node* stage = getParent()) {
@@ -255,7 +272,6 @@ void TownHuman::pay() {
             RemoveSelf::create()));
     }
 
-    Debtors()->RemoveBorrowdData(m_Slot);
     removeSprite();
     Analytics::SendEvent("Town", "Collect", TownScene::AnalyticsName(m_Hud->GetCurrentArea()), m_ReturnMoney);
     removeFromParent();
@@ -311,8 +327,12 @@ void TownHuman::finishDialog() {
         TownScene::PlayTownBGM();
         AdUtils::ShowHeaderAd(1);
     }
-    m_Hud->MakeLoanLabel(m_Hud->GetLoan() - 1);
-    Debtors()->RemoveBorrowdData(m_Slot);
+    if (Debtors()->borrowdPersons[m_Slot].type != DebtorData::kEmptySlotType) {
+        // A dialog that did not record its outcome (no slot given): free it here, as one commit.
+        bf::Store::Transaction action;
+        Debtors()->RemoveBorrowdData(m_Slot);
+        m_Hud->MakeLoanLabel(Debtors()->GetBorrowdCount());
+    }
     m_Dialog->removeFromParent();
     m_Dialog = nullptr;
     removeSprite();
@@ -335,6 +355,8 @@ bool TownHuman::openEscapeNotice() {
     return true;
 }
 
-// Adds the TutorialLayer of state 7 (given the HUD) to the HUD at z 1 once the
-// overlay exists.
-void TownHuman::openTutorialCollected() { (void)kZTutorialCollected; }
+// The overlay lives on the HUD, which outlasts this walker: it goes with the town.
+void TownHuman::openTutorialCollected() {
+    if (TutorialLayer* layer = TutorialLayer::create(TUTORIAL_COLLECTED, m_Hud))
+        m_Hud->addChild(layer, kZTutorialCollected);
+}

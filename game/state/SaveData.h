@@ -7,6 +7,9 @@
 // ending in BELOW (truncating division, so BELOW carries the sign).
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 #include "state/Singleton.h"
 #include "state/TutorialType.h"
 
@@ -32,11 +35,12 @@ public:
     long long GetLoan();
 
     // --- timestamps (epoch seconds) ---
-    void SetBackground(int time);
-    int GetBackground();
-    void SetSNSPulicityTime(int time);
-    int GetSNSPulicityTime();
-    void SetTownShareTime(int time);
+    // Stored in 64 bits; a value saved in 32 bits earlier reads the same.
+    void SetBackground(int64_t time);
+    int64_t GetBackground();
+    void SetSNSPulicityTime(int64_t time);
+    int64_t GetSNSPulicityTime();
+    void SetTownShareTime(int64_t time);
 
     // --- tutorial state (cached after the first read) ---
     TUTORIAL_TYPE GetTutorialType();
@@ -58,7 +62,7 @@ public:
     long long GetTotalLoanMoney();
     void AddTotalLoanMoney(long long money);
 
-    // --- counters (no cap, no flush) ---
+    // --- counters (no flush; Add* stops at INT_MAX instead of wrapping) ---
     void SetTotalReturnNum(int num);
     int GetTotalReturnNum();
     void AddTotalReturnNum(int num);
@@ -82,9 +86,9 @@ private:
     ~SaveData() = default;
 
     // Writes a 64-bit amount as its ABOVE/BELOW pair and flushes.
-    static void setPair(const char* aboveKey, const char* belowKey, long long value);
+    static void setPair(const std::string& aboveKey, const std::string& belowKey, long long value);
     // Reads a 64-bit amount from its pair (absent = 0).
-    static long long getPair(const char* aboveKey, const char* belowKey);
+    static long long getPair(const std::string& aboveKey, const std::string& belowKey);
 
     int tutorialState_ = -1;  // -1 until the store has been read
 };

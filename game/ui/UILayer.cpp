@@ -186,6 +186,7 @@ void UILayer::buildOfficeFooter() {
 
     MenuItemImage* town =
         addFooterButton("go_town.png", "go_town_tap.png", Vec2(0, -370), 1, &UILayer::GoTownPushCallback);
+    m_SceneSwitchButton = town;
     for (Node* image : {town->getNormalImage(), town->getSelectedImage()})
         if (auto* s = dynamic_cast<Sprite*>(image))
             if (s->getTexture()) s->getTexture()->setLinearFilter(false);
@@ -225,7 +226,8 @@ void UILayer::buildTownFooter() {
     footer->setPosition(Vec2(0, kFooterBottom));
     m_BottomLayer->addChild(footer);
 
-    addFooterButton("back_office.png", "back_office_tap.png", Vec2(0, -390), 1, &UILayer::BackOfficePushCallback);
+    m_SceneSwitchButton =
+        addFooterButton("back_office.png", "back_office_tap.png", Vec2(0, -390), 1, &UILayer::BackOfficePushCallback);
 
     MenuItemImage* list =
         addFooterButton("town_list2.png", "town_list2_tap.png", Vec2(-215, -390), 1, &UILayer::GoTownListPushCallback);
@@ -247,12 +249,18 @@ void UILayer::adjustForAspect() { PlaceEdgeLayers(m_TopLayer, m_BottomLayer); }
 
 void UILayer::MakeMoneyLabel(long long money) {
     m_Money = ClampMoney(money);
-    m_MoneyLabel->setString(Singleton<Common>::GetInstance()->toStringWithAddComma(m_Money) + "円");
+    m_ReturnMoney = int(std::min<long long>(m_ReturnMoney, m_Money));
+    refreshMoneyText();
     Save()->SetMoney(m_Money);
     refreshTownListBadge();
     SaveData* save = Save();
     if (!save->getReviewFinished() && !save->getReviewPopupMake() && m_Money >= kReviewMoney)
         save->setReviewPopupMake(true);
+}
+
+// The counter shows the money minus the part of a repayment still counting up.
+void UILayer::refreshMoneyText() {
+    m_MoneyLabel->setString(Singleton<Common>::GetInstance()->toStringWithAddComma(m_Money - m_ReturnMoney) + "円");
 }
 
 void UILayer::refreshTownListBadge() {
@@ -275,9 +283,14 @@ void UILayer::UpdateMoney(float) {
     MakeLoanLabel(Save()->GetLoan());
 }
 
+// The repayment is money at once (stored in the caller's commit); only what
+// the counter shows climbs over a second, so a kill or a quit during the
+// count-up loses nothing.
 void UILayer::SetReturnMoney(int money) {
-    if (m_ReturnMoney > 0) MakeMoneyLabel(m_Money + m_ReturnMoney);
-    m_ReturnMoney = m_ReturnRate = money;
+    m_ReturnMoney = 0;  // an earlier count-up shows its end at once
+    MakeMoneyLabel(m_Money + std::max(money, 0));
+    m_ReturnMoney = m_ReturnRate = int(std::min<long long>(std::max(money, 0), m_Money));
+    refreshMoneyText();
 
     m_MoneyLabel->setTextColor(Color4B(kReturnMoneyColor));
     m_MoneyLabel->stopAllActions();
@@ -292,16 +305,15 @@ void UILayer::UpdateReturnMoneyAnime(float dt) {
     const int step = int(float(m_ReturnRate) * dt);
     if (m_ReturnMoney > step) {
         m_ReturnMoney -= step;
-        MakeMoneyLabel(m_Money + step);
+        refreshMoneyText();
         return;
     }
     unschedule("UpdateReturnMoneyAnime");
     m_MoneyLabel->setTextColor(Color4B(kMoneyColor));
-    const int rest = m_ReturnMoney;
     m_ReturnMoney = m_ReturnRate = 0;
     m_MoneyLabel->stopAllActions();
     m_MoneyLabel->runAction(ScaleTo::create(0.25f, 1.0f));
-    MakeMoneyLabel(m_Money + rest);
+    refreshMoneyText();
 }
 
 void UILayer::FinishReturnMoneyAnime() {
@@ -309,12 +321,9 @@ void UILayer::FinishReturnMoneyAnime() {
     m_MoneyLabel->setScale(1.0f);
     m_MoneyLabel->stopAllActions();
     m_MoneyLabel->setTextColor(Color4B(kMoneyColor));
-    if (m_ReturnMoney > 0) {
-        const int rest = m_ReturnMoney;
-        m_ReturnMoney = 0;
-        MakeMoneyLabel(m_Money + rest);
-    }
+    m_ReturnMoney = 0;
     m_ReturnRate = 0;
+    refreshMoneyText();
 }
 
 // ---------------------------------------------------------------------------
@@ -501,7 +510,7 @@ void UILayer::SuccessPostAdvertise(const int& service) {
     ShareUtils::ShowAlert("宣伝完了！", "お客様がやってきました！");
     // The office adds them to its burst when it next polls.
     ms_AdvertisedVisitors += kPublicityVisitors;
-    Save()->SetSNSPulicityTime(int(clock::now()));
+    Save()->SetSNSPulicityTime(clock::now());
     const char* label = service == ShareUtils::kServiceTwitter ? "twitter"
         : service == ShareUtils::kServiceFacebook              ? "facebook"
         : service == ShareUtils::kServiceLine                  ? "line"
