@@ -18,6 +18,7 @@ SURE_DUE_SECONDS = 480  # the longest repayment clock
 LIST_VISIT_SECONDS = 1800  # how often the daily returns are looked at
 MAX_LOANS = 50
 PC_TAPS_PER_LOOK = 6
+SWIPE_FRAMES = 30
 BUTTON_HOME_Y = -340  # where the offer's and visit's buttons come to rest
 TERRITORY_PRICES = [500000, 1500000, 5000000, 15000000, 50000000, 100000000, 1000000000]
 
@@ -407,13 +408,15 @@ class Player:
     def scroll_to(self, v, y):
         """Swipes the territory list so that the point at `y` comes into its window."""
         bottom, top = self.list_window(v)
-        dy = max(-350, min(350, (bottom + top) / 2 - y))
+        dy = max(-300, min(300, (bottom + top) / 2 - y))
+        # A slow drag that rests before the finger lifts: no fling.
         self.s.press(0, 0)
-        for i in range(1, 11):
-            self.s.input("move 0 %.1f" % (dy * i / 10))
+        for i in range(1, SWIPE_FRAMES + 1):
+            self.s.input("move 0 %.1f" % (dy * i / SWIPE_FRAMES))
             self.s.frames(1)
+        self.s.frames(15)
         self.s.release(0, dy)
-        self.s.wait(1.5)
+        self.s.wait(1.0)
 
     def panels(self, v):
         """The territory panels as a player reads them: level, buttons, return."""
@@ -439,8 +442,8 @@ class Player:
 
     def list_funds(self, v):
         for n in v.of_type("Label", under="MapListLayer"):
-            if n.text.startswith("￥") and n.centre[1] > 400:
-                return yen(n.text)
+            if n.text.startswith("￥") and n.centre[1] > 400 and not n.under("ScrollView"):
+                return yen(n.text)  # the list's own funds, in its header
         return None
 
     # --- text windows, the tutorial's hints ---
@@ -545,7 +548,10 @@ class Player:
                 self.s.wait(1.0)
                 return True
         money = self.hud_money(v)
-        badge = self.badge_on(v, "town_list.png")
+        target = self.hud_target(v)
+        # The badge says the next territory can be bought; the ending has none,
+        # so the target amount (目標金額) reached says it as well.
+        badge = self.badge_on(v, "town_list.png") or (money is not None and target is not None and money >= target)
         list_due = self.s.game_seconds - self.last_list > LIST_VISIT_SECONDS
         if badge or list_due or (self.strategy.invests_before_buying and self.s.game_seconds - self.last_list > 600):
             self.last_list = self.s.game_seconds
@@ -603,6 +609,12 @@ class Player:
     def hud_money(self, v):
         for n in v.of_type("Label", under="UILayer"):
             if n.text.endswith("円") and abs(n.centre[1] - 486) < 8:
+                return yen(n.text)
+        return None
+
+    def hud_target(self, v):
+        for n in v.of_type("Label", under="UILayer"):
+            if n.text.endswith("円") and abs(n.centre[1] - 536) < 8:
                 return yen(n.text)
         return None
 

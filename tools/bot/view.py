@@ -7,9 +7,6 @@
 
 import re
 
-SCREEN_HALF_WIDTH = 320
-
-
 class Node:
     __slots__ = ("type", "image", "text", "centre", "size", "enabled", "opacity", "path", "scale", "parent")
 
@@ -62,9 +59,9 @@ class View:
             node.enabled = enabled
             node.parent = parent
             parent = node
-            if abs(node.centre[0]) <= SCREEN_HALF_WIDTH + 40 and abs(node.centre[1]) <= self.height / 2 + 40:
-                self.nodes.append(node)
-                self.types.add(node.type)
+            # Kept even when off screen: a scrolled list's rows are still there.
+            self.nodes.append(node)
+            self.types.add(node.type)
         if raw["type"] == "Label":
             return  # its letters are the label's text
         child_path = path + (raw["type"],)
