@@ -24,6 +24,7 @@
 #include "state/MapData.h"
 #include "state/SaveData.h"
 #include "state/SoundManager.h"
+#include "ui/BackKey.h"
 #include "ui/EventListenerGesture.h"
 #include "ui/ScreenAspect.h"
 #include "ui/UILayer.h"
@@ -212,6 +213,8 @@ bool CustomerListLayer::initWithHud(UILayer* h) {
         if (key == KeyCode::PageBack) arrowLeftButtonCallback();
     };
     EventDispatcher::shared().addEventListenerWithSceneGraphPriority(keys, input);
+    // Back is the close button (inert while the album's explanation shows).
+    CloseOnBackKey(this, [this] { closeButtonCallback(); });
 
     Director::shared().setDepthTest(true);
     hud->addChild(this, kZProfile);

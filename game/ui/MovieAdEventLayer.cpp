@@ -14,6 +14,7 @@
 #include "state/MapData.h"
 #include "state/SaveData.h"
 #include "state/SoundManager.h"
+#include "ui/BackKey.h"
 #include "ui/ModalBackdrop.h"
 #include "ui/ScreenAspect.h"
 #include "ui/TextWindow.h"
@@ -89,6 +90,7 @@ bool MovieAdEventLayer::initWithKind(int kind) {
     backdrop->runAction(FadeTo::create(kBackdropFadeSeconds, kBackdropOpacity));
     addChild(backdrop, 0);
     SwallowTouchesUnder(backdrop);
+    CloseOnBackKey(this, [this] { buttonNoCallback(nullptr); });
 
     auto* cancel = MenuItemImage::create("button_cancel.png", "button_cancel_tap.png",
                                          [this](Ref* sender) { buttonNoCallback(sender); });
