@@ -9,17 +9,22 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/AppDelegate.h"
 #include "engine/automation/session.h"
 #include "engine/platform/backend.h"
 #include "engine/scene/director.h"
+#include "engine/scene/events.h"
 #include "engine/scene/node.h"
 #include "engine/store/store.h"
 #include "engine/text/label.h"
 #include "platform/DesktopActivity.h"
 #include "scratch_dir.h"
 #include "state/SaveData.h"
+#include "story/TutorialLayer.h"
+#include "ui/Secretary.h"
+#include "ui/TextWindow.h"
 
 class GameTest : public ::testing::Test {
 protected:
@@ -115,6 +120,40 @@ protected:
     void closeAdCard() {
         if (DesktopActivity::shared().isDialogOpen(DesktopActivity::DialogKind::FullScreenAd)) run("close-ad");
     }
+    // Reads the tutorial overlays' lines as a player does: taps the
+    // secretary's window (once to show a line whole, once more to read it)
+    // until no overlay on screen is talking or about to (at most `seconds`).
+    // Returns the lines read, in order.
+    std::vector<std::string> readTutorialLines(float seconds = 60) {
+        std::vector<std::string> read;
+        for (int i = 0; i < int(seconds * 60); ++i) {
+            bool busy = false;
+            for (bf::Node* n : nodesOfType("TutorialLayer")) {
+                auto* t = static_cast<TutorialLayer*>(n);
+                if (t->phase == TutorialLayer::PHASE_FINISHED) continue;
+                if (t->blocking || t->secretary) busy = true;
+                Secretary* s = t->secretary;
+                if (!s || s->state != Secretary::STATE_IN || s->window->text.empty()) continue;
+                if (read.empty() || read.back() != s->window->text) read.push_back(s->window->text);
+                if (s->window->isRead || bf::EventDispatcher::shared().isHoldingTouches()) continue;
+                const bf::Vec2 p = session_->centreOf(s->window->background);
+                run("tap " + std::to_string(p.x) + " " + std::to_string(p.y));
+            }
+            if (!busy) break;
+            frames(1);
+        }
+        while (bf::EventDispatcher::shared().isHoldingTouches()) frames(1);
+        return read;
+    }
+    // The overlay of `type` on screen, if any.
+    TutorialLayer* tutorialOverlay(int type = -1) {
+        for (bf::Node* n : nodesOfType("TutorialLayer")) {
+            auto* t = static_cast<TutorialLayer*>(n);
+            if (type < 0 || t->type == type) return t;
+        }
+        return nullptr;
+    }
+
     // The player's funds and outstanding loans as the models hold them.
     long long money() { return Singleton<SaveData>::GetInstance()->GetMoney(); }
     long long loans() { return Singleton<SaveData>::GetInstance()->GetLoan(); }

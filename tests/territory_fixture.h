@@ -11,12 +11,12 @@
 
 #include "engine/store/store.h"
 #include "engine/ui/menu.h"
-#include "office/Secretary.h"
 #include "office_fixture.h"
 #include "territory/MapContents.h"
 #include "territory/MapListLayer.h"
 #include "territory/Popup_MapBuy.h"
 #include "ui/ScreenAspect.h"
+#include "ui/Secretary.h"
 #include "ui/TextWindow.h"
 
 class TerritoryTest : public OfficeTest {
@@ -75,6 +75,7 @@ protected:
         run("tap -170 " + std::to_string(-406.0f + lift));
         frames(30);
         ASSERT_NE(list(), nullptr) << "the list did not open";
+        readTutorialLines();  // the first opening explains the list
     }
     // Taps the confirm button of the open pop-up once it has zoomed in, and
     // lets it close.

@@ -46,6 +46,7 @@ protected:
     void openAlbum() {
         session().tap(kAlbumButton);
         frames(kOpeningFrames);
+        readTutorialLines();  // the first opening explains the album
     }
     void tapAndSettle(bf::Vec2 p) {
         session().tap(p);

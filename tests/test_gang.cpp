@@ -53,7 +53,8 @@ protected:
 TEST_F(GangVisitTest, RankZeroTakesNineToTwelvePercentAndTheOfficeDeductsIt) {
     // State 9 is restarted as 8 by the office; set it to 9 again for the lesson's visit.
     enterOffice(1000000, 9);
-    Singleton<SaveData>::GetInstance()->SetTutorialType(TUTORIAL_GANG_2);
+    // The yakuza lesson: her two lines lead to state 9 and the PC spotlight.
+    readTutorialLines();
     Gang* gang = openVisitOverOffice();
     ASSERT_NE(gang, nullptr) << tree();
     EXPECT_EQ(office()->GetMode(), OfficeScene::MODE_GANG);
@@ -85,7 +86,8 @@ TEST_F(GangVisitTest, RankZeroTakesNineToTwelvePercentAndTheOfficeDeductsIt) {
 
 TEST_F(GangVisitTest, ATributeAboveTheFundsLeavesZeroAndClosingEarlyStillPays) {
     enterOffice(5000, 9);
-    Singleton<SaveData>::GetInstance()->SetTutorialType(TUTORIAL_GANG_2);
+    // The yakuza lesson: her two lines lead to state 9 and the PC spotlight.
+    readTutorialLines();
     Gang* gang = openVisitOverOffice();
     ASSERT_NE(gang, nullptr);
     EXPECT_EQ(gang->tribute, 10000);

@@ -218,7 +218,8 @@ TEST_P(OfficeModalTest, LoanOfferButtonsStayOnScreenAndItsCloseTapDoesNotReachTh
 
 TEST_P(OfficeModalTest, YakuzaCloseStaysOnScreenAndItsCloseTapDoesNotReachTheHud) {
     enterOffice(1000000, 9, ShotsDir() != nullptr);
-    Singleton<SaveData>::GetInstance()->SetTutorialType(TUTORIAL_GANG_2);
+    // The yakuza lesson: her two lines lead to state 9 and the PC spotlight.
+    readTutorialLines();
     for (int i = 0; i < OfficeScene::kTutorialTaps; ++i) {
         run(kTapPc);
         closeAdCard();  // every 100th PC tap since the start shows one
@@ -306,8 +307,11 @@ TEST_P(TownModalTest, CollectionButtonsStayOnScreenAndBackToTheCityDoesNotReachT
     run("release " + at);
     frames(2);
     ASSERT_NE(town(), nullptr) << "事務所へ acted on a touch begun as the dialog closed";
-    EXPECT_TRUE(hud()->m_IsButtonEnable) << "事務所へ acted on a touch begun as the dialog closed";
-    wait(0.5f);
+    // The lesson's secretary tells of the collection; then 事務所へ works.
+    readTutorialLines();
+    ASSERT_NE(town(), nullptr);
+    EXPECT_TRUE(hud()->m_IsButtonEnable);
+    wait(1.0f);
     run(TapAt(backPoint));
     wait(1.0f);
     EXPECT_EQ(town(), nullptr) << "a tap of its own leads back to the office";

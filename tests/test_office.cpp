@@ -10,10 +10,11 @@
 #include "engine/core/clock.h"
 #include "engine/render/sprite.h"
 #include "engine/text/label.h"
-#include "office/Secretary.h"
+#include "lending/LoanSelect.h"
 #include "office_fixture.h"
 #include "state/DebtorData.h"
 #include "state/SaveData.h"
+#include "ui/Secretary.h"
 #include "ui/TextWindow.h"
 
 using namespace bf;
@@ -268,13 +269,17 @@ TEST_F(OfficePlayTest, AnUnfinishedTutorialRestartsItsLesson) {
 
 TEST_F(OfficePlayTest, TheTutorialsPcLessonAdvancesAtTheTwentiethTap) {
     enterOffice(500000, 1);
+    // The secretary's three lines end with the PC in the spotlight.
+    readTutorialLines();
     for (int i = 0; i < OfficeScene::kTutorialTaps - 1; ++i) run(kTapPc);
     EXPECT_EQ(store().getInt("KEY_TUTORIAL_STATE"), 1);
     run(kTapPc);
     EXPECT_EQ(store().getInt("KEY_TUTORIAL_STATE"), 2);
-    wait(2.5f);
-    // The lesson's visitors are the overlay's; the office sends nobody itself.
-    EXPECT_FALSE(loanSelect() || gang());
+    frames(2);
+    // No knock and no drawn visitor: the lesson's first scripted visitor is in at once.
+    ASSERT_NE(loanSelect(), nullptr);
+    EXPECT_EQ(office()->GetLoanSelect()->customerType, TutorialLayer::kScriptedVisitors[0]);
+    EXPECT_FALSE(gang());
 }
 
 TEST_F(OfficePlayTest, AnAdvertisingBurstBringsVisitorsOneByOne) {

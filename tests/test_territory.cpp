@@ -46,6 +46,7 @@ TEST_F(TerritoryTest, OpeningEventCountsInTheFundsAndSellsTheFirstTerritory) {
     frames(31);
     MapListLayer* l = list();
     ASSERT_NE(l, nullptr);
+    readTutorialLines();  // this store's tutorial is over: the list explains itself first
     EXPECT_TRUE(l->IsTutorialMode());
     EXPECT_EQ(l->GetOwnedCount(), 0);
     EXPECT_EQ(money(), 1000000) << "exactly the starting funds";

@@ -139,6 +139,8 @@ TEST_F(TownTest, TownLessonMakesLoansDueAndTheLastDebtorRefuses) {
     for (TownHuman* h : walkers()) EXPECT_FALSE(h->isDue());
     wait(3.2f);
     for (TownHuman* h : walkers()) EXPECT_TRUE(h->isDue());
+    // The secretary's two lines come before any walker can be tapped.
+    readTutorialLines();
     // First debtor pays, the last one always refuses.
     tapWalker(walkerOfSlot(0));
     frames(10);

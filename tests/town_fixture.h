@@ -145,7 +145,8 @@ protected:
         ASSERT_EQ(d->GetPhase(), ThreatenEvent::PHASE_WAIT_TAP);
         run("tap 0 0");
         frames(40);
-        run("tap 0 -190");  // the text window shows the rest of the excuse
+        readTutorialLines();  // during the tutorial the secretary explains first
+        run("tap 0 -190");    // the text window shows the rest of the excuse
         for (int i = 0; i < 120 && d->GetPhase() != ThreatenEvent::PHASE_CHOICE; ++i) frames(1);
         ASSERT_EQ(d->GetPhase(), ThreatenEvent::PHASE_CHOICE);
         frames(30);  // the menu has risen
@@ -157,6 +158,7 @@ protected:
         const bf::Vec2 p = session().centreOf(d->GetThreatenItem());
         run("tap " + std::to_string(p.x) + " " + std::to_string(p.y));
         frames(70);
+        readTutorialLines();  // the lesson's next lines, while the tutorial runs
     }
     void collect() {
         const bf::Vec2 p = session().centreOf(dialog()->GetCollectItem());

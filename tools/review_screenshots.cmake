@@ -5,7 +5,9 @@
 # add the loan offer, the yakuza visit and the collection dialog at 4:3 and
 # 19.5:9 (*_4x3.png, *_19_5x9.png); tests/test_ads.cpp adds the office and
 # the town with a hint in the footer banner strip at both sizes
-# (ad_banner_office_*.png, ad_banner_town_*.png).
+# (ad_banner_office_*.png, ad_banner_town_*.png); tests/test_tutorial.cpp
+# plays a new game at both sizes and writes every tutorial step
+# (tutorial_<step>_4x3.png, tutorial_<step>_19_5x9.png).
 #   cmake --build <build dir> --target review_screenshots
 # writes <build dir>/review-screenshots/*.png. Not part of ALL, and ctest
 # leaves these tests out (see the tests section of CMakeLists.txt).

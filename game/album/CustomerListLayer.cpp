@@ -24,6 +24,7 @@
 #include "state/MapData.h"
 #include "state/SaveData.h"
 #include "state/SoundManager.h"
+#include "story/TutorialLayer.h"
 #include "ui/BackKey.h"
 #include "ui/EventListenerGesture.h"
 #include "ui/ScreenAspect.h"
@@ -49,7 +50,7 @@ constexpr float kHalfDesignHeight = kDesignHeight / 2;
 // On screens squarer than the design the pages shrink with the screen and
 // rise a little, so the whole page stays between the header and the close
 // button.
-constexpr float kSquarerLift = 100;
+constexpr float kSquarerLift = 140;
 
 // The opening: page k flies in after (9 - k) x 0.1 s and unfolds backwards.
 constexpr float kOpeningStepSeconds = 0.1f;
@@ -369,9 +370,15 @@ void CustomerListLayer::showTutorial() {
     if (!store.getBool(kTutorialKey, true)) return;
     store.setBool(kTutorialKey, false);
     store.flush();
+    tutorial = TutorialLayer::create(TUTORIAL_CUSTOMER_LIST, hud);
+    if (tutorial) hud->addChild(tutorial, kZProfile);
 }
 
 void CustomerListLayer::update(float) {
+    if (tutorial && tutorial->phase == TutorialLayer::PHASE_FINISHED) {
+        tutorial->removeFromParent();
+        tutorial = nullptr;
+    }
     if (_checkReview && lockedPhoto && Debtors()->GetReviewUnlock()) {
         const std::string picture = "list_" + Debtors()->personalData[0].key + ".png";
         lockedPhoto->setNormalImage(Sprite::create(picture));

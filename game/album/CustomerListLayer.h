@@ -22,6 +22,7 @@ class NodeGrid;
 class Sprite;
 }  // namespace bf
 
+class TutorialLayer;
 class UILayer;
 
 class CustomerListLayer : public bf::Layer {
@@ -70,7 +71,7 @@ private:
     bf::NodeGrid* pages[kPageCount] = {};
     bf::Sprite* backdrop = nullptr;
     bf::Vec2 lastTouchPoint;
-    bf::Node* tutorial = nullptr;
+    TutorialLayer* tutorial = nullptr;
     bf::MenuItemSprite* lockedPhoto = nullptr;
     bf::Sprite* newBadges[DebtorData::kDebtorTypeCount] = {};
     bf::Menu* arrowLeft = nullptr;

@@ -30,6 +30,11 @@ constexpr float kDimSeconds = 0.4f;
 constexpr float kTilt = -5;  // degrees against the clock
 constexpr float kCloseScale = 0.7f;
 const Vec2 kClosePos(0, -340);
+// Height of the close picture ("close.png") and the gap kept above it, so the
+// last line of the scrolling record is never under the button.
+constexpr float kCloseImageHeight = 96;
+constexpr float kCloseClearance = 4;
+constexpr float kScrollerBottom = -325;
 const Color4B kBlack(0, 0, 0, 255);
 const Color4B kPaleText(242, 242, 242, 255);
 const Color4B kShadowGrey(128, 128, 128, 255);
@@ -230,10 +235,16 @@ void CustomerProfileLayer::MakeProfile() {
     const Vec2 shift(halfPage, container->getContentSize().height);
     for (Node* child : container->getChildren()) child->setPosition(child->getPosition() + shift);
 
-    ScrollView* scroller = ScrollView::create(Size(panelSize.width, panelSize.height - 100), container);
+    // The view's bottom edge sits just above the close button (in this page's
+    // points; the page shrinks on squarer screens, the button does not), so
+    // the button covers no line of the record.
+    const float closeTop = kClosePos.y + kCloseImageHeight * kCloseScale * 0.5f / ScreenAspectRatio() + kCloseClearance;
+    const float viewBottom = std::max(kScrollerBottom, closeTop);
+    const Size viewSize(panelSize.width, panelSize.height - 100 - (viewBottom - kScrollerBottom));
+    ScrollView* scroller = ScrollView::create(viewSize, container);
     scroller->setDirection(ScrollView::Direction::Vertical);
     scroller->setIgnoreAnchorPointForPosition(true);
-    scroller->setPosition(Vec2(-halfPage, -325));
+    scroller->setPosition(Vec2(-halfPage, viewBottom));
     scroller->setContentOffset(scroller->minContainerOffset());
     content->addChild(scroller, 1);
 

@@ -22,6 +22,7 @@
 #include "state/Models.h"
 #include "state/SaveData.h"
 #include "state/SoundManager.h"
+#include "story/TutorialLayer.h"
 #include "ui/LabelFit.h"
 #include "ui/ModalBackdrop.h"
 #include "ui/PulseWave.h"
@@ -524,9 +525,15 @@ void ThreatenEvent::buttonCloseCallback(Ref*) {
 // Tutorial hooks
 // ---------------------------------------------------------------------------
 
-// Adds a TutorialLayer of `state` (given the HUD) at z 10 and keeps it in
-// m_Tutorial once the overlay exists.
-void ThreatenEvent::openTutorial(int) { (void)kZTutorial; }
+// The next lesson replaces one still on screen.
+void ThreatenEvent::openTutorial(int state) {
+    if (m_Tutorial) m_Tutorial->removeFromParent();
+    m_Tutorial = TutorialLayer::create(TUTORIAL_TYPE(state), m_Hud);
+    if (m_Tutorial) addChild(m_Tutorial, kZTutorial);
+}
 
-// Removes m_Tutorial once it reports closed (its phase value 3).
-void ThreatenEvent::pollTutorial() {}
+void ThreatenEvent::pollTutorial() {
+    if (!m_Tutorial || m_Tutorial->phase != TutorialLayer::PHASE_FINISHED) return;
+    m_Tutorial->removeFromParent();
+    m_Tutorial = nullptr;
+}

@@ -19,6 +19,7 @@ class Sprite;
 }  // namespace bf
 class PulseWave;
 class TextWindow;
+class TutorialLayer;
 class UILayer;
 
 class ThreatenEvent : public bf::Layer {
@@ -95,9 +96,9 @@ private:
     int amountFor(float rate) const;
     // Refreshes the texts of the two amount labels.
     void refreshAmountLabels();
-    // Adds the threat-lesson overlay (TutorialLayer of `state`) at z 10 once it exists.
+    // Adds the threat-lesson overlay (TutorialLayer of `state`) at z 10.
     void openTutorial(int state);
-    // Removes the overlay once it reports closed (phase 3), once it exists.
+    // Removes the overlay once it reports finished (phase 3).
     void pollTutorial();
 
     UILayer* m_Hud = nullptr;
@@ -120,7 +121,7 @@ private:
     bf::Layer* m_TopLayer = nullptr;
     bf::Layer* m_BottomLayer = nullptr;
     bf::Sprite* m_SuccessBanner = nullptr;
-    bf::Node* m_Tutorial = nullptr;  // the threat-lesson overlay, when present
+    TutorialLayer* m_Tutorial = nullptr;  // the threat-lesson overlay, when present
 
     static int ms_FinishCount;
 };

@@ -28,6 +28,7 @@
 #include "state/Models.h"
 #include "state/SaveData.h"
 #include "state/SoundManager.h"
+#include "story/TutorialLayer.h"
 #include "ui/UILayer.h"
 
 using namespace bf;
@@ -335,6 +336,8 @@ bool TownHuman::openEscapeNotice() {
     return true;
 }
 
-// Adds the TutorialLayer of state 7 (given the HUD) to the HUD at z 1 once the
-// overlay exists.
-void TownHuman::openTutorialCollected() { (void)kZTutorialCollected; }
+// The overlay lives on the HUD, which outlasts this walker: it goes with the town.
+void TownHuman::openTutorialCollected() {
+    if (TutorialLayer* layer = TutorialLayer::create(TUTORIAL_COLLECTED, m_Hud))
+        m_Hud->addChild(layer, kZTutorialCollected);
+}

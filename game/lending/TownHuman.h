@@ -78,7 +78,7 @@ private:
     // Shows the escape notice (EscapeCity) on the HUD at z 2;
     // false when it could not be shown.
     bool openEscapeNotice();
-    // Adds the collected-lesson overlay (TutorialLayer, state 7) to the HUD at z 1 once it exists.
+    // Adds the collected-lesson overlay (TutorialLayer, state 7) to the HUD at z 1.
     void openTutorialCollected();
     // Removes the character's sprite from the batch.
     void removeSprite();

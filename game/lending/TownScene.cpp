@@ -19,6 +19,7 @@
 #include "state/MapData.h"
 #include "state/SaveData.h"
 #include "state/SoundManager.h"
+#include "story/TutorialLayer.h"
 #include "territory/MapListLayer.h"
 #include "ui/UILayer.h"
 
@@ -231,9 +232,13 @@ void TownScene::onExitTransitionDidStart() {
     AdUtils::HideHeaderAd();
 }
 
-// Adds the town-lesson overlay (TutorialLayer of state 3, given the HUD) at
-// z 10 and keeps it in m_Tutorial once the overlay exists.
-void TownScene::openTutorial() { (void)kZTutorial; }
+void TownScene::openTutorial() {
+    m_Tutorial = TutorialLayer::create(TUTORIAL_TOWN, m_Hud);
+    if (m_Tutorial) addChild(m_Tutorial, kZTutorial);
+}
 
-// Removes m_Tutorial once it reports closed (its phase value 3).
-void TownScene::pollTutorial() {}
+void TownScene::pollTutorial() {
+    if (!m_Tutorial || m_Tutorial->phase != TutorialLayer::PHASE_FINISHED) return;
+    m_Tutorial->removeFromParent();
+    m_Tutorial = nullptr;
+}

@@ -12,6 +12,7 @@ class Scene;
 class SpriteBatchNode;
 }  // namespace bf
 class TownHuman;
+class TutorialLayer;
 class UILayer;
 
 class TownScene : public CustomLayer {
@@ -57,13 +58,13 @@ protected:
     TownScene() = default;
 
 private:
-    // Adds the town-lesson overlay (TutorialLayer, state 3) at z 10 once it exists.
+    // Adds the town-lesson overlay (TutorialLayer, state 3) at z 10.
     void openTutorial();
-    // Removes the overlay once it reports closed (phase 3), once it exists.
+    // Removes the overlay once it reports finished (phase 3).
     void pollTutorial();
 
     UILayer* m_Hud = nullptr;
     bf::SpriteBatchNode* m_Batch = nullptr;
-    bf::Node* m_Tutorial = nullptr;  // the town-lesson overlay, when present
+    TutorialLayer* m_Tutorial = nullptr;  // the town-lesson overlay, when present
     bool m_ShareFlagSeen = false;
 };

@@ -5,10 +5,10 @@
 #include "engine/render/sprite.h"
 #include "engine/scene/director.h"
 #include "engine/scene/events.h"
-#include "office/Secretary.h"
 #include "state/MapData.h"
 #include "state/SoundManager.h"
 #include "territory/MapListLayer.h"
+#include "ui/Secretary.h"
 #include "ui/TextWindow.h"
 #include "ui/UILayer.h"
 

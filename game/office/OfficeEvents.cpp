@@ -14,12 +14,12 @@
 #include "lending/Gang.h"
 #include "office/OfficeScene.h"
 #include "office/Popup_ClearShare.h"
-#include "office/Secretary.h"
 #include "platform/AdUtils.h"
 #include "state/Common.h"
 #include "state/MapData.h"
 #include "state/Models.h"
 #include "state/SaveData.h"
+#include "ui/Secretary.h"
 #include "ui/TextWindow.h"
 #include "ui/UILayer.h"
 

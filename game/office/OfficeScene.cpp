@@ -17,7 +17,6 @@
 #include "lending/LoanSelect.h"
 #include "lending/TownScene.h"
 #include "office/Popup_Review.h"
-#include "office/Secretary.h"
 #include "platform/AdUtils.h"
 #include "platform/Analytics.h"
 #include "platform/ShareUtils.h"
@@ -28,6 +27,7 @@
 #include "state/Models.h"
 #include "state/SaveData.h"
 #include "state/SoundManager.h"
+#include "story/TutorialLayer.h"
 #include "territory/MapListLayer.h"
 #include "ui/UILayer.h"
 
@@ -160,7 +160,9 @@ bool OfficeScene::init() {
     // Progress by tutorial state: an unfinished lesson starts over.
     const int tutorial = Save()->GetTutorialType();
     if (tutorial <= TUTORIAL_COLLECTED) {
+        // The empty ledger is stored too (money's write flushes it).
         Singleton<DebtorData>::GetInstance()->ClearBorrowdPersons();
+        Singleton<DebtorData>::GetInstance()->SaveBorrowdList();
         m_Hud->MakeMoneyLabel(kTutorialMoney);
         m_Hud->MakeLoanLabel(0);
         Save()->SetTutorialType(TUTORIAL_PC);
@@ -404,6 +406,15 @@ void OfficeScene::reenableAfterVisit() {
 }
 
 void OfficeScene::finishLoanSelect() {
+    if (m_TutorialVisitor) {
+        // The lesson's visitor: the overlay applies the outcome and sends the next.
+        m_TutorialVisitor = false;
+        if (m_TutorialLayer) m_TutorialLayer->VisitorClosed(m_LoanSelect->requestMoney, m_LoanSelect->customerType);
+        m_LoanSelect->removeFromParent();
+        m_LoanSelect = nullptr;
+        m_Mode = MODE_IDLE;
+        return;
+    }
     const long long amount = m_LoanSelect->requestMoney;
     if (amount > 0 && m_Hud->GetFunds() >= amount) {
         m_Hud->MakeLoanLabel(m_Hud->GetLoan() + 1);
@@ -448,6 +459,7 @@ void OfficeScene::update(float) {
     }
     if (m_Hud->TakeTerritoryListRequest()) m_MapList = bf::RefPtr<MapListLayer>(MapListLayer::create(m_Hud, m_Hud));
     if (m_MapList && !m_MapList->getParent()) m_MapList.reset();
+    openTutorialVisitor();
     switch (m_Mode) {
         case MODE_IDLE:
             // The open territory list holds the office's own events back.
@@ -522,14 +534,32 @@ void OfficeScene::onKeyReleased(KeyCode key, Event*) {
 }
 
 // ---------------------------------------------------------------------------
-// Hooks for screens other issues build
+// The tutorial overlay
 // ---------------------------------------------------------------------------
 
-// Adds the tutorial overlay (TutorialLayer of `type`, given the HUD) at z 10 once it exists.
-void OfficeScene::openTutorialLayer(int) {}
+void OfficeScene::openTutorialLayer(int type) {
+    removeTutorialLayer();
+    m_TutorialLayer = TutorialLayer::create(TUTORIAL_TYPE(type), m_Hud);
+    if (m_TutorialLayer) addChild(m_TutorialLayer, kZOverlay);
+}
 
-// Switches the overlay to `type` (TutorialLayer::SetType) once it exists.
-void OfficeScene::setTutorialLayerType(int) {}
+void OfficeScene::setTutorialLayerType(int type) {
+    if (m_TutorialLayer) m_TutorialLayer->SetType(TUTORIAL_TYPE(type));
+}
+
+void OfficeScene::openTutorialVisitor() {
+    if (!m_TutorialLayer || m_Mode != MODE_IDLE) return;
+    const int type = m_TutorialLayer->TakeVisitorRequest();
+    if (type < 0) return;
+    m_LoanSelect = LoanSelect::create(m_Hud, type);
+    if (!m_LoanSelect) {
+        m_TutorialLayer->VisitorClosed(0, type);
+        return;
+    }
+    addChild(m_LoanSelect, kZVisitor);
+    m_TutorialVisitor = true;
+    m_Mode = MODE_CUSTOMER;
+}
 
 void OfficeScene::removeTutorialLayer() {
     if (!m_TutorialLayer) return;
@@ -537,8 +567,13 @@ void OfficeScene::removeTutorialLayer() {
     m_TutorialLayer = nullptr;
 }
 
-// The overlay's phase 3, once it exists.
-bool OfficeScene::isTutorialLayerFinished() const { return false; }
+bool OfficeScene::isTutorialLayerFinished() const {
+    return m_TutorialLayer && m_TutorialLayer->phase == TutorialLayer::PHASE_FINISHED;
+}
+
+// ---------------------------------------------------------------------------
+// The review pop-up
+// ---------------------------------------------------------------------------
 
 // Adds the review pop-up at z 10.
 bool OfficeScene::openReviewPopup() {

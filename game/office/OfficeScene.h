@@ -30,6 +30,7 @@ class MapListLayer;
 class Popup_ClearShare;
 class Popup_Review;
 class Secretary;
+class TutorialLayer;
 class UILayer;
 
 class OfficeScene : public CustomLayer {
@@ -111,6 +112,7 @@ public:
     LoanSelect* GetLoanSelect() const { return m_LoanSelect; }
     Gang* GetGang() const { return m_Gang; }
     Secretary* GetSecretary() const { return m_Secretary; }
+    TutorialLayer* GetTutorialLayer() const { return m_TutorialLayer; }
     bool IsBurstPending() const { return m_BurstPending; }
     // Where the PC is (its button's menu), for the tutorial's spotlight.
     bf::Vec2 GetPcPosition() const;
@@ -156,15 +158,19 @@ private:
     // Adds the secretary of an event at z 5.
     void openEventSecretary();
 
-    // --- screens not built yet ---
-    // Adds the tutorial overlay (TutorialLayer) of `type` at z 10 once it exists.
+    // --- the tutorial overlay ---
+    // Adds the tutorial overlay (TutorialLayer) of `type` at z 10.
     void openTutorialLayer(int type);
-    // Switches the running overlay to `type` (TutorialLayer::SetType) once it exists.
+    // Switches the running overlay to `type` (TutorialLayer::SetType).
     void setTutorialLayerType(int type);
     // Removes the tutorial overlay, if any.
     void removeTutorialLayer();
     // True when the overlay reports finished (its phase 3).
     bool isTutorialLayerFinished() const;
+    // Opens the loan lesson's next scripted visitor when the overlay asks for one.
+    void openTutorialVisitor();
+
+    // --- the review pop-up ---
     // Adds the review pop-up (Popup_Review) at z 10; true when added.
     bool openReviewPopup();
     // True when the review pop-up reports closed.
@@ -183,7 +189,9 @@ private:
     int m_TapCount = 0;
     int m_TapTarget = kMinTapTarget;
     Secretary* m_Secretary = nullptr;
-    bf::Node* m_TutorialLayer = nullptr;  // the TutorialLayer overlay, once it exists
+    TutorialLayer* m_TutorialLayer = nullptr;
+    // The open LoanSelect is one of the loan lesson's scripted visitors.
+    bool m_TutorialVisitor = false;
     bool m_BurstPending = false;
     int m_AbsenceCount = 0;
     int m_EventIndex = -1;

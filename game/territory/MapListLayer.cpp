@@ -21,6 +21,7 @@
 #include "state/Models.h"
 #include "state/SaveData.h"
 #include "state/SoundManager.h"
+#include "story/TutorialLayer.h"
 #include "territory/MapContents.h"
 #include "territory/Popup_MapBuy.h"
 #include "ui/BackKey.h"
@@ -58,7 +59,6 @@ constexpr float kHeaderRise = 168.0f;
 constexpr float kFooterDrop = 70.0f;
 constexpr float kFittedChrome = kHeaderRise + kFooterDrop + kBannerHeight;
 // Type of the list's one-time explanation overlay.
-constexpr int kTutorialMapList = 12;
 const char* kTutorialMapListKey = "KEY_TUTORIAL_MAP_LIST";
 // Analytics labels of territories 0 … 5.
 const char* const kAnalyticsName[kMapAreaCount] = {"Akihabara", "Ikebukuro", "Shibuya",
@@ -403,12 +403,17 @@ void MapListLayer::closeButtonCallback(Ref*) {
 }
 
 // ---------------------------------------------------------------------------
-// Hooks for screens other issues build
+// The one-time explanation
 // ---------------------------------------------------------------------------
 
-// Adds the list's one-time explanation (TutorialLayer of type 12, given the
-// HUD) to the list once the overlay exists.
-void MapListLayer::openTutorialOverlay() { (void)kTutorialMapList; }
+void MapListLayer::openTutorialOverlay() {
+    m_TutorialLayer = TutorialLayer::create(TUTORIAL_MAP_LIST, m_Hud);
+    if (!m_TutorialLayer) return;
+    // The list comes to rest at m_RestY; the overlay keeps to the screen's centre then.
+    m_TutorialLayer->setPosition(Vec2(0, -m_RestY));
+    addChild(m_TutorialLayer);
+}
 
-// The overlay's phase 3, once it exists.
-bool MapListLayer::isTutorialOverlayFinished() const { return true; }
+bool MapListLayer::isTutorialOverlayFinished() const {
+    return !m_TutorialLayer || m_TutorialLayer->phase == TutorialLayer::PHASE_FINISHED;
+}

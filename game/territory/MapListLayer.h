@@ -26,6 +26,7 @@ class Sprite;
 }  // namespace bf
 class MapContents;
 class Popup_MapBuy;
+class TutorialLayer;
 class UILayer;
 
 class MapListLayer : public bf::Layer {
@@ -86,7 +87,7 @@ private:
     void showMoney();
     // Runs an accepted purchase.
     void purchase();
-    // The list's one-time explanation (TutorialLayer of type 12) once it exists.
+    // The list's one-time explanation (TutorialLayer of type 12).
     void openTutorialOverlay();
     bool isTutorialOverlayFinished() const;
 
@@ -104,9 +105,9 @@ private:
     long long m_ShownMoney = 0;
     long long m_Remaining = 0;
     long long m_Change = 0;
-    bool m_CountCollect = true;           // the running count adds (collection) or takes (investment)
-    bf::Node* m_TutorialLayer = nullptr;  // the TutorialLayer overlay, once it exists
-    float m_RestY = 0;                    // where the list rests (raised on squarer screens)
+    bool m_CountCollect = true;                // the running count adds (collection) or takes (investment)
+    TutorialLayer* m_TutorialLayer = nullptr;  // the one-time explanation, while it shows
+    float m_RestY = 0;                         // where the list rests (raised on squarer screens)
     bool m_TutorialMode = false;
     bool m_Closing = false;
     bool m_Purchased = false;

@@ -186,6 +186,7 @@ void UILayer::buildOfficeFooter() {
 
     MenuItemImage* town =
         addFooterButton("go_town.png", "go_town_tap.png", Vec2(0, -370), 1, &UILayer::GoTownPushCallback);
+    m_SceneSwitchButton = town;
     for (Node* image : {town->getNormalImage(), town->getSelectedImage()})
         if (auto* s = dynamic_cast<Sprite*>(image))
             if (s->getTexture()) s->getTexture()->setLinearFilter(false);
@@ -225,7 +226,8 @@ void UILayer::buildTownFooter() {
     footer->setPosition(Vec2(0, kFooterBottom));
     m_BottomLayer->addChild(footer);
 
-    addFooterButton("back_office.png", "back_office_tap.png", Vec2(0, -390), 1, &UILayer::BackOfficePushCallback);
+    m_SceneSwitchButton =
+        addFooterButton("back_office.png", "back_office_tap.png", Vec2(0, -390), 1, &UILayer::BackOfficePushCallback);
 
     MenuItemImage* list =
         addFooterButton("town_list2.png", "town_list2_tap.png", Vec2(-215, -390), 1, &UILayer::GoTownListPushCallback);

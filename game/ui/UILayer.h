@@ -109,6 +109,8 @@ public:
     bf::Layer* GetTopLayer() const { return m_TopLayer; }
     bf::Layer* GetBottomLayer() const { return m_BottomLayer; }
     bf::Label* GetMoneyLabel() const { return m_MoneyLabel; }
+    // The button that changes scenes: "go to town" (office) or "back to the office" (town).
+    bf::Node* GetSceneSwitchButton() const { return m_SceneSwitchButton; }
 
     // --- button handlers ---
     void GoTownPushCallback(bf::Ref* sender);
@@ -183,6 +185,7 @@ private:
     bf::Layer* m_BottomLayer = nullptr;
     bf::Label* m_AreaLabel = nullptr;
     bf::Menu* m_BoostMenu = nullptr;
+    bf::Node* m_SceneSwitchButton = nullptr;
     bf::Label* m_MoneyLabel = nullptr;
     bf::Label* m_TargetLabel = nullptr;
     long long m_Money = 0;

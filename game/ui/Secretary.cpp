@@ -1,5 +1,5 @@
 // Secretary.cpp - the secretary's entrance, her text window and her exit.
-#include "office/Secretary.h"
+#include "ui/Secretary.h"
 
 #include <algorithm>
 
