@@ -16,6 +16,7 @@
 #include "office/SettingLayer.h"
 #include "platform/DesktopActivity.h"
 #include "state/SoundManager.h"
+#include "story/TutorialLayer.h"
 #include "territory_fixture.h"
 #include "town_fixture.h"
 #include "ui/MovieAdEventLayer.h"
@@ -61,6 +62,11 @@ protected:
             share_->removeFromParent();
             share_ = nullptr;
         }
+    }
+    // The one-time explanations of the list and the album have been shown.
+    static void explained(Store& s) {
+        s.setBool("KEY_TUTORIAL_MAP_LIST", false);
+        s.setBool("TUTORIAL_CUSTOMER_LIST", false);
     }
     Popup_ClearShare* share_ = nullptr;
 };
@@ -141,7 +147,10 @@ TEST_F(BackKeyTest, BackClosesTheTopMostScreenThenAsksToQuit) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        enterWith(3000000, 1, 1, 1800000000, c.store);
+        enterWith(3000000, 1, 1, 1800000000, [&](Store& s) {
+            explained(s);
+            if (c.store) c.store(s);
+        });
         c.openScreens();
         for (const char* type : c.stack) ASSERT_TRUE(open(type)) << type << " did not open\n" << tree();
 
@@ -172,7 +181,7 @@ TEST_F(BackKeyTest, BackClosesTheTopMostScreenThenAsksToQuit) {
 // The tutorial-mode list of the opening event: its close button is grey and
 // inert, and so is Back; neither asks to quit.
 TEST_F(BackKeyTest, TheTutorialModeListIgnoresBack) {
-    enterWith(1000000, 0);
+    enterWith(1000000, 0, 1, 1800000000, explained);
     MapListLayer* l = MapListLayer::create(hud(), hud());
     ASSERT_NE(l, nullptr);
     l->SetTutorialMode();
@@ -193,6 +202,35 @@ TEST_F(BackKeyTest, TheTutorialModeListIgnoresBack) {
     EXPECT_EQ(popup(), nullptr);
     EXPECT_EQ(list(), l);
     EXPECT_FALSE(QuitAsked());
+}
+
+// On its first opening the album explains itself; while the explanation
+// shows its close button is inert and Back does nothing either.
+TEST_F(BackKeyTest, BackWaitsWhileAnExplanationShows) {
+    struct Case {
+        const char* name;
+        const char* screen;
+        int overlay;
+        std::function<void()> openScreen;
+    };
+    const Case cases[] = {
+        {"album", "CustomerListLayer", TUTORIAL_CUSTOMER_LIST, [this] { openAlbum(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        enterWith(3000000, 1);
+        c.openScreen();
+        ASSERT_NE(tutorialOverlay(c.overlay), nullptr) << tree();
+        effects();
+        run("key back");
+        wait(1.0f);
+        EXPECT_TRUE(open(c.screen)) << "Back closed the screen under its explanation";
+        EXPECT_NE(tutorialOverlay(c.overlay), nullptr);
+        EXPECT_FALSE(QuitAsked());
+        EXPECT_EQ(effects().find(kButtonSound), std::string::npos);
+        TearDown();
+        SetUp();
+    }
 }
 
 // While a visitor is in the office Back does nothing (the office's rule).
