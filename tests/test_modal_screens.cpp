@@ -161,6 +161,18 @@ protected:
         if (ShotsDir() && ShotSize(GetParam()))
             run(std::string("screenshot ") + ShotsDir() + "/" + name + "_" + GetParam().name + ".png");
     }
+    // Frame by frame for `seconds`: no button of `screen` that can be seen
+    // (its opacity above 0) reaches into the footer banner, while it rises too.
+    void expectRiseClearOfBanner(bf::Node* screen, float seconds) {
+        const float bannerTop =
+            -bf::Director::shared().getVisibleSize().height * 0.5f + PlatformSettings::kFooterBannerHeight;
+        for (int frame = 0; frame < int(seconds * 60); ++frame) {
+            for (bf::MenuItem* item : ItemsOf(screen))
+                if (item->getDisplayedOpacity() > 0)
+                    EXPECT_GE(BoxOf(item).y0, bannerTop - 0.5f) << "frame " << frame << ": a button under the banner";
+            frames(1);
+        }
+    }
     // A quick second tap on the point of a closing button: nothing under the
     // closed screen reacts; once the tap is over the HUD works again.
     void expectSecondTapInert(bf::Vec2 closePoint) {
@@ -227,7 +239,7 @@ TEST_P(OfficeModalTest, YakuzaCloseStaysOnScreenAndItsCloseTapDoesNotReachTheHud
     frames(2);
     Gang* g = gang();
     ASSERT_NE(g, nullptr) << tree();
-    wait(1.5f);
+    expectRiseClearOfBanner(g, 1.5f);
     ExpectButtonsPlaced(g, "yakuza visit");
     shoot("yakuza");
     wait(3.0f);

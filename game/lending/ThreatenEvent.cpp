@@ -299,7 +299,8 @@ void ThreatenEvent::showChoice() {
     addChild(m_ChoiceMenu, kZChoice);
 
     // 2. The buttons rise from below.
-    m_ChoiceMenu->runAction(
+    RiseAboveFooterBanner(
+        m_ChoiceMenu, kChoiceHalfHeight,
         Ease::create(EaseKind::In, MoveTo::create(0.3f, Vec2(0, ButtonRowY(kButtonRowY, kChoiceHalfHeight))), 0.3f));
 
     // 3. Showing the choice counts as one more threat.

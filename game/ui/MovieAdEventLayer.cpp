@@ -101,7 +101,8 @@ bool MovieAdEventLayer::initWithKind(int kind) {
     watchButton->setEnabled(Singleton<SaveData>::GetInstance()->GetTutorialType() == TUTORIAL_FINISHED);
     // On a squarer screen the buttons stop above the footer banner and the
     // secretary and her window move up with them.
-    raise = ButtonRowRaise(kMenuShown.y, cancel->getContentSize().height * 0.5f);
+    rowHalfHeight = cancel->getContentSize().height * 0.5f;
+    raise = ButtonRowRaise(kMenuShown.y, rowHalfHeight);
     buttonMenu = Menu::create({cancel, watchButton});
     buttonMenu->setPosition(kMenuStart);
     addChild(buttonMenu, 2);
@@ -129,7 +130,8 @@ void MovieAdEventLayer::showOffer() {
     // An offer cancelled while the secretary was still coming stays cancelled.
     if (finished) return;
     offerShown = true;
-    buttonMenu->runAction(
+    RiseAboveFooterBanner(
+        buttonMenu, rowHalfHeight,
         Ease::create(EaseKind::Out, MoveTo::create(kMenuRiseSeconds, kMenuShown + Vec2(0, raise)), kMenuRiseRate));
     if (collectOffer != 0) {
         reward = kRewardCollectAll;
