@@ -20,9 +20,10 @@ struct Result {
 
 // Runs the executable through popen; the arguments are fixed strings of the
 // test, never outside input.
-Result RunGame(const std::string& args, const std::string& input = "") {
+// `environment` goes before the command (e.g. "env -u NAME").
+Result RunGame(const std::string& args, const std::string& input = "", const std::string& environment = "") {
     const std::string exe = std::string(BF_BINARY_DIR) + "/brassfern";
-    std::string cmd = "SDL_AUDIODRIVER=dummy " + exe + " " + args + " 2>&1";
+    std::string cmd = environment + " SDL_AUDIODRIVER=dummy " + exe + " " + args + " 2>&1";
     ScratchDir inputDir("cli-input");
     if (!input.empty()) {
         const std::string in = (inputDir.path() / "script.txt").string();
@@ -65,6 +66,30 @@ TEST_F(Cli, HelpListsTheFlagsAndBadFlagsExitNonZero) {
     EXPECT_EQ(bad.status, 2);
     EXPECT_NE(bad.out.find("unknown option '--bogus'"), std::string::npos) << bad.out;
     EXPECT_EQ(RunGame("--headless --size 5").status, 2);
+}
+
+// Without --headless the game wants a window a person can see: with no
+// display it says so and stops, whether SDL fails outright or settles for a
+// driver that shows nothing, and it starts nothing (no store is made).
+TEST_F(Cli, NoDisplayWithoutHeadlessIsAClearErrorNotAnInvisibleWindow) {
+    struct Case {
+        const char* what;
+        const char* environment;
+    } cases[] = {
+        {"no driver chosen", "env -u SDL_VIDEODRIVER DISPLAY= WAYLAND_DISPLAY="},
+        {"the offscreen driver", "env SDL_VIDEODRIVER=offscreen DISPLAY= WAYLAND_DISPLAY="},
+        {"the dummy driver", "env SDL_VIDEODRIVER=dummy DISPLAY= WAYLAND_DISPLAY="},
+        {"X11 without a server", "env SDL_VIDEODRIVER=x11 DISPLAY= WAYLAND_DISPLAY="},
+    };
+    for (const Case& c : cases) {
+        // `timeout` ends a game that wrongly went on running (status 124).
+        Result r = RunGame("--data-dir " + dir.string() + " --script -", "frames 1\n",
+                           std::string("timeout 60 ") + c.environment);
+        EXPECT_EQ(r.status, 1) << c.what << "\n" << r.out;
+        EXPECT_NE(r.out.find("brassfern: no display to open the window on"), std::string::npos) << c.what << r.out;
+        EXPECT_NE(r.out.find("--headless"), std::string::npos) << c.what;
+        EXPECT_FALSE(std::filesystem::exists(dir / "save.sqlite")) << c.what;
+    }
 }
 
 TEST_F(Cli, ScriptFromStandardInputDumpsAndStopsAtAMalformedLine) {

@@ -862,6 +862,8 @@ TEST_F(RenderGL, SdlEventsMapToBackendEvents) {
         {"hidden while minimized", window(SDL_WINDOWEVENT_HIDDEN), BackendEventType::None, 0, 0},
         {"restored", window(SDL_WINDOWEVENT_RESTORED), BackendEventType::Restored, 0, 0},
         {"shown while up", window(SDL_WINDOWEVENT_SHOWN), BackendEventType::None, 0, 0},
+        {"focus back", window(SDL_WINDOWEVENT_FOCUS_GAINED), BackendEventType::FocusGained, 0, 0},
+        {"focus lost", window(SDL_WINDOWEVENT_FOCUS_LOST), BackendEventType::None, 0, 0},
         {"close button", window(SDL_WINDOWEVENT_CLOSE), BackendEventType::CloseRequested, 0, 0},
     };
     for (const Case& c : cases) {

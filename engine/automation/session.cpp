@@ -33,8 +33,6 @@ constexpr const char* kWindowFile = "window.txt";
 // Longest frame the interactive loop passes on (a stall must not make every
 // timer jump).
 constexpr float kMaxFrameDt = 0.25f;
-// Share of the display's height a new window takes.
-constexpr int kWindowShareOfDisplayTenths = 9;
 
 // Set by SIGINT/SIGTERM.
 volatile std::sig_atomic_t g_stopSignal = 0;
@@ -67,14 +65,17 @@ Session::~Session() {
     if (started_) shutdown();
 }
 
+// The window's size and place from the last run, for the backend to keep
+// while it still fits a display.
 static void ReadWindowPlacement(const std::string& path, BackendConfig* c) {
     std::ifstream in(path);
     int x, y, w, h;
     if (in >> x >> y >> w >> h && w >= 64 && h >= 64 && w <= 16384 && h <= 16384) {
-        c->x = x;
-        c->y = y;
-        c->width = w;
-        c->height = h;
+        c->hasRemembered = true;
+        c->remembered.x = x;
+        c->remembered.y = y;
+        c->remembered.w = w;
+        c->remembered.h = h;
     }
 }
 
@@ -99,14 +100,8 @@ bool Session::start(std::string* error) {
         config.width = options_.width;
         config.height = options_.height;
     } else if (!options_.headless) {
-        // Fit a 9:16 window into the display, then prefer what was remembered.
-        Backend* probe = backend_.get();
-        int dw = 0, dh = 0;
-        probe->displaySize(&dw, &dh);
-        if (dh > 0) {
-            config.height = std::min(int(kDesignHeight), dh * kWindowShareOfDisplayTenths / 10);
-            config.width = config.height * 9 / 16;
-        }
+        // A 9:16 window that fits the display, or the last run's while it still fits one.
+        config.fitToDisplays = true;
         ReadWindowPlacement(files::dataDir() + "/" + kWindowFile, &config);
     }
     if (!backend_->open(config, error)) return false;
@@ -176,6 +171,12 @@ void Session::foreground() {
     if (!inBackground_) return;
     inBackground_ = false;
     app_.applicationWillEnterForeground();
+}
+
+void Session::focusGained() {
+    // Coming back from the background is the foreground hook's business.
+    if (inBackground_) return;
+    app_.applicationDidGainFocus();
 }
 
 void Session::restart(bool hard) {
@@ -288,6 +289,9 @@ void Session::handleEvent(const BackendEvent& e) {
             break;
         case BackendEventType::Restored:
             foreground();
+            break;
+        case BackendEventType::FocusGained:
+            focusGained();
             break;
         case BackendEventType::CloseRequested:
             background();

@@ -57,6 +57,8 @@ public:
     void key(KeyCode code);
     void background();
     void foreground();
+    // The window got the focus back while in the foreground.
+    void focusGained();
     // Relaunch on the same data directory: soft = through the background hook
     // and a flush; hard = as if killed (unflushed store writes are lost).
     void restart(bool hard);

@@ -1,5 +1,5 @@
 // application.h - what the engine asks of the program it runs: its name, the
-// lifecycle hooks (launch, background, foreground), a way to relaunch in the
+// lifecycle hooks (launch, background, foreground, focus), a way to relaunch in the
 // same process, and the program's own automation commands and call log.
 #pragma once
 
@@ -55,6 +55,9 @@ public:
     virtual void applicationDidEnterBackground() = 0;
     // The app comes back to the foreground.
     virtual void applicationWillEnterForeground() = 0;
+    // The window has the focus again while the app was in the foreground all
+    // along (the player went to another window, a browser say, and came back).
+    virtual void applicationDidGainFocus() {}
     // Before a relaunch in the same process: drop every model the program
     // keeps, so that the next launch reads the store afresh.
     virtual void applicationWillRelaunch() {}

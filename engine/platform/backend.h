@@ -23,6 +23,7 @@
 #include <string>
 
 #include "engine/core/design_size.h"
+#include "engine/platform/window_fit.h"
 
 namespace bf {
 
@@ -37,6 +38,13 @@ struct BackendConfig {
     int x = -1, y = -1;     // window position, -1 = let the system choose
     bool headless = false;  // offscreen: same frames, no visible window
     bool fullscreen = false;
+    // A visible window of no given size: the backend sizes and places it to
+    // fit the usable areas of the connected displays (window_fit.h), keeping
+    // `remembered` (the last run's size and place) while it still fits one.
+    // Backends without displays of their own ignore this.
+    bool fitToDisplays = false;
+    bool hasRemembered = false;
+    WindowRect remembered;
 };
 
 enum class BackendEventType {
@@ -52,6 +60,7 @@ enum class BackendEventType {
     Resized,         // w, h: new drawable size in pixels
     Minimized,       // app goes to the background
     Restored,        // app comes back to the foreground
+    FocusGained,     // the window has the keyboard focus again (the player came back to it)
     CloseRequested,  // the user closed the window
 };
 
@@ -101,7 +110,9 @@ public:
     virtual ~Backend() = default;
 
     // Opens the window and makes a GL ES 2.0 context current (RGBA8, depth 24,
-    // stencil 8). Returns false with a message in *error when it cannot.
+    // stencil 8). Returns false with a message in *error when it cannot, and
+    // when a visible window was asked for but there is no display to show it
+    // on: a window nobody can see is never opened in place of a real one.
     virtual bool open(const BackendConfig& config, std::string* error) = 0;
     virtual void close() = 0;
     // True when a GL context is current and drawing is possible.
@@ -116,8 +127,6 @@ public:
     virtual bool isFullscreen() const = 0;
     // Current window position and size (for remembering them between runs).
     virtual void windowPlacement(int* x, int* y, int* w, int* h) const = 0;
-    // Usable size of the display the window is on (for the default window size).
-    virtual void displaySize(int* w, int* h) const = 0;
 
     virtual double monotonicSeconds() const = 0;
     virtual int64_t wallClockSeconds() const = 0;

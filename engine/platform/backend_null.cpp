@@ -39,10 +39,6 @@ public:
         *w = config_.width;
         *h = config_.height;
     }
-    void displaySize(int* w, int* h) const override {
-        *w = config_.width;
-        *h = config_.height;
-    }
 
     double monotonicSeconds() const override {
         using namespace std::chrono;

@@ -1,7 +1,9 @@
 // backend_sdl.cpp - the platform backend on SDL2: a window with a GL ES 2.0
 // context (or SDL's offscreen driver when headless, which still gives a real
 // context on Mesa), input and window events, the clocks, opening URLs and
-// the SDL_mixer audio device.
+// the SDL_mixer audio device. A visible window is sized to the displays'
+// usable areas (window_fit.h); with no display it is refused, never replaced
+// by an invisible one.
 #include <SDL.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -26,6 +28,19 @@ namespace {
 constexpr int kColorBits = 8;
 constexpr int kDepthBits = 24;
 constexpr int kStencilBits = 8;
+// What a player who started the program without a display is told; SDL's
+// reason goes between the two.
+constexpr const char* kNoDisplayMessage = "no display to open the window on";
+constexpr const char* kNoDisplayAdvice = "; start it on a desktop, or with --headless to run without a window";
+
+// SDL's video drivers that show nothing to anyone (offscreen, and the dummy
+// driver with and without its evdev input): SDL may settle for one of them
+// when no display answers, or the environment may ask for one.
+bool IsInvisibleVideoDriver(const char* driver) {
+    if (!driver) return true;
+    const std::string name = driver;
+    return name == "offscreen" || name == "dummy" || name == "evdev";
+}
 
 class SdlBackend : public Backend {
 public:
@@ -61,7 +76,6 @@ public:
         SDL_GetWindowPosition(window_, x, y);
         SDL_GetWindowSize(window_, w, h);
     }
-    void displaySize(int* w, int* h) const override;
 
     double monotonicSeconds() const override {
         using namespace std::chrono;
@@ -80,6 +94,8 @@ public:
 
 private:
     bool translate(const SDL_Event& e, BackendEvent* out);
+    // Usable areas of the connected displays, the first display first.
+    static std::vector<WindowRect> usableDisplayAreas();
     void reapChildren();
 
     SDL_Window* window_ = nullptr;
@@ -105,6 +121,11 @@ bool SdlBackend::open(const BackendConfig& config, std::string* error) {
         close();
         return false;
     };
+    auto failNoDisplay = [&]() {
+        if (error) *error = std::string(kNoDisplayMessage) + " (" + SDL_GetError() + ")" + kNoDisplayAdvice;
+        close();
+        return false;
+    };
     // Headless runs draw through the offscreen driver (a real GL context
     // without a display) and play into the dummy audio driver, unless the
     // environment already chose drivers.
@@ -112,8 +133,16 @@ bool SdlBackend::open(const BackendConfig& config, std::string* error) {
         if (!std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
         if (!std::getenv("SDL_AUDIODRIVER")) SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
     }
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) return failWith("SDL_Init");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+        if (config.headless) return failWith("SDL_Init");
+        return failNoDisplay();
+    }
     initialised_ = true;
+    if (!config.headless && IsInvisibleVideoDriver(SDL_GetCurrentVideoDriver())) {
+        // SDL found no display and settled for a driver that shows nothing.
+        SDL_SetError("SDL chose its \"%s\" video driver, which shows nothing", SDL_GetCurrentVideoDriver());
+        return failNoDisplay();
+    }
 
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
@@ -128,9 +157,18 @@ bool SdlBackend::open(const BackendConfig& config, std::string* error) {
 
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (config.fullscreen && !config.headless) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    const int x = config.x >= 0 ? config.x : int(SDL_WINDOWPOS_CENTERED);
-    const int y = config.y >= 0 ? config.y : int(SDL_WINDOWPOS_CENTERED);
-    window_ = SDL_CreateWindow(config.title.c_str(), x, y, config.width, config.height, flags);
+    int x = config.x >= 0 ? config.x : int(SDL_WINDOWPOS_CENTERED);
+    int y = config.y >= 0 ? config.y : int(SDL_WINDOWPOS_CENTERED);
+    int width = config.width, height = config.height;
+    const std::vector<WindowRect> displays = config.headless ? std::vector<WindowRect>() : usableDisplayAreas();
+    if (config.fitToDisplays && !displays.empty()) {
+        const WindowRect r = FitWindow(displays, config.hasRemembered ? &config.remembered : nullptr);
+        x = r.x;
+        y = r.y;
+        width = r.w;
+        height = r.h;
+    }
+    window_ = SDL_CreateWindow(config.title.c_str(), x, y, width, height, flags);
     if (!window_) return failWith("SDL_CreateWindow");
     context_ = SDL_GL_CreateContext(window_);
     if (!context_) return failWith("SDL_GL_CreateContext");
@@ -139,8 +177,8 @@ bool SdlBackend::open(const BackendConfig& config, std::string* error) {
     SDL_GL_SetSwapInterval(config.headless ? 0 : 1);
 
     fullscreen_ = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    width_ = config.width;
-    height_ = config.height;
+    width_ = width;
+    height_ = height;
     minimized_ = false;
     fingerDown_ = false;
     audio_ = CreateSdlAudioDevice();
@@ -163,15 +201,20 @@ void SdlBackend::close() {
     reapChildren();
 }
 
-void SdlBackend::displaySize(int* w, int* h) const {
-    *w = width_;
-    *h = height_;
-    const int index = window_ ? SDL_GetWindowDisplayIndex(window_) : 0;
-    SDL_Rect r;
-    if (SDL_GetDisplayUsableBounds(index < 0 ? 0 : index, &r) == 0) {
-        *w = r.w;
-        *h = r.h;
+std::vector<WindowRect> SdlBackend::usableDisplayAreas() {
+    std::vector<WindowRect> areas;
+    const int count = SDL_GetNumVideoDisplays();
+    for (int i = 0; i < count; ++i) {
+        SDL_Rect r;
+        if (SDL_GetDisplayUsableBounds(i, &r) != 0 || r.w <= 0 || r.h <= 0) continue;
+        WindowRect area;
+        area.x = r.x;
+        area.y = r.y;
+        area.w = r.w;
+        area.h = r.h;
+        areas.push_back(area);
     }
+    return areas;
 }
 
 // ---------------------------------------------------------------------------
@@ -296,6 +339,9 @@ bool SdlBackend::translate(const SDL_Event& e, BackendEvent* out) {
                     if (!minimized_) return false;
                     minimized_ = false;
                     out->type = BackendEventType::Restored;
+                    return true;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    out->type = BackendEventType::FocusGained;
                     return true;
                 case SDL_WINDOWEVENT_CLOSE:
                     out->type = BackendEventType::CloseRequested;

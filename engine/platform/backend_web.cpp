@@ -63,7 +63,6 @@ public:
         *w = width_;
         *h = height_;
     }
-    void displaySize(int* w, int* h) const override { drawableSize(w, h); }
 
     double monotonicSeconds() const override { return emscripten_get_now() / 1000.0; }
     int64_t wallClockSeconds() const override { return int64_t(std::time(nullptr)); }

@@ -79,10 +79,23 @@ void AppDelegate::applicationWillEnterForeground() {
     Audio::shared().resumeMusic();
     Audio::shared().resumeAllEffects();
     Singleton<SaveData>::GetInstance()->SetAppBack(true);
-    // A LINE post reports nothing of its own: it is paid on the way back.
+    // This return is also the return from a share page, if one was open.
+    DesktopActivity::shared().takeSharePageReturn();
+    PayPendingPost();
+}
+
+void AppDelegate::applicationDidGainFocus() {
+    // A share page opened in the browser reports nothing: the player's coming
+    // back to the window is the return from it. Any other focus changes nothing.
+    if (DesktopActivity::shared().takeSharePageReturn()) PayPendingPost();
+}
+
+void AppDelegate::PayPendingPost() {
+    // A post that reports nothing of its own (LINE) is paid on the way back,
+    // once: the slot is cleared before it runs.
     auto pending = ShareUtils::_lineCallback;
     ShareUtils::_lineCallback = nullptr;
-    if (pending) pending(4);
+    if (pending) pending(ShareUtils::kServiceLine);
 }
 
 void AppDelegate::applicationWillRelaunch() {

@@ -7,11 +7,16 @@
 
 class AppDelegate : public bf::Application {
 public:
-    AppDelegate() : bf::Application("brassfern") { windowTitle = "My Game"; }
+    AppDelegate() : bf::Application("brassfern") { windowTitle = kWindowTitle; }
+
+    // The desktop window's title: the game's name.
+    static constexpr const char* kWindowTitle = "ブラスファーン〜brassfern〜";
 
     bool applicationDidFinishLaunching() override;
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;
+    // Back at the window after a share page in the browser: that post is paid.
+    void applicationDidGainFocus() override;
     // Drops every model so that the next launch reads the store afresh.
     void applicationWillRelaunch() override;
     void seedRandom(uint32_t seed) override;
@@ -23,4 +28,7 @@ public:
     static void SetNotifications();
     // Grants the review reward when due; called only from the launch hook.
     static void CheckReviewUnlock();
+    // Runs and clears the pending-post slot: the return from a post that
+    // reports nothing of its own.
+    static void PayPendingPost();
 };

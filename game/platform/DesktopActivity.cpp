@@ -65,7 +65,10 @@ DesktopActivity::DesktopActivity() = default;
 
 void DesktopActivity::Install() { shared().overlay(); }
 
-void DesktopActivity::Reset() { shared().dropViews(); }
+void DesktopActivity::Reset() {
+    shared().dropViews();
+    shared().sharePageOpen_ = false;
+}
 
 void DesktopActivity::dropViews() {
     syncWithDirector();
@@ -84,6 +87,7 @@ void DesktopActivity::clearAll() {
     headerShown_ = false;
     pushReceiver_ = true;
     adCards_ = false;
+    sharePageOpen_ = false;
     nextBannerHint_ = 0;
 }
 

@@ -2,7 +2,8 @@
 // records every platform call, draws the native views (alerts, the quit
 // confirmation, the service chooser, the post dialog, the reward video, the
 // footer banner with its hints and, when asked for, the full-screen ad card)
-// above every scene and keeps the local notifications. Full-screen ads show nothing unless the old stand-in
+// above every scene and keeps the local notifications. With a desktop, a post
+// opens the service's web share page in the browser instead (SharePages.h). Full-screen ads show nothing unless the old stand-in
 // cards are switched on (AdViews.cpp). The player answers with the buttons, scripts with the
 // platform's automation commands (PlatformCommands.h); both reach the game
 // through the native entry points.
@@ -56,7 +57,15 @@ public:
     void showAlertOkCancel(const std::string& title, const std::string& message);
     void checkFinishApplication(const std::string& title, const std::string& message);
     void showSelectServiceType(const std::string& title, int serviceMask);
-    void showPostDialog(int service, const std::string& text, const std::string& url, const std::string& image);
+    // A post: with a desktop, the service's web share page opens in the
+    // browser; headless, or when no browser opens, the stand-in's own post
+    // dialog shows. True when an answer will follow (that dialog, for Twitter
+    // or Facebook); false when none will (LINE; a page in the browser), and
+    // the game counts the post as made when the player comes back.
+    bool showPostDialog(int service, const std::string& text, const std::string& url, const std::string& image);
+    // True once after a share page was opened in the browser: the window's
+    // getting the focus back is then the player's return from it.
+    bool takeSharePageReturn();
     void showMovieAd();
     bool isMovieAdReady() const { return movieReady_; }
     void setMovieAdReady(bool ready) { movieReady_ = ready; }
@@ -160,7 +169,8 @@ private:
     bool pushReceiver_ = true;
     bool headless_ = true;
     bool adCards_ = false;
-    int nextBannerHint_ = 0;  // the hint a new footer banner starts with
+    bool sharePageOpen_ = false;  // a share page went to the browser; not yet back
+    int nextBannerHint_ = 0;      // the hint a new footer banner starts with
     int nextZ_ = kFirstDialogZ;
 };
 

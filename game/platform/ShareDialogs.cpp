@@ -1,13 +1,17 @@
 // ShareDialogs.cpp - the stand-in's service chooser (Twitter, Facebook,
-// LINE) and the post dialog that shows the text to be posted: built, opened,
-// and answered by their buttons or a script.
+// LINE) and the post: the service's share page in the browser on a desktop,
+// or the post dialog that shows the text to be posted, built, opened and
+// answered by its buttons or a script.
 #include <string>
 
+#include "engine/core/log.h"
+#include "engine/platform/web_page.h"
 #include "engine/scene/director.h"
 #include "engine/text/label.h"
 #include "platform/DesktopActivity.h"
 #include "platform/DialogLook.h"
 #include "platform/NativeEntryPoints.h"
+#include "platform/SharePages.h"
 #include "platform/ShareUtils.h"
 
 using bf::Color4B;
@@ -139,12 +143,29 @@ bf::Node* DesktopActivity::buildPostDialog(int service, const std::string& text,
     return root;
 }
 
-void DesktopActivity::showPostDialog(int service, const std::string& text, const std::string& url,
+bool DesktopActivity::showPostDialog(int service, const std::string& text, const std::string& url,
                                      const std::string& image) {
     if (Dialog* old = newest(DialogKind::Post)) closeDialog(old->node.get());
+    if (!headless_) {
+        // What a desktop player expects: the network's own share page. The
+        // browser tells the game nothing back.
+        const std::string page = SharePageUrl(service, text, url);
+        if (!page.empty() && bf::OpenWebPage(page)) {
+            sharePageOpen_ = true;
+            return false;
+        }
+        bf::logWarn("share page for service %d was not opened; showing the post dialog", service);
+    }
     Dialog d{DialogKind::Post, buildPostDialog(service, text, url, image)};
     d.service = service;
     openDialog(std::move(d));
+    return service != ShareUtils::kServiceLine;
+}
+
+bool DesktopActivity::takeSharePageReturn() {
+    const bool open = sharePageOpen_;
+    sharePageOpen_ = false;
+    return open;
 }
 
 void DesktopActivity::finishPost(bf::Node* node, const std::string& result) {

@@ -28,10 +28,10 @@ void ShareUtils::PostWithDialog(const int& service, const std::string& text, con
     ms_successPostCallback = success;
     ms_failPostCallback = fail;
     ms_cancelPostCallback = cancel;
-    // LINE never reports back: its success is paid on the next return to the foreground.
-    if (service == kServiceLine) _lineCallback = success;
     DesktopActivity::shared().record("PostWithDialog", {static_cast<long long>(service), text, url, image});
-    DesktopActivity::shared().showPostDialog(service, text, url, image);
+    // A post that reports nothing of its own (LINE; a share page in the
+    // browser) is paid on the next return to the game.
+    if (!DesktopActivity::shared().showPostDialog(service, text, url, image)) _lineCallback = success;
 }
 
 void ShareUtils::ResetShare() { _lineCallback = nullptr; }

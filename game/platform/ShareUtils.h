@@ -24,8 +24,9 @@ public:
     // Lets the player pick a service; `serviceMask` is handed on as given (the game passes 5).
     static void ShowSelectServiceTypeDialog(const std::string& title, const int& serviceMask, ServiceCallback callback);
     // Posts `text` with a link and an image; one of the three answers follows,
-    // except for LINE, which reports nothing: the pending slot `_lineCallback`
-    // is run by the app on its next return to the foreground.
+    // except for LINE and for a share page opened in the desktop's browser,
+    // which report nothing: the pending slot `_lineCallback` is run by the app
+    // on its next return to the foreground (or to the window, after a page).
     static void PostWithDialog(const int& service, const std::string& text, const std::string& url,
                                const std::string& image, ServiceCallback success, ServiceCallback fail,
                                ServiceCallback cancel);
