@@ -6,6 +6,7 @@
 // With BF_SCREENSHOT_DIR set, the 4:3 and 19.5:9 runs write pictures of the
 // three screens there (the `review_screenshots` build target writes them to
 // <build dir>/review-screenshots/).
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "office_fixture.h"
 #include "platform/PlatformSettings.h"
 #include "town_fixture.h"
+#include "ui/PulseWave.h"
 #include "ui/TextWindow.h"
 
 namespace {
@@ -101,6 +103,44 @@ void ExpectButtonsPlaced(bf::Node* screen, const std::string& what) {
         EXPECT_GE(b.y0, bannerTop) << where << " reaches into the banner above " << bannerTop;
         for (const Box& f : frames) EXPECT_FALSE(b.overlaps(f)) << where << " covers the text window";
     }
+}
+
+// The debtor's face in a portrait picture, from the mouth to the brows, as
+// parts of the picture's height from its bottom edge.
+constexpr float kFaceBottom = 0.48f;
+constexpr float kFaceTop = 0.62f;
+
+// The collection dialog: nothing drawn over the portrait (the name line at
+// the top, the pulse wave on the band, the amount lent) covers the face.
+void ExpectFaceClear(ThreatenEvent* d) {
+    bf::Sprite* portrait = d->GetPortrait();
+    ASSERT_NE(portrait, nullptr);
+    const Box whole = BoxOf(portrait);
+    const float height = whole.y1 - whole.y0;
+    const Box face{whole.x0, whole.y0 + height * kFaceBottom, whole.x1, whole.y0 + height * kFaceTop};
+    const std::string faceText = " covers the face (" + std::to_string(face.y0) + " - " + std::to_string(face.y1) + ")";
+    std::string name = Singleton<DebtorData>::GetInstance()->personalData[d->GetCustomerType()].name;
+    name.erase(std::remove(name.begin(), name.end(), '\n'), name.end());
+    int labels = 0;
+    std::vector<bf::Node*> stack{d};
+    while (!stack.empty()) {
+        bf::Node* n = stack.back();
+        stack.pop_back();
+        if (auto* label = dynamic_cast<bf::Label*>(n)) {
+            const std::string& text = label->getString();
+            if (text.find("貸出中") != std::string::npos || text.find("がしぶっていやがる") != std::string::npos ||
+                text == name) {
+                ++labels;
+                const Box b = BoxOf(label);
+                EXPECT_FALSE(b.overlaps(face)) << text << " (" << b.y0 << " - " << b.y1 << ")" << faceText;
+            }
+        }
+        for (bf::Node* c : n->getChildren()) stack.push_back(c);
+    }
+    EXPECT_EQ(labels, 3) << "the two name lines and the amount lent";
+    // The wave is a line along the band at the wave's own height.
+    const float wave = bf::Director::shared().worldToCentred(d->GetPulseWave()->convertToWorldSpace(bf::Vec2(0, 0))).y;
+    EXPECT_TRUE(wave < face.y0 || wave > face.y1) << "the pulse wave at " << wave << faceText;
 }
 
 // The HUD buttons that lie under a centred point.
@@ -289,6 +329,7 @@ TEST_P(TownModalTest, CollectionButtonsStayOnScreenAndBackToTheCityDoesNotReachT
     reachChoice();
     ThreatenEvent* d = dialog();
     ExpectButtonsPlaced(d, "collection dialog");
+    ExpectFaceClear(d);
     threaten();
     threaten();
     ExpectButtonsPlaced(d, "collection dialog after two threats");
