@@ -1,8 +1,9 @@
 // bench_frame.cpp - one frame (update and draw, GL finished) of a busy scene
 // headless at 640 x 1136: 1,000 moving sprites of one texture and 50 labels.
-// Reports the draw calls per frame as a counter.
+// Reports the draw calls and the heap allocations per frame as counters.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/platform/backend.h"
@@ -11,6 +12,7 @@
 #include "engine/scene/action.h"
 #include "engine/scene/director.h"
 #include "engine/text/label.h"
+#include "memory_probe.h"
 
 using namespace bf;
 
@@ -48,10 +50,14 @@ static void BM_FrameSpritesAndLabels(benchmark::State& state) {
     d.runWithScene(scene);
     for (int i = 0; i < 5; ++i) d.mainLoop(1.0f / 60.0f);  // warm up the atlas and buffers
 
+    int64_t allocations = 0;
     for (auto _ : state) {
+        const int64_t before = bf_probe::AllocationCount();
         d.mainLoop(1.0f / 60.0f);
+        allocations += bf_probe::AllocationCount() - before;
         Renderer::shared().finish();
     }
+    state.counters["allocs"] = double(allocations) / double(std::max<int64_t>(1, state.iterations()));
     state.counters["draw_calls"] = Renderer::shared().lastFrameStats().drawCalls;
     state.counters["quads"] = Renderer::shared().lastFrameStats().quads;
     d.reset();

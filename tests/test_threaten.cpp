@@ -160,12 +160,12 @@ TEST(PulseWaveTest, CalmSweepTakes128FramesWithOneBeatAfter44) {
     EXPECT_FLOAT_EQ(wave->GetHead().x, -PulseWave::kHalfWidth) << "the sweep restarted";
     wave->SetMode(WAVE_MODE_PANIC);
     EXPECT_FLOAT_EQ(wave->GetSpeed(), 20.75f);
-    EXPECT_EQ(wave->GetDots()->getChildrenCount(), 0u);
+    EXPECT_EQ(wave->GetShownDotCount(), 0);
     wave->update(1.0f / 60);
     // A 20.75-point step leaves trunc(20.75 * 0.5 + 1) = 11 dots.
-    EXPECT_EQ(wave->GetDots()->getChildrenCount(), 11u);
+    EXPECT_EQ(wave->GetShownDotCount(), 11);
     wave->SetMode(WAVE_MODE(7));  // out of range: only the reset
     EXPECT_EQ(wave->GetMode(), WAVE_MODE_PANIC);
-    EXPECT_EQ(wave->GetDots()->getChildrenCount(), 0u);
+    EXPECT_EQ(wave->GetShownDotCount(), 0);
     wave->release();
 }

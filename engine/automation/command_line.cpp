@@ -26,6 +26,8 @@ std::string SessionUsage(const std::string& programName, const std::vector<Comma
     std::string out = "usage: " + programName +
         " [options]\n"
         "  --headless           draw offscreen (no window); needs --script\n"
+        "  --no-draw            with --headless: run frames and the game without drawing\n"
+        "                       (screenshot and dump stats still draw; 'draw on|off' switches)\n"
         "  --data-dir DIR       where saves live (default: $XDG_DATA_HOME/" +
         programName +
         ")\n"
@@ -61,6 +63,8 @@ bool ParseSessionArgs(int argc, char** argv, SessionOptions* o, std::string* err
         std::string v;
         if (a == "--headless") {
             o->headless = true;
+        } else if (a == "--no-draw") {
+            o->noDraw = true;
         } else if (a == "--fullscreen") {
             o->fullscreen = true;
         } else if (a == "--help" || a == "-h") {
@@ -124,6 +128,10 @@ bool ParseSessionArgs(int argc, char** argv, SessionOptions* o, std::string* err
     }
     if (o->headless && o->script.empty() && !o->help && !o->helpCommandsMarkdown) {
         *error = "--headless needs --script FILE|-";
+        return false;
+    }
+    if (o->noDraw && !o->headless) {
+        *error = "--no-draw needs --headless (a window always draws)";
         return false;
     }
     return true;

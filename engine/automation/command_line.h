@@ -1,6 +1,6 @@
 // command_line.h - the program's flags:
 //
-//   NAME [--headless] [--data-dir DIR] [--size WxH] [--fullscreen] [--seed N]
+//   NAME [--headless [--no-draw]] [--data-dir DIR] [--size WxH] [--fullscreen] [--seed N]
 //        [--clock EPOCH] [--script FILE|-] [--help] [--help-commands-markdown]
 //        [the program's own flags]
 //
@@ -17,6 +17,7 @@ namespace bf {
 
 struct SessionOptions {
     bool headless = false;
+    bool noDraw = false;  // headless frames run the game without drawing
     bool fullscreen = false;
     std::string dataDir;        // empty = the XDG data directory
     int width = 0, height = 0;  // 0 = default (the design size headless, fit the display otherwise)

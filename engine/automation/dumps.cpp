@@ -1,6 +1,7 @@
 // dumps.cpp - the scene tree, store and audio as JSON, and the frame as PNG.
 #include "engine/automation/dumps.h"
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -113,6 +114,23 @@ std::string DumpAudioJson() {
         s += "{\"file\":" + JsonString(e.file) + ",\"handle\":" + std::to_string(e.handle) + "}";
     }
     return s + "]}";
+}
+
+std::string DumpStatsJson() {
+    Director& d = Director::shared();
+    if (!d.isDrawing()) d.drawScene();
+    const RenderStats& r = Renderer::shared().lastFrameStats();
+    const double screen = r.screenPixels > 0 ? r.screenPixels : 1;
+    std::string s = "{\"drawCalls\":" + std::to_string(r.drawCalls);
+    s += ",\"quads\":" + std::to_string(r.quads);
+    s += ",\"vertices\":" + std::to_string(r.vertices);
+    s += ",\"pixels\":" + JsonNumber(std::round(r.pixels));
+    s += ",\"blendedPixels\":" + JsonNumber(std::round(r.blendedPixels));
+    s += ",\"screenPixels\":" + JsonNumber(r.screenPixels);
+    s += ",\"overdraw\":" + JsonNumber(r.pixels / screen);
+    s += ",\"blendedOverdraw\":" + JsonNumber(r.blendedPixels / screen);
+    s += std::string(",\"drawing\":") + (d.isDrawing() ? "true" : "false");
+    return s + "}";
 }
 
 bool WriteScreenshot(const std::string& path, std::string* error) {

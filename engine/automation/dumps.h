@@ -18,6 +18,12 @@ std::string DumpStoreJson();
 // {"music":{"file","playing","looping","paused","volume"},"effectVolume",
 // "effects":[{"file","handle"}...]}: the effects started since the last dump.
 std::string DumpAudioJson();
+// What the renderer did for one frame: {"drawCalls","quads","vertices",
+// "pixels","blendedPixels","screenPixels","overdraw","blendedOverdraw",
+// "drawing"}. pixels is the estimated fragments (the area of everything
+// drawn), overdraw = pixels / screenPixels. With drawing on these are the
+// last frame's; with drawing off the current scene is drawn first to measure it.
+std::string DumpStatsJson();
 // Draws the current scene and writes it to `path` as PNG; false with a
 // message without a GL context or when the file cannot be written.
 bool WriteScreenshot(const std::string& path, std::string* error);

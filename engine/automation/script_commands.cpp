@@ -9,6 +9,7 @@
 #include "engine/automation/session.h"
 #include "engine/automation/words.h"
 #include "engine/core/clock.h"
+#include "engine/scene/director.h"
 #include "engine/scene/events.h"
 #include "engine/store/store.h"
 
@@ -135,7 +136,7 @@ bool Set(const ScriptLine& line, std::string* error) {
 bool Dump(Session& session, const ScriptLine& line, std::string* error) {
     const auto& w = line.words;
     if (w.size() < 2 || w.size() > 3) {
-        *error = "dump wants tree|store|calls|audio [FILE]";
+        *error = "dump wants tree|store|calls|audio|stats [FILE]";
         return false;
     }
     const std::string file = w.size() == 3 ? w[2] : "";
@@ -147,8 +148,10 @@ bool Dump(Session& session, const ScriptLine& line, std::string* error) {
         session.writeDump(session.app().automationCallLog(), file);
     else if (w[1] == "audio")
         session.writeDump(session.dumpAudio(), file);
+    else if (w[1] == "stats")
+        session.writeDump(session.dumpStats(), file);
     else {
-        *error = "dump wants tree|store|calls|audio";
+        *error = "dump wants tree|store|calls|audio|stats";
         return false;
     }
     return true;
@@ -267,8 +270,21 @@ std::vector<ScriptCommand> EngineScriptCommands(Session& s) {
              }
              return session->screenshot(line.words[1], error);
          }},
-        {"dump", "dump tree|store|calls|audio [FILE]",
-         "JSON of the scene tree, the store, the platform calls or the audio, to FILE or standard output",
+        {"draw", "draw on|off",
+         "draw each frame (on, the default) or only run the game (off: for bots and long waits; screenshot and "
+         "dump stats still draw)",
+         [](const ScriptLine& line, std::string* error) {
+             const std::string which = line.words.size() == 2 ? line.words[1] : "";
+             if (which != "on" && which != "off") {
+                 *error = "draw wants on or off";
+                 return false;
+             }
+             Director::shared().setDrawing(which == "on");
+             return true;
+         }},
+        {"dump", "dump tree|store|calls|audio|stats [FILE]",
+         "JSON of the scene tree, the store, the platform calls, the audio or the renderer's counters of a frame "
+         "(draw calls, quads, vertices, pixels filled), to FILE or standard output",
          [session](const ScriptLine& line, std::string* error) { return Dump(*session, line, error); }},
     };
 }

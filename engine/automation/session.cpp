@@ -91,6 +91,7 @@ bool Session::start(std::string* error) {
     // Headless runs are reproducible: a background load completes at the next
     // frame, however long the decoding takes.
     if (options_.headless) TextureCache::shared().setAsyncCompletionPolls(1);
+    Director::shared().setDrawing(!options_.noDraw);
 
     BackendConfig config;
     config.title = app_.windowTitle;
@@ -213,7 +214,8 @@ void Session::frame(float dt) {
 }
 
 void Session::frames(int n) {
-    for (int i = 0; i < n && running_; ++i) frame(kFrameInterval);
+    // A stop signal ends a long run at the next frame, not after it.
+    for (int i = 0; i < n && running_ && !g_stopSignal; ++i) frame(kFrameInterval);
 }
 
 void Session::press(Vec2 p) {

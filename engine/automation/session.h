@@ -82,6 +82,7 @@ public:
     std::string dumpTree() { return DumpTreeJson(); }
     std::string dumpStore() { return DumpStoreJson(); }
     std::string dumpAudio() { return DumpAudioJson(); }
+    std::string dumpStats() { return DumpStatsJson(); }
     bool screenshot(const std::string& path, std::string* error) { return WriteScreenshot(path, error); }
     std::vector<Node*> findTappableText(const std::string& text, std::vector<std::string>* allShowing = nullptr) {
         return FindTappableText(text, allShowing);

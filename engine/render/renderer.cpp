@@ -160,6 +160,7 @@ struct Renderer::Impl {
         float m[16];
         bool hasArea;
         Rect area;
+        float pixelsPerSquarePoint;  // for the fill estimate
     };
     std::vector<Projection> projections;
 
@@ -225,6 +226,11 @@ struct Renderer::Impl {
         }
     }
     const Projection& projection() const { return projections.back(); }
+    // What a frame or a render target starts by clearing: the colour, and
+    // the depth only while the depth test is on (switching it on clears it
+    // too). The stencil is never cleared here: each stencil clip clears its
+    // own bit when it is pushed, and nothing else reads the stencil.
+    GLbitfield clearBits() const { return GL_COLOR_BUFFER_BIT | (depthTest ? GL_DEPTH_BUFFER_BIT : 0); }
 
     size_t scissorBase() const { return targets.empty() ? 0 : targets.back().scissorBase; }
     size_t stencilBase() const { return targets.empty() ? 0 : targets.back().stencilBase; }
@@ -275,11 +281,13 @@ struct Renderer::Impl {
             glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
         }
     }
-    void pushOrtho(float w, float h) {
+    // An orthographic projection of w x h points onto pixelW x pixelH pixels.
+    void pushOrtho(float w, float h, float pixelW, float pixelH) {
         Projection p;
         Ortho(w, h, p.m);
         p.hasArea = true;
         p.area = Rect(0, 0, w, h);
+        p.pixelsPerSquarePoint = (pixelW / w) * (pixelH / h);
         projections.push_back(p);
     }
 };
@@ -290,7 +298,7 @@ Renderer& Renderer::shared() {
     return *renderer;
 }
 
-Renderer::Renderer() : impl_(new Impl) { impl_->pushOrtho(kDesignWidth, kDesignHeight); }
+Renderer::Renderer() : impl_(new Impl) { impl_->pushOrtho(kDesignWidth, kDesignHeight, kDesignWidth, kDesignHeight); }
 
 bool Renderer::hasGL() const { return impl_->gl; }
 
@@ -334,7 +342,9 @@ void Renderer::beginFrame(int fbWidth, int fbHeight, const Rect& viewportPixels,
     m.scissors.clear();  // what an unbalanced push of the last frame left
     m.stencilClips.clear();
     m.projections.clear();
-    m.pushOrtho(designSize.width > 0 ? designSize.width : 1, designSize.height > 0 ? designSize.height : 1);
+    m.pushOrtho(designSize.width > 0 ? designSize.width : 1, designSize.height > 0 ? designSize.height : 1,
+                viewportPixels.size.width, viewportPixels.size.height);
+    current_.screenPixels = double(viewportPixels.size.width) * double(viewportPixels.size.height);
     if (!m.gl) return;
 
     m.ensureBuffers();
@@ -356,8 +366,7 @@ void Renderer::beginFrame(int fbWidth, int fbHeight, const Rect& viewportPixels,
     }
     glClearColor(clear.r, clear.g, clear.b, clear.a);
     glClearDepthf(1.0f);
-    glClearStencil(0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glClear(m.clearBits());
     glDisable(GL_SCISSOR_TEST);
     glViewport(vx, vy, vw, vh);
     glDisable(GL_CULL_FACE);
@@ -373,6 +382,10 @@ void Renderer::beginFrame(int fbWidth, int fbHeight, const Rect& viewportPixels,
 void Renderer::endFrame() {
     flush();
     while (!impl_->targets.empty()) endRenderTarget();  // an unbalanced begin
+    // Hand the frame to the driver now. Offscreen frames are never
+    // presented, and a software driver then queues every frame's commands
+    // (over a gigabyte after a minute) instead of drawing them.
+    if (impl_->gl) glFlush();
     last_ = current_;
 }
 
@@ -414,6 +427,23 @@ bool QuadOutside(const Quad& q, const Rect& area) {
     return maxX <= area.minX() || minX >= area.maxX() || maxY <= area.minY() || minY >= area.maxY();
 }
 
+// Area (points squared) of the polygon a, b, c, d, in that order.
+float PolygonArea(const Vertex& a, const Vertex& b, const Vertex& c, const Vertex& d) {
+    const float twice =
+        (a.x * b.y - b.x * a.y) + (b.x * c.y - c.x * b.y) + (c.x * d.y - d.x * c.y) + (d.x * a.y - a.x * d.y);
+    return std::fabs(twice) * 0.5f;
+}
+
+// The share of the bounding box [minX, maxX] x [minY, maxY] inside `area`.
+float ShareInside(float minX, float maxX, float minY, float maxY, const Rect& area) {
+    const float w = maxX - minX, h = maxY - minY;
+    if (w <= 0 || h <= 0) return 0;
+    const float iw = std::min(maxX, area.maxX()) - std::max(minX, area.minX());
+    const float ih = std::min(maxY, area.maxY()) - std::max(minY, area.minY());
+    if (iw <= 0 || ih <= 0) return 0;
+    return (iw * ih) / (w * h);
+}
+
 ShaderProgram* DefaultProgram(Texture2D* texture) {
     return texture ? ShaderProgram::positionTextureColor() : ShaderProgram::positionColor();
 }
@@ -427,6 +457,12 @@ BlendFunc EffectiveBlend(Texture2D* texture, ShaderProgram* program, BlendFunc b
 }
 
 }  // namespace
+
+void Renderer::countFill(double points, BlendFunc blend) {
+    const double pixels = points * double(impl_->projection().pixelsPerSquarePoint);
+    current_.pixels += pixels;
+    if (blend != BlendFunc::disabled()) current_.blendedPixels += pixels;
+}
 
 // The batch-break rule. Both recording paths come here, so a quad and a
 // triangle mesh with the same state share a draw call and any difference
@@ -453,7 +489,17 @@ void Renderer::drawQuads(Texture2D* texture, const Quad* quads, int count, Blend
     for (int i = 0; i < count; ++i) {
         const Quad& q = quads[i];
         if (proj.hasArea && QuadOutside(q, proj.area)) continue;
-        joinBatch(texture, p, EffectiveBlend(texture, program, blend, &q.tl, 4), 4);
+        const BlendFunc b = EffectiveBlend(texture, program, blend, &q.tl, 4);
+        joinBatch(texture, p, b, 4);
+        float share = 1;
+        if (proj.hasArea) {
+            const float minX = std::min(std::min(q.tl.x, q.bl.x), std::min(q.tr.x, q.br.x));
+            const float maxX = std::max(std::max(q.tl.x, q.bl.x), std::max(q.tr.x, q.br.x));
+            const float minY = std::min(std::min(q.tl.y, q.bl.y), std::min(q.tr.y, q.br.y));
+            const float maxY = std::max(std::max(q.tl.y, q.bl.y), std::max(q.tr.y, q.br.y));
+            share = ShareInside(minX, maxX, minY, maxY, proj.area);
+        }
+        countFill(double(PolygonArea(q.bl, q.br, q.tr, q.tl) * share), b);
         const uint16_t base = uint16_t(m.vertices.size());
         // Vertex order in the buffer: bl, br, tl, tr.
         m.vertices.push_back(q.bl);
@@ -476,11 +522,28 @@ void Renderer::drawTriangles(Texture2D* texture, const Vertex* verts, int vertex
     joinBatch(texture, p, EffectiveBlend(texture, program, blend, verts, vertexCount), vertexCount);
     const uint16_t base = uint16_t(m.vertices.size());
     m.vertices.insert(m.vertices.end(), verts, verts + vertexCount);
+    double area = 0;
     for (int i = 0; i < indexCount; ++i) {
         const uint16_t ix = indices[i] < vertexCount ? indices[i] : 0;  // a bad index must not read past the mesh
         m.indices.push_back(uint16_t(base + ix));
+        if (i % 3 == 2) {
+            const Vertex& a = verts[m.indices[m.indices.size() - 3] - base];
+            const Vertex& b = verts[m.indices[m.indices.size() - 2] - base];
+            const Vertex& c = verts[ix];
+            area += std::fabs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) * 0.5;
+        }
     }
     current_.vertices += vertexCount;
+    const Impl::Projection& proj = m.projection();
+    if (proj.hasArea) {
+        float minX = verts[0].x, maxX = verts[0].x, minY = verts[0].y, maxY = verts[0].y;
+        for (int i = 1; i < vertexCount; ++i) {
+            minX = std::min(minX, verts[i].x), maxX = std::max(maxX, verts[i].x);
+            minY = std::min(minY, verts[i].y), maxY = std::max(maxY, verts[i].y);
+        }
+        area *= ShareInside(minX, maxX, minY, maxY, proj.area);
+    }
+    countFill(area, blend);
 }
 
 void Renderer::flush() {
@@ -608,6 +671,7 @@ void Renderer::pushProjection(const float* mvp4x4) {
     Impl::Projection p;
     std::memcpy(p.m, mvp4x4, sizeof(p.m));
     p.hasArea = false;  // an arbitrary matrix: no culling
+    p.pixelsPerSquarePoint = impl_->projection().pixelsPerSquarePoint;
     impl_->projections.push_back(p);
 }
 
@@ -665,7 +729,7 @@ void Renderer::beginTarget(Texture2D* target, const Color4F* clear, Size project
     t.scissorBase = m.scissors.size();
     t.stencilBase = m.stencilClips.size();
     if (projectionSize.width <= 0 || projectionSize.height <= 0) projectionSize = target->contentSize();
-    m.pushOrtho(projectionSize.width, projectionSize.height);
+    m.pushOrtho(projectionSize.width, projectionSize.height, float(target->width_), float(target->height_));
     if (m.gl) {
         glGetIntegerv(GL_FRAMEBUFFER_BINDING, &t.previousFramebuffer);
         glGetIntegerv(GL_VIEWPORT, t.previousViewport);
@@ -702,8 +766,7 @@ void Renderer::beginTarget(Texture2D* target, const Color4F* clear, Size project
             glStencilMask(0xFF);
             glClearColor(clear->r, clear->g, clear->b, clear->a);
             glClearDepthf(1.0f);
-            glClearStencil(0);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+            glClear(m.clearBits());
         }
     }
     m.targets.push_back(std::move(t));

@@ -189,6 +189,13 @@ struct RenderStats {
     int drawCalls = 0;
     int quads = 0;
     int vertices = 0;
+    // Estimated fragments: the pixel area of every quad and triangle drawn,
+    // cut to what reaches the screen or target (clipping stencils and
+    // scissors are not subtracted), and the part of it drawn with blending.
+    // Divided by the framebuffer's pixels this is the frame's overdraw.
+    double pixels = 0;
+    double blendedPixels = 0;
+    double screenPixels = 0;  // the viewport's pixels
 };
 
 class Renderer {
@@ -197,7 +204,9 @@ public:
 
     // Called by the director around each frame. fbWidth/fbHeight are the
     // framebuffer pixels; viewport is the part that shows the design area;
-    // designSize is the visible size in points.
+    // designSize is the visible size in points. A frame clears only the
+    // colour (and the depth while the depth test is on); endFrame hands the
+    // frame to the driver (glFlush), presented or not.
     void beginFrame(int fbWidth, int fbHeight, const Rect& viewportPixels, Size designSize, Color4F clear);
     void endFrame();
 
@@ -257,7 +266,8 @@ public:
     // endRenderTarget(). The projection maps projectionSize points (the
     // texture's pixel size when left empty) onto the whole texture, y up, so
     // the texture holds the picture bottom row first. The first form clears
-    // colour, depth and stencil; the second keeps what is there. Nestable.
+    // the colour (and the depth while the depth test is on); the second keeps
+    // what is there. Nestable.
     void beginRenderTarget(Texture2D* target, Color4F clear, Size projectionSize = Size());
     void beginRenderTargetNoClear(Texture2D* target, Size projectionSize = Size());
     void endRenderTarget();
@@ -276,6 +286,8 @@ public:
 private:
     Renderer();
     void beginTarget(Texture2D* target, const Color4F* clear, Size projectionSize);
+    // Adds `points` (squared, in the current projection) to the fill estimate.
+    void countFill(double points, BlendFunc blend);
     // Makes the open batch the place for `vertexCount` more vertices drawn
     // with this state, drawing the batch so far first when it cannot take them.
     void joinBatch(Texture2D* texture, ShaderProgram* program, BlendFunc blend, int vertexCount);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <typeinfo>
 
@@ -345,6 +346,51 @@ void SpriteFrameCache::addSpriteFrame(SpriteFrame* frame, const std::string& nam
     if (!frame) return;
     frame->setName(name);
     frames_[name] = frame;
+}
+
+bool SpriteFrameCache::addImagesAsOneTexture(const std::vector<std::string>& files, std::string* error) {
+    // One row, with a transparent gap between pictures so linear filtering
+    // at a picture's edge never reads its neighbour.
+    constexpr int kGap = 2;
+    std::vector<Texture2D*> pictures;
+    int width = 0, height = 0;
+    for (const std::string& file : files) {
+        Texture2D* t = TextureCache::shared().addImage(file);
+        if (!t || t->pixels().empty()) {
+            const std::string why = "cannot load '" + file + "' for a packed texture";
+            logError("sprite frames: %s", why.c_str());
+            if (error) *error = why;
+            return false;
+        }
+        pictures.push_back(t);
+        width += (width > 0 ? kGap : 0) + t->pixelWidth();
+        height = std::max(height, t->pixelHeight());
+    }
+    if (pictures.empty()) return true;
+    if (width > kMaxPackedWidth) {
+        const std::string why = "packed row of " + std::to_string(width) + " pixels is too wide";
+        logError("sprite frames: %s", why.c_str());
+        if (error) *error = why;
+        return false;
+    }
+    std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4, 0);
+    std::vector<int> left;
+    int x = 0;
+    for (Texture2D* t : pictures) {
+        const size_t row = size_t(t->pixelWidth()) * 4;
+        for (int y = 0; y < t->pixelHeight(); ++y)
+            std::memcpy(&rgba[(size_t(y) * size_t(width) + size_t(x)) * 4], &t->pixels()[size_t(y) * row], row);
+        left.push_back(x);
+        x += t->pixelWidth() + kGap;
+    }
+    Texture2D* packed = Texture2D::createWithPixels(rgba.data(), width, height);
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        if (hasSpriteFrame(files[i])) continue;
+        const Size size = pictures[i]->contentSize();
+        const Rect rect(float(left[i]), 0, size.width, size.height);
+        addSpriteFrame(SpriteFrame::create(packed, rect, false, Vec2::zero(), size), files[i]);
+    }
+    return true;
 }
 
 SpriteFrame* SpriteFrameCache::getSpriteFrameByName(const std::string& name) {

@@ -69,6 +69,14 @@ public:
     bool addSpriteFramesWithText(const std::string& plistText, Texture2D* texture, const std::string& sourceName,
                                  std::string* error = nullptr);
     void addSpriteFrame(SpriteFrame* frame, const std::string& name);
+    // Packs the pictures `files` side by side into one new texture and adds
+    // a frame for each, named like its file, so sprites showing any of them
+    // share one texture and draw in one call (small pictures always drawn
+    // together). Frames of a name already known are kept. False (logged)
+    // when a picture cannot be loaded or the row would be wider than
+    // kMaxPackedWidth; no frame is added then.
+    static constexpr int kMaxPackedWidth = 2048;
+    bool addImagesAsOneTexture(const std::vector<std::string>& files, std::string* error = nullptr);
 
     // The frame called `name`, or nullptr (logged once per name) when unknown.
     SpriteFrame* getSpriteFrameByName(const std::string& name);

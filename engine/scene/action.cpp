@@ -782,7 +782,8 @@ void ActionManager::update(float dt) {
     // Counts are taken before the pass so that actions added by other
     // actions wait for the next frame.
     const size_t targetCount = targets_.size();
-    std::vector<size_t> actionCounts(targetCount);
+    std::vector<size_t>& actionCounts = actionCounts_;  // kept between frames: no allocation
+    actionCounts.resize(targetCount);
     for (size_t t = 0; t < targetCount; ++t) actionCounts[t] = targets_[t]->actions.size();
     for (size_t t = 0; t < targetCount; ++t) {
         TargetEntry* e = targets_[t].get();

@@ -537,6 +537,7 @@ private:
     std::unordered_map<const Node*, TargetEntry*> index_;
     bool updating_ = false;
     bool needsCompaction_ = false;
+    std::vector<size_t> actionCounts_;  // per target, taken at the start of update()
 };
 
 // The action manager the director advances and nodes run actions on.

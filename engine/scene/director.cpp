@@ -211,7 +211,7 @@ void Director::mainLoop(float dt) {
     SharedScheduler().update(dt);
     TextureCache::shared().pollAsync();
     if (next_) setNextScene();
-    drawScene();
+    if (drawing_) drawScene();
     ++frames_;
     DrainAutoreleasePool();
 }

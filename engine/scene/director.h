@@ -71,6 +71,11 @@ public:
     // scene change, then drawing (when the backend has GL).
     void mainLoop(float dt);
     void drawScene();
+    // With drawing off, frames advance actions, schedules and scene changes
+    // but draw nothing (a headless run that only plays: a bot, a long wait);
+    // drawScene() still draws when called, for screenshots. On by default.
+    void setDrawing(bool on) { drawing_ = on; }
+    bool isDrawing() const { return drawing_; }
     void stopAnimation() { animating_ = false; }
     void startAnimation() { animating_ = true; }
     bool isAnimating() const { return animating_; }
@@ -109,6 +114,7 @@ private:
     bool animating_ = true;
     bool endRequested_ = false;
     bool depthTest_ = false;
+    bool drawing_ = true;
     float interval_ = kFrameInterval;
     float dt_ = kFrameInterval;
     unsigned frames_ = 0;

@@ -131,7 +131,9 @@ Node* Node::getChildByName(const std::string& name) const {
 
 void Node::sortChildren() {
     if (!childrenUnsorted_) return;
-    std::stable_sort(children_.begin(), children_.end(), [](const Node* a, const Node* b) {
+    // Arrival numbers are unique, so this order is total and a plain sort
+    // (which, unlike stable_sort, needs no buffer) gives the one answer.
+    std::sort(children_.begin(), children_.end(), [](const Node* a, const Node* b) {
         if (a->z_ != b->z_) return a->z_ < b->z_;
         return a->arrival_ < b->arrival_;
     });

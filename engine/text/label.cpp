@@ -580,7 +580,9 @@ void Label::emitQuad(const Affine& t, const Glyph& g, const AtlasImage& img, Vec
 
 void Label::draw(Renderer& renderer, const Affine& transform) {
     if (glyphs_.empty() || !face_) return;
-    std::vector<std::vector<Quad>> perPage;
+    // The quad lists are kept between frames: a steady label allocates nothing.
+    std::vector<std::vector<Quad>>& perPage = pageQuads_;
+    for (std::vector<Quad>& page : perPage) page.clear();
     enum Pass { kShadow, kOutline, kFill };
     for (int pass = kShadow; pass <= kFill; ++pass) {
         if (pass == kShadow && !shadowEnabled_) continue;

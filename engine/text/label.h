@@ -201,8 +201,9 @@ private:
     float lineHeight_ = 0;  // <= 0: the font's
     int numLines_ = 0;
 
-    std::vector<Glyph> glyphs_;          // one per code point
-    std::vector<LabelLetter*> letters_;  // one per code point, null until asked for (retained)
+    std::vector<Glyph> glyphs_;                 // one per code point
+    std::vector<LabelLetter*> letters_;         // one per code point, null until asked for (retained)
+    std::vector<std::vector<Quad>> pageQuads_;  // what draw() records, per atlas page (reused)
     bool initialised_ = false;
 };
 

@@ -66,6 +66,15 @@ constexpr int kZDialog = 5;
 constexpr int kZEscape = 2;
 constexpr int kZTutorialCollected = 1;
 
+// A picture of the clock. The face, the fill and the due icon share one
+// packed texture, so the clocks of every walker draw in one call; should the
+// packing fail, the picture is loaded on its own.
+Sprite* ClockPicture(const char* file) {
+    SpriteFrameCache& frames = SpriteFrameCache::shared();
+    if (!frames.hasSpriteFrame(kClockFace)) frames.addImagesAsOneTexture({kClockFace, kClockFill, kDueIcon});
+    return frames.hasSpriteFrame(file) ? SpriteWithFrameName(file) : Sprite::create(file);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -103,10 +112,10 @@ bool TownHuman::initWithKey(const std::string& key, int slot, float delay, Sprit
 
     // 3. The clock over the top-right corner of the character.
     const Size frame = getContentSize();
-    m_ClockBg = Sprite::create(kClockFace);
+    m_ClockBg = ClockPicture(kClockFace);
     m_ClockBg->setPosition(Vec2(frame.width, frame.height));
     addChild(m_ClockBg, 0);
-    m_Clock = ProgressTimer::create(Sprite::create(kClockFill));
+    m_Clock = ProgressTimer::create(ClockPicture(kClockFill));
     m_Clock->setType(ProgressTimer::Type::Radial);
     m_Clock->setAnchorPoint(Vec2(0.5f, 0.5f));
     m_Clock->setPosition(Vec2(frame.width, frame.height));
@@ -184,7 +193,7 @@ void TownHuman::update(float dt) {
         float f = m_ReturnTime > 0 ? float(double(clock::now() - m_LoanTime) / m_ReturnTime) : 1.0f;
         f = std::max(0.0f, std::min(f, 1.0f));
         if (f >= 1.0f) {
-            m_ClockBg->setTexture(kDueIcon);
+            if (!SetSpriteFrame(m_ClockBg, kDueIcon)) m_ClockBg->setTexture(kDueIcon);
             m_Clock->removeFromParent();
             m_Clock = nullptr;
         } else {

@@ -1,6 +1,8 @@
 // SaveData.cpp - the store keys behind the player's money, counters and flags.
 #include "state/SaveData.h"
 
+#include <string>
+
 #include "engine/store/store.h"
 
 // ---------------------------------------------------------------------------
@@ -8,32 +10,33 @@
 // ---------------------------------------------------------------------------
 namespace {
 
-constexpr const char* kMoneyAbove = "KEY_MONEY_ABOVE";
-constexpr const char* kMoneyBelow = "KEY_MONEY_BELOW";
-constexpr const char* kLoanAbove = "KEY_LOAN_ABOVE";
-constexpr const char* kLoanBelow = "KEY_LOAN_BELOW";
-constexpr const char* kBackground = "KEY_BACKGROUND";
-constexpr const char* kTutorialState = "KEY_TUTORIAL_STATE";
-constexpr const char* kAllCleard = "KEY_ALL_CLEARD";
-constexpr const char* kSnsPublicity = "KEY_SNS_PUBLICITY";
-constexpr const char* kTownShareTime = "KEY_TOWN_SHARE_TIME";
-constexpr const char* kTotalReturnMoneyAbove = "KEY_TOTAL_RETURN_MONEY_ABOVE";
-constexpr const char* kTotalReturnMoneyBelow = "KEY_TOTAL_RETURN_MONEY_BELOW";
+// Keys are strings made once: a key read every frame then costs no allocation.
+const std::string kMoneyAbove = "KEY_MONEY_ABOVE";
+const std::string kMoneyBelow = "KEY_MONEY_BELOW";
+const std::string kLoanAbove = "KEY_LOAN_ABOVE";
+const std::string kLoanBelow = "KEY_LOAN_BELOW";
+const std::string kBackground = "KEY_BACKGROUND";
+const std::string kTutorialState = "KEY_TUTORIAL_STATE";
+const std::string kAllCleard = "KEY_ALL_CLEARD";
+const std::string kSnsPublicity = "KEY_SNS_PUBLICITY";
+const std::string kTownShareTime = "KEY_TOWN_SHARE_TIME";
+const std::string kTotalReturnMoneyAbove = "KEY_TOTAL_RETURN_MONEY_ABOVE";
+const std::string kTotalReturnMoneyBelow = "KEY_TOTAL_RETURN_MONEY_BELOW";
 // The blank in the BELOW key is part of the saved format: existing saves use it.
-constexpr const char* kTotalLoanMoneyAbove = "KEY_TOTAL_LOAN_MONEY_ABOVE";
-constexpr const char* kTotalLoanMoneyBelow = "KEY_TOTAL_ LOAN_MONEY_BELOW";
-constexpr const char* kTotalReturnNum = "KEY_TOTAL_RETURN_NUM";
-constexpr const char* kTotalLoanNum = "KEY_TOTAL_LOAN_NUM";
-constexpr const char* kTotalMail = "KEY_TOTAL_MAIL";
-constexpr const char* kAppBack = "KEY_APP_BACK";
-constexpr const char* kPush = "Push";
-constexpr const char* kReviewPopup = "ReviewPopup";
-constexpr const char* kReviewPopupFinished = "ReviewPopupFinished";
+const std::string kTotalLoanMoneyAbove = "KEY_TOTAL_LOAN_MONEY_ABOVE";
+const std::string kTotalLoanMoneyBelow = "KEY_TOTAL_ LOAN_MONEY_BELOW";
+const std::string kTotalReturnNum = "KEY_TOTAL_RETURN_NUM";
+const std::string kTotalLoanNum = "KEY_TOTAL_LOAN_NUM";
+const std::string kTotalMail = "KEY_TOTAL_MAIL";
+const std::string kAppBack = "KEY_APP_BACK";
+const std::string kPush = "Push";
+const std::string kReviewPopup = "ReviewPopup";
+const std::string kReviewPopupFinished = "ReviewPopupFinished";
 
 bf::Store& store() { return bf::Store::shared(); }
 
 // Sets a bool and flushes at once (settings flags).
-void setBoolFlushed(const char* key, bool value) {
+void setBoolFlushed(const std::string& key, bool value) {
     store().setBool(key, value);
     store().flush();
 }
@@ -52,7 +55,7 @@ void SaveData::Make_Integer_to_LongLong_10(int above, int below, long long* valu
     if (value) *value = static_cast<long long>(above) * kSplitFactor + static_cast<long long>(below);
 }
 
-void SaveData::setPair(const char* aboveKey, const char* belowKey, long long value) {
+void SaveData::setPair(const std::string& aboveKey, const std::string& belowKey, long long value) {
     int above = 0, below = 0;
     Make_LongLong_10_to_Integer(value, &above, &below);
     store().setInt(aboveKey, above);
@@ -60,7 +63,7 @@ void SaveData::setPair(const char* aboveKey, const char* belowKey, long long val
     store().flush();
 }
 
-long long SaveData::getPair(const char* aboveKey, const char* belowKey) {
+long long SaveData::getPair(const std::string& aboveKey, const std::string& belowKey) {
     long long value = 0;
     Make_Integer_to_LongLong_10(store().getInt(aboveKey, 0), store().getInt(belowKey, 0), &value);
     return value;

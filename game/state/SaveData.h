@@ -7,6 +7,8 @@
 // ending in BELOW (truncating division, so BELOW carries the sign).
 #pragma once
 
+#include <string>
+
 #include "state/Singleton.h"
 #include "state/TutorialType.h"
 
@@ -82,9 +84,9 @@ private:
     ~SaveData() = default;
 
     // Writes a 64-bit amount as its ABOVE/BELOW pair and flushes.
-    static void setPair(const char* aboveKey, const char* belowKey, long long value);
+    static void setPair(const std::string& aboveKey, const std::string& belowKey, long long value);
     // Reads a 64-bit amount from its pair (absent = 0).
-    static long long getPair(const char* aboveKey, const char* belowKey);
+    static long long getPair(const std::string& aboveKey, const std::string& belowKey);
 
     int tutorialState_ = -1;  // -1 until the store has been read
 };

@@ -10,13 +10,16 @@
 using namespace bf;
 
 Sprite* CreateModalBackdrop() {
-    Sprite* backdrop = Sprite::create("none.png");
+    // A plain colour rectangle, not a picture: the renderer draws it as an
+    // untextured quad, which fills far faster than a full-screen texture.
+    // At least the design area; taller or wider windows get one as large.
+    const Size visible = Director::shared().getVisibleSize();
+    Sprite* backdrop = Sprite::create();
+    backdrop->setTextureRect(
+        Rect(0, 0, std::max(kDesignWidth, visible.width), std::max(kDesignHeight, visible.height)));
     backdrop->setPosition(Vec2(0, 0));
     backdrop->setColor(Color3B::black());
     backdrop->setOpacity(0);
-    // Cover the whole visible area on screens taller than the design.
-    const float h = backdrop->getContentSize().height;
-    if (h > 0) backdrop->setScale(std::max(1.0f, Director::shared().getVisibleSize().height / h));
     return backdrop;
 }
 

@@ -1,6 +1,6 @@
 // ModalBackdrop.h - the two parts every modal screen of the game puts under
-// itself: the black "none.png" backdrop, centred and scaled to cover the whole
-// visible area at any aspect, and the touch listener that swallows every
+// itself: the black backdrop, centred and sized to cover the whole visible
+// area at any aspect, and the touch listener that swallows every
 // touch so nothing under the screen reacts.
 #pragma once
 
@@ -9,9 +9,8 @@ class Node;
 class Sprite;
 }  // namespace bf
 
-// A black "none.png" sprite at (0, 0) of a centred layer, fully transparent,
-// covering the visible area; the caller fades it to its own opacity. A missing
-// picture still gives a (blank) sprite.
+// A black untextured sprite at (0, 0) of a centred layer, fully transparent,
+// covering the visible area; the caller fades it to its own opacity.
 bf::Sprite* CreateModalBackdrop();
 
 // Adds to `owner` a touch listener that takes every touch before anything

@@ -2,6 +2,7 @@
 // damped spike and the fading dots.
 #include "ui/PulseWave.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/render/sprite.h"
@@ -72,7 +73,8 @@ bool PulseWave::init() {
 }
 
 void PulseWave::SetMode(WAVE_MODE mode) {
-    m_Batch->removeAllChildren();
+    for (const ShownDot& dot : m_ShownDots) hideDot(dot.sprite);
+    m_ShownDots.clear();
     m_Head = Vec2(-kHalfWidth, 0);
     if (mode < 0 || mode >= kModeCount) return;
     m_Mode = mode;
@@ -91,21 +93,52 @@ void PulseWave::startBeat() {
     m_RiseSpeed = m_Amplitude / (m_RiseFrames / m_Speed);
 }
 
+Sprite* PulseWave::takeDot() {
+    if (!m_FreeDots.empty()) {
+        Sprite* dot = m_FreeDots.back();
+        m_FreeDots.pop_back();
+        return dot;
+    }
+    Sprite* dot = Sprite::createWithTexture(m_Batch->getTexture());
+    dot->setScale(kDotScale);
+    m_Batch->addChild(dot);
+    return dot;
+}
+
+void PulseWave::hideDot(Sprite* dot) {
+    dot->setVisible(false);
+    m_FreeDots.push_back(dot);
+}
+
 void PulseWave::drawDots(Vec2 from, Vec2 to) {
     const int n = int(from.distance(to) * kDotsPerPoint + 1.0f);
     const Color3B colour = kModeTable[m_Mode].colour;
     const float fade = kFadeFactor / m_Speed;
     for (int i = 0; i < n; ++i) {
-        Sprite* dot = Sprite::createWithTexture(m_Batch->getTexture());
+        Sprite* dot = takeDot();
         dot->setPosition(from + (to - from) * (float(i) / float(n)));
-        dot->setScale(kDotScale);
         dot->setColor(colour);
-        dot->runAction(Sequence::create(FadeOut::create(fade), RemoveSelf::create()));
-        m_Batch->addChild(dot);
+        dot->setOpacity(255);
+        dot->setVisible(true);
+        m_ShownDots.push_back({dot, 0.0f, fade});
     }
 }
 
-void PulseWave::update(float) {
+void PulseWave::fadeDots(float dt) {
+    for (ShownDot& dot : m_ShownDots) {
+        dot.age += dt;
+        if (dot.age >= dot.lifetime)
+            hideDot(dot.sprite);
+        else
+            dot.sprite->setOpacity(uint8_t(255.0f * (1.0f - dot.age / dot.lifetime)));
+    }
+    m_ShownDots.erase(
+        std::remove_if(m_ShownDots.begin(), m_ShownDots.end(), [](const ShownDot& d) { return d.age >= d.lifetime; }),
+        m_ShownDots.end());
+}
+
+void PulseWave::update(float dt) {
+    fadeDots(dt);
     const Vec2 previous = m_Head;
     m_Head.x += m_Speed;
     m_Head.y += m_RiseSpeed;

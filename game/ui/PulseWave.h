@@ -4,12 +4,15 @@
 // beats faster, higher and redder (the debtor panics).
 #pragma once
 
+#include <vector>
+
 #include "engine/core/design_size.h"
 #include "engine/scene/node.h"
 
 namespace bf {
+class Sprite;
 class SpriteBatchNode;
-}
+}  // namespace bf
 
 // How scared the debtor is.
 enum WAVE_MODE : int {
@@ -48,6 +51,8 @@ public:
     float GetRiseSpeed() const { return m_RiseSpeed; }
     float GetAmplitude() const { return m_Amplitude; }
     bf::SpriteBatchNode* GetDots() const { return m_Batch; }
+    // Dots of the trace shown now.
+    int GetShownDotCount() const { return int(m_ShownDots.size()); }
 
 protected:
     PulseWave() = default;
@@ -57,6 +62,11 @@ private:
     void startBeat();
     // Adds the dots from `from` to `to`.
     void drawDots(bf::Vec2 from, bf::Vec2 to);
+    // Fades the shown dots by dt seconds and takes back the faded ones.
+    void fadeDots(float dt);
+    // A dot sprite not shown now (made when every one is in use).
+    bf::Sprite* takeDot();
+    void hideDot(bf::Sprite* dot);
 
     float m_Speed = 5.0f;
     float m_RiseSpeed = 0;
@@ -65,4 +75,15 @@ private:
     float m_RiseFrames = 20;
     bf::SpriteBatchNode* m_Batch = nullptr;
     WAVE_MODE m_Mode = WAVE_MODE_CALM;
+
+    // Dots are made once and reused, so a steady frame allocates nothing:
+    // every dot is a child of the batch; a faded one is hidden and waits in
+    // m_FreeDots to be shown again.
+    struct ShownDot {
+        bf::Sprite* sprite;
+        float age;       // seconds shown
+        float lifetime;  // seconds to fade out
+    };
+    std::vector<bf::Sprite*> m_FreeDots;
+    std::vector<ShownDot> m_ShownDots;
 };
