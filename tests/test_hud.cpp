@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -216,5 +217,23 @@ TEST_F(HudTest, HeaderAndFooterReachTheScreenEdgesOnEveryAspect) {
             TearDown();
             SetUp();
         }
+    }
+}
+
+// Pictures of the office and the town at 4:3 and 19.5:9 (hud_office_*.png,
+// hud_town_*.png), for review; runs only when BF_SCREENSHOT_DIR is set.
+TEST_F(HudTest, ScreenshotsForReview) {
+    const char* dir = std::getenv("BF_SCREENSHOT_DIR");
+    if (!dir) GTEST_SKIP() << "set BF_SCREENSHOT_DIR to write the pictures";
+    for (const auto& [height, suffix] : {std::pair<int, const char*>(853, "4x3"), {1386, "19_5x9"}}) {
+        windowHeight_ = height;
+        enterOffice(1000000, 10, true);
+        wait(1.0f);
+        run(std::string("screenshot ") + dir + "/hud_office_" + suffix + ".png");
+        bf::Director::shared().replaceScene(TownScene::createScene());
+        wait(1.0f);
+        run(std::string("screenshot ") + dir + "/hud_town_" + suffix + ".png");
+        TearDown();
+        SetUp();
     }
 }

@@ -44,7 +44,7 @@ const long long kTargetMoney[kMapAreaCount] = {1500000, 5000000, 15000000, 50000
 // screen's lower edge, the room of the footer banner ad.
 constexpr float kFooterBottom = -468.0f;
 // Upper edge of the header bar ("head_bg.png", 116 high at y 510).
-constexpr float kHeaderTop = 568.0f;
+constexpr float kHeaderTop = bf::kDesignHeight * 0.5f;
 // On screens taller than the design the bar and the panel reach on to the
 // screen's edges in the colours of their outer edges (head_bg.png's top row,
 // footer_bg.png's bottom row), so no empty band shows above the header or
@@ -52,7 +52,7 @@ constexpr float kHeaderTop = 568.0f;
 // aspect up to 2.75 : 1.
 const Color4B kHeaderEdgeColor(0x22, 0x2c, 0x48, 255);
 const Color4B kFooterEdgeColor(0x0b, 0x0f, 0x1a, 255);
-constexpr float kEdgeFillHeight = 568.0f;
+constexpr float kEdgeFillHeight = bf::kDesignHeight * 0.5f;
 
 // A fill of `color` the width of the design, from `y` up (upwards) or down.
 LayerColor* EdgeFill(Color4B color, float y, bool upwards) {
