@@ -204,6 +204,11 @@ void Session::restart(bool hard) {
 void Session::frame(float dt) {
     if (clock::isManual()) clock::advance(dt);
     if (Director::shared().isAnimating()) Director::shared().mainLoop(dt);
+    // A new scene is a quiet point: the save's log moves into the main file.
+    if (Director::shared().getRunningScene() != lastScene_) {
+        lastScene_ = Director::shared().getRunningScene();
+        Store::shared().quietPoint(false);
+    }
     if (Director::shared().isEndRequested()) {
         // The game asked to quit (e.g. the quit confirmation): leave through
         // the background hook.

@@ -113,6 +113,7 @@ private:
     bool started_ = false;  // start() succeeded and shutdown() has not run
     bool running_ = false;  // the loop goes on (false once the app quits)
     bool inBackground_ = false;
+    const void* lastScene_ = nullptr;  // the running scene at the last frame (compared only)
     bool pointerDown_ = false;
 };
 

@@ -67,10 +67,11 @@ void AppDelegate::applicationDidEnterBackground() {
     SaveData* save = Singleton<SaveData>::GetInstance();
     if (save->GetTutorialType() == 10) {
         SetNotifications();
-        save->SetBackground(int(clock::now()));
+        save->SetBackground(clock::now());
     }
     Singleton<SoundManager>::GetInstance()->SaveVolumes();
-    Store::shared().flush();
+    // Nothing animates now: commit, move the log into the save and back it up.
+    Store::shared().quietPoint(true);
 }
 
 void AppDelegate::applicationWillEnterForeground() {

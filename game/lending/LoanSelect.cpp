@@ -335,11 +335,8 @@ void LoanSelect::buttonYesCallback(Ref*) {
         m_TextWindow->SetNextText(d.thanksText);
         setPortrait("_happy.png");
 
-        d.appearCount += 1;
-        d.totalLoan = int(std::min<long long>((long long)d.totalLoan + amount, DebtorData::kStatisticCap));
-        Debtors()->UpdateDebtorPersonalData(customerType);
-        Save()->AddTotalLoanMoney((long long)amount);
-        Save()->AddTotalLoanNum(1);
+        // The statistics, the totals, the money and the ledger slot are stored
+        // by the office as one commit when this screen closes (OfficeScene::finishLoanSelect).
         Analytics::SendEvent("Office", "Loan", "OK", amount);
     }
     showCloseButton();

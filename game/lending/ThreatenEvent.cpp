@@ -11,6 +11,7 @@
 #include "engine/scene/action.h"
 #include "engine/scene/director.h"
 #include "engine/scene/events.h"
+#include "engine/store/store.h"
 #include "engine/text/label.h"
 #include "engine/ui/menu.h"
 #include "lending/TownScene.h"
@@ -382,6 +383,7 @@ void ThreatenEvent::buttonNoCallback(Ref*) {
     if (!success) {
         fled = true;
         finished = true;
+        recordOutcome(0);
         Analytics::SendEvent("Town", "Threaten", "Failed", m_ThreatCount);
         Analytics::SendEvent("Town", "Collect", "Failed", 0);
         return;
@@ -451,7 +453,6 @@ void ThreatenEvent::successAnimeFinishCallback() {
 
 void ThreatenEvent::buttonYesCallback(Ref*) {
     if (m_Phase != PHASE_CHOICE || m_Collected || finished) return;
-    DebtorData::DEBTOR_PERSONAL_DATA& d = Debtors()->personalData[m_CustomerType];
     const int amount = GetCollectMoney();
 
     // 1. (One draw is made and not used; it keeps the random sequence.)
@@ -509,12 +510,8 @@ void ThreatenEvent::buttonYesCallback(Ref*) {
                                      CallFunc::create([] { Shake(20, 0.3f); })));
     addChild(done);
 
-    // 6. Statistics.
-    d.totalReturn = int(std::min<long long>((long long)d.totalReturn + amount, DebtorData::kStatisticCap));
-    d.returnNum += 1;
-    Debtors()->UpdateDebtorPersonalData(m_CustomerType);
-    Save()->AddTotalReturnMoney((long long)amount);
-    Save()->AddTotalReturnNum(1);
+    // 6. The statistics are stored with the money when the player goes back
+    // to the city (recordOutcome), as one commit.
 
     // 7. The success sound and the collection events.
     PlaySE(SE_THREAT_SUCCESS);
@@ -526,9 +523,29 @@ void ThreatenEvent::buttonCloseCallback(Ref*) {
     if (finished) return;
     finished = true;
     // The money reaches the player only here.
-    m_Hud->SetReturnMoney(GetCollectMoney());
+    recordOutcome(GetCollectMoney());
     ++ms_FinishCount;
     if (ms_FinishCount % kCloseAdInterval == 0) AdUtils::ShowFullScreenAd(kCloseAdSpot);
+}
+
+// The end of the collection as one commit: the statistics, the totals and the
+// money of a collection (`amount` > 0), the freed ledger slot and the count.
+// A flight (`amount` 0) frees the slot only.
+void ThreatenEvent::recordOutcome(int amount) {
+    bf::Store::Transaction action;
+    if (amount > 0) {
+        DebtorData::DEBTOR_PERSONAL_DATA& d = Debtors()->personalData[m_CustomerType];
+        d.totalReturn = int(std::min<long long>((long long)d.totalReturn + amount, DebtorData::kStatisticCap));
+        d.returnNum = std::min(d.returnNum + 1, DebtorData::kStatisticCap);
+        Debtors()->UpdateDebtorPersonalData(m_CustomerType);
+        Save()->AddTotalReturnMoney((long long)amount);
+        Save()->AddTotalReturnNum(1);
+        m_Hud->SetReturnMoney(amount);
+    }
+    if (slot >= 0 && Debtors()->borrowdPersons[slot].type != DebtorData::kEmptySlotType) {
+        Debtors()->RemoveBorrowdData(slot);
+        m_Hud->MakeLoanLabel(Debtors()->GetBorrowdCount());
+    }
 }
 
 // ---------------------------------------------------------------------------

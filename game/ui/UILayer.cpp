@@ -270,12 +270,18 @@ void UILayer::adjustForAspect() { PlaceEdgeLayers(m_TopLayer, m_BottomLayer); }
 
 void UILayer::MakeMoneyLabel(long long money) {
     m_Money = ClampMoney(money);
-    m_MoneyLabel->setString(Singleton<Common>::GetInstance()->toStringWithAddComma(m_Money) + "円");
+    m_ReturnMoney = int(std::min<long long>(m_ReturnMoney, m_Money));
+    refreshMoneyText();
     Save()->SetMoney(m_Money);
     refreshTownListBadge();
     SaveData* save = Save();
     if (!save->getReviewFinished() && !save->getReviewPopupMake() && m_Money >= kReviewMoney)
         save->setReviewPopupMake(true);
+}
+
+// The counter shows the money minus the part of a repayment still counting up.
+void UILayer::refreshMoneyText() {
+    m_MoneyLabel->setString(Singleton<Common>::GetInstance()->toStringWithAddComma(m_Money - m_ReturnMoney) + "円");
 }
 
 void UILayer::refreshTownListBadge() {
@@ -298,9 +304,14 @@ void UILayer::UpdateMoney(float) {
     MakeLoanLabel(Save()->GetLoan());
 }
 
+// The repayment is money at once (stored in the caller's commit); only what
+// the counter shows climbs over a second, so a kill or a quit during the
+// count-up loses nothing.
 void UILayer::SetReturnMoney(int money) {
-    if (m_ReturnMoney > 0) MakeMoneyLabel(m_Money + m_ReturnMoney);
-    m_ReturnMoney = m_ReturnRate = money;
+    m_ReturnMoney = 0;  // an earlier count-up shows its end at once
+    MakeMoneyLabel(m_Money + std::max(money, 0));
+    m_ReturnMoney = m_ReturnRate = int(std::min<long long>(std::max(money, 0), m_Money));
+    refreshMoneyText();
 
     m_MoneyLabel->setTextColor(Color4B(kReturnMoneyColor));
     m_MoneyLabel->stopAllActions();
@@ -315,16 +326,15 @@ void UILayer::UpdateReturnMoneyAnime(float dt) {
     const int step = int(float(m_ReturnRate) * dt);
     if (m_ReturnMoney > step) {
         m_ReturnMoney -= step;
-        MakeMoneyLabel(m_Money + step);
+        refreshMoneyText();
         return;
     }
     unschedule("UpdateReturnMoneyAnime");
     m_MoneyLabel->setTextColor(Color4B(kMoneyColor));
-    const int rest = m_ReturnMoney;
     m_ReturnMoney = m_ReturnRate = 0;
     m_MoneyLabel->stopAllActions();
     m_MoneyLabel->runAction(ScaleTo::create(0.25f, 1.0f));
-    MakeMoneyLabel(m_Money + rest);
+    refreshMoneyText();
 }
 
 void UILayer::FinishReturnMoneyAnime() {
@@ -332,12 +342,9 @@ void UILayer::FinishReturnMoneyAnime() {
     m_MoneyLabel->setScale(1.0f);
     m_MoneyLabel->stopAllActions();
     m_MoneyLabel->setTextColor(Color4B(kMoneyColor));
-    if (m_ReturnMoney > 0) {
-        const int rest = m_ReturnMoney;
-        m_ReturnMoney = 0;
-        MakeMoneyLabel(m_Money + rest);
-    }
+    m_ReturnMoney = 0;
     m_ReturnRate = 0;
+    refreshMoneyText();
 }
 
 // ---------------------------------------------------------------------------
@@ -524,7 +531,7 @@ void UILayer::SuccessPostAdvertise(const int& service) {
     ShareUtils::ShowAlert("宣伝完了！", "お客様がやってきました！");
     // The office adds them to its burst when it next polls.
     ms_AdvertisedVisitors += kPublicityVisitors;
-    Save()->SetSNSPulicityTime(int(clock::now()));
+    Save()->SetSNSPulicityTime(clock::now());
     const char* label = service == ShareUtils::kServiceTwitter ? "twitter"
         : service == ShareUtils::kServiceFacebook              ? "facebook"
         : service == ShareUtils::kServiceLine                  ? "line"
