@@ -133,6 +133,8 @@ def main(argv=None):
     ap.add_argument("--max-game-hours", type=float, default=DEFAULT_MAX_GAME_HOURS)
     ap.add_argument("--draw", action="store_true", help="draw every frame (slower; default: without drawing)")
     ap.add_argument("--jobs", type=int, default=3)
+    ap.add_argument("--report-only", action="store_true",
+                    help="write the report again from the journals in OUT/runs without playing")
     args = ap.parse_args(argv)
 
     names = [n.strip() for n in args.strategy.split(",") if n.strip()]
@@ -146,8 +148,10 @@ def main(argv=None):
 
     started = time.monotonic()
     results = []
+    if args.report_only:
+        names = [n for n in names if os.path.exists(os.path.join(args.out, "runs", n, "journal.json"))]
     with concurrent.futures.ProcessPoolExecutor(max_workers=max(1, args.jobs)) as pool:
-        futures = [pool.submit(play_one, exe, args.out, n, args.seed, args.clock, args.budget, args.stall,
+        futures = [] if args.report_only else [pool.submit(play_one, exe, args.out, n, args.seed, args.clock, args.budget, args.stall,
                                args.max_game_hours, not args.draw) for n in names]
         for f in concurrent.futures.as_completed(futures):
             name, status, result, note = f.result()

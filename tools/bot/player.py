@@ -257,7 +257,7 @@ class Player:
             if what.endswith("を投資"):
                 self.journal.invested(self.s.game_seconds, yen(what), self.list_intent)
             elif what == "エンディングを見に行く":
-                self.journal.event(self.s.game_seconds, "ending_bought", amount=TERRITORY_PRICES[6])
+                self.journal.bought(self.s.game_seconds, 6)  # the ending is the seventh slot
                 self.ended = True
             else:
                 self.journal.bought(self.s.game_seconds, self.list_intent)
@@ -307,6 +307,7 @@ class Player:
     def album(self, v):
         if not v.exists("CustomerListLayer"):
             return False
+        self.seen("CustomerListLayer")
         self.s.wait(1.0)
         w = v.image("loan_event_text_bg.png", under="TutorialLayer")
         if w:
@@ -321,12 +322,17 @@ class Player:
     def settings(self, v):
         if not v.exists("SettingLayer"):
             return False
+        self.seen("SettingLayer")
         self.s.wait(1.0)
         close = v.button("close.png", under="SettingLayer")
         if close:
             self.tap(close)
         self.s.wait(0.8)
         return True
+
+    def seen(self, kind):
+        if kind in self.sightseeing:
+            self.sightseeing.remove(kind)
 
     # --- the territory list ---
 
@@ -540,8 +546,7 @@ class Player:
             else:
                 self.s.wait(0.3)
             return True
-        for kind in list(self.sightseeing):
-            self.sightseeing.remove(kind)
+        for kind in self.sightseeing[:1]:  # crossed off when it opens
             button = v.button("charactor_list.png" if kind == "CustomerListLayer" else "setting.png")
             if button:
                 self.tap(button)

@@ -167,8 +167,17 @@ def flows_chart(journals, path):
     plt.close(fig)
 
 
+def normalise(j):
+    """Journals written before the ending was kept as a purchase of slot 6."""
+    for e in j["events"]:
+        if e["kind"] == "ending_bought":
+            e["kind"], e["index"] = "purchase", 6
+    return j
+
+
 def write(out, journals, budget, real_seconds):
     os.makedirs(out, exist_ok=True)
+    journals = [normalise(j) for j in journals]
     money_chart(journals, os.path.join(out, "money.png"))
     flows_chart(journals, os.path.join(out, "flows.png"))
     sums = {j["strategy"]: summary(j) for j in journals}
