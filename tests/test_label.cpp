@@ -1,6 +1,7 @@
 // test_label.cpp - TTF labels: line breaking (Japanese, Latin, explicit
 // breaks), line height, alignment, letter sprites and their indices, UTF-8,
-// a missing font, and a headless drawing of outlined text.
+// a missing font, and headless drawings of outlined text (also when a
+// label's glyph images lie on different atlas pages).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +12,7 @@
 #include "engine/core/base.h"
 #include "engine/platform/backend.h"
 #include "engine/render/renderer.h"
+#include "engine/text/font_atlas.h"
 #include "engine/text/label.h"
 
 using namespace bf;
@@ -400,4 +402,83 @@ TEST(LabelDrawing, OutlineIsDarkAroundWhiteFillInOneDrawCall) {
             if (!isBackground(p)) ++darkLeft;
         }
     EXPECT_EQ(darkLeft, 0);
+}
+
+namespace {
+
+// Packs large glyphs into the atlas until a page after `page` has begun, so
+// whatever is packed next lands on a later page than `page`.
+void startAtlasPageAfter(int page) {
+    static char32_t next = U'一';
+    font_atlas::Face* face = font_atlas::faceFor(kFont);
+    ASSERT_NE(face, nullptr);
+    for (int i = 0; i < 1000; ++i)
+        if (font_atlas::image(face, 400, next++, 0, 0).page > page) return;
+    FAIL() << "the atlas never began a new page";
+}
+
+}  // namespace
+
+// A label's fill, outline and shadow images are packed when each effect is
+// first laid out; the atlas may begin a new page in between. Whatever pages
+// they land on, the label must look the same as one whose images share a page.
+TEST(LabelDrawing, GlyphsOnSeveralAtlasPagesDrawLikeOnePage) {
+    const int w = 400, h = 100;
+    auto backend = openHeadless(w, h);
+    if (!backend) GTEST_SKIP() << "no offscreen GL here";
+    Renderer::shared().setGLAvailable(true);
+    struct GLOff {
+        ~GLOff() { Renderer::shared().setGLAvailable(false); }
+    } glOff;
+    ASSERT_FLOAT_EQ(Label::getRenderScale(), 1.0f);
+
+    const std::string text = "アキバの地下アイドル";
+    const int outline = 2;
+    // Two more names of the font file: faces are cached by name, so each gets
+    // glyph images of its own, drawn alike.
+    const std::string referenceFont = "/usr/share/fonts/opentype/mplus//Mplus2-Bold.otf";
+    const std::string splitFont = "/usr/share/fonts/opentype/mplus/./Mplus2-Bold.otf";
+    struct Case {
+        const char* what;
+        int size;
+        bool shadow;  // the shadow (else the outline) is packed after the page break
+    };
+    const Case cases[] = {{"outline on a later page than the fill", 30, false},
+                          {"shadow on a later page than fill and outline", 33, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto styled = [&](Label* l) {
+            l->setTextColor(Color4B(255, 255, 255, 255));
+            l->enableOutline(Color4B(0, 0, 0, 255), outline);
+            l->enableShadow(Color4B(200, 30, 30, 255), Size(2, -3), 1);
+        };
+        // The reference: every image packed in one go onto one page.
+        startAtlasPageAfter(font_atlas::pageCount() - 1);
+        RefPtr<Label> reference(Label::createWithTTF(text, referenceFont, float(c.size)));
+        styled(reference.get());
+        Frame want = render(reference.get(), w, h);
+
+        // The same label with the atlas moving to a new page between effects.
+        RefPtr<Label> split(Label::createWithTTF(text, splitFont, float(c.size)));
+        split->setTextColor(Color4B(255, 255, 255, 255));
+        if (c.shadow) split->enableOutline(Color4B(0, 0, 0, 255), outline);
+        startAtlasPageAfter(font_atlas::pageCount() - 1);
+        styled(split.get());
+        Frame got = render(split.get(), w, h);
+        // The premise: the last effect's image is on another page than the fill.
+        font_atlas::Face* face = font_atlas::faceFor(splitFont);
+        const int lastPx = c.shadow ? 1 : 0;  // the shadow's blur
+        ASSERT_NE(font_atlas::image(face, c.size, U'ア', 0, 0).page,
+                  font_atlas::image(face, c.size, U'ア', outline, lastPx).page);
+
+        ASSERT_EQ(got.rgba.size(), want.rgba.size());
+        int differing = 0;
+        for (size_t i = 0; i < got.rgba.size(); i += 4)
+            for (int ch = 0; ch < 3; ++ch)
+                if (std::abs(int(got.rgba[i + size_t(ch)]) - int(want.rgba[i + size_t(ch)])) > 8) {
+                    ++differing;
+                    break;
+                }
+        EXPECT_EQ(differing, 0) << "pixels that differ from the single-page drawing";
+    }
 }

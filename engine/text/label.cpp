@@ -582,11 +582,16 @@ void Label::draw(Renderer& renderer, const Affine& transform) {
     if (glyphs_.empty() || !face_) return;
     // The quad lists are kept between frames: a steady label allocates nothing.
     std::vector<std::vector<Quad>>& perPage = pageQuads_;
-    for (std::vector<Quad>& page : perPage) page.clear();
+    // Each pass is recorded whole before the next begins: a glyph's fill and
+    // its outline can lie on different atlas pages (the page filled up
+    // between them), and grouping all passes by page would then draw some
+    // fills beneath their outlines. Passes on one page still join into one
+    // batch in the renderer.
     enum Pass { kShadow, kOutline, kFill };
     for (int pass = kShadow; pass <= kFill; ++pass) {
         if (pass == kShadow && !shadowEnabled_) continue;
         if (pass == kOutline && outlineWidth_ <= 0) continue;
+        for (std::vector<Quad>& page : perPage) page.clear();
         for (size_t i = 0; i < glyphs_.size(); ++i) {
             const Glyph& g = glyphs_[i];
             if (!g.ink) continue;
@@ -619,7 +624,11 @@ void Label::draw(Renderer& renderer, const Affine& transform) {
                 emitQuad(t, g, g.fill, origin, Vec2(), premultiply(fill, textColor_.a * opacity / 255), &perPage);
             }
         }
+        submitQuads(renderer, perPage);
     }
+}
+
+void Label::submitQuads(Renderer& renderer, const std::vector<std::vector<Quad>>& perPage) const {
     for (size_t page = 0; page < perPage.size(); ++page) {
         if (perPage[page].empty()) continue;
         Texture2D* texture = font_atlas::pageTexture(int(page));

@@ -23,9 +23,10 @@
 // setOpacity/setColor then applies to that letter alone. So a letter can fade
 // in from 0 to 255 inside a label that was created at opacity 0.
 //
-// Drawing: all glyphs of all labels come from one shared atlas texture; a label
-// records its quads in three passes (shadows, outlines, fills), normally as one
-// draw call, which the renderer merges with neighbouring labels.
+// Drawing: all glyphs of all labels come from shared atlas pages; a label
+// records its quads in three passes (shadows, outlines, fills), each pass
+// complete before the next even when its glyphs lie on several pages,
+// normally as one draw call, which the renderer merges with neighbouring labels.
 //
 // A missing font logs an error naming the file; the label then shows nothing
 // (and has no letters) but behaves normally otherwise.
@@ -179,6 +180,8 @@ private:
     // Appends the quads of one glyph image placed relative to the fill rect.
     void emitQuad(const Affine& transform, const Glyph& g, const AtlasImage& image, Vec2 fillOrigin, Vec2 shift,
                   Color4B color, std::vector<std::vector<Quad>>* perPage) const;
+    // Hands the quads of one pass to the renderer, page by page.
+    void submitQuads(Renderer& renderer, const std::vector<std::vector<Quad>>& perPage) const;
 
     std::string text_;
     std::vector<char32_t> codepoints_;
@@ -203,7 +206,7 @@ private:
 
     std::vector<Glyph> glyphs_;                 // one per code point
     std::vector<LabelLetter*> letters_;         // one per code point, null until asked for (retained)
-    std::vector<std::vector<Quad>> pageQuads_;  // what draw() records, per atlas page (reused)
+    std::vector<std::vector<Quad>> pageQuads_;  // one pass of draw(), per atlas page (reused)
     bool initialised_ = false;
 };
 
