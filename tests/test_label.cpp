@@ -94,6 +94,90 @@ TEST(Label, ClosingPunctuationDoesNotStartALine) {
     EXPECT_EQ(l->getLetterLine(5), 1);
 }
 
+// The text of each line after wrapping, from the letters' line numbers.
+std::vector<std::u32string> linesOf(const Label& label, const std::u32string& text) {
+    std::vector<std::u32string> lines(size_t(label.getStringNumLines()));
+    for (size_t i = 0; i < text.size(); ++i) {
+        const int line = label.getLetterLine(int(i));
+        if (line >= 0 && size_t(line) < lines.size() && text[i] != U'\n') lines[size_t(line)] += text[i];
+    }
+    return lines;
+}
+
+std::string utf8(const std::u32string& text) {
+    std::string out;
+    for (char32_t c : text) {
+        if (c < 0x80) {
+            out += char(c);
+        } else if (c < 0x800) {
+            out += char(0xC0 | (c >> 6));
+            out += char(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += char(0xE0 | (c >> 12));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        } else {
+            out += char(0xF0 | (c >> 18));
+            out += char(0x80 | ((c >> 12) & 0x3F));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::string joined(const std::vector<std::u32string>& lines) {
+    std::string out;
+    for (const std::u32string& l : lines) out += "[" + utf8(l) + "]";
+    return out;
+}
+
+TEST(Label, JapaneseLineBreakingKeepsPunctuationBracketsAndNumbersTogether) {
+    ASSERT_TRUE(Label::addFallbackFont(kFallbackFont));  // for ￥ and ¥
+    struct Case {
+        const char32_t* text;
+        const char32_t* fits;  // the box is exactly as wide as this text
+        std::vector<std::u32string> lines;
+    };
+    const Case cases[] = {
+        // Closing punctuation, the prolonged sound mark and small kana stay
+        // with the character before them: that character moves down too.
+        {U"あいうえお。", U"あいうえお", {U"あいうえ", U"お。"}},
+        {U"あいうえ、お", U"あいうえ", {U"あいう", U"え、お"}},
+        {U"あいう「え」", U"あいう「え", {U"あいう", U"「え」"}},
+        {U"あいうえーと", U"あいうえ", {U"あいう", U"えーと"}},
+        {U"あいうえっと", U"あいうえ", {U"あいう", U"えっと"}},
+        {U"アイウエャ", U"アイウエ", {U"アイウ", U"エャ"}},
+        {U"あいう”え", U"あいう", {U"あい", U"う”え"}},
+        {U"あいう！？", U"あいう", {U"あい", U"う！？"}},
+        {U"あいうえ!", U"あいうえ", {U"あいう", U"え!"}},
+        {U"ｱｲｳｴｫ", U"ｱｲｳｴ", {U"ｱｲｳ", U"ｴｫ"}},
+        // Opening brackets and currency signs stay with what follows.
+        {U"あいう「えお」", U"あいう「", {U"あいう", U"「えお」"}},
+        {U"あいう“えお”", U"あいう“", {U"あいう", U"“えお”"}},
+        {U"あいう（え）", U"あいう（", {U"あいう", U"（え）"}},
+        {U"お金￥1,500,000を貸す", U"お金￥1,500,00", {U"お金", U"￥1,500,000を", U"貸す"}},
+        {U"お金¥500です", U"お金¥5", {U"お金", U"¥500", U"です"}},
+        // A number with its separators is one unit.
+        {U"合計１２３４５円", U"合計１２３", {U"合計", U"１２３４５", U"円"}},
+        {U"合計１，５００円", U"合計１，５", {U"合計", U"１，５００", U"円"}},
+        {U"は1,500,000円", U"は1,500,00", {U"は", U"1,500,000", U"円"}},
+        {U"12,345", U"12,3", {U"12,3", U"45"}},
+        // Without any allowed place on the line, the line breaks where it is full.
+        {U"。。。。", U"。。", {U"。。", U"。。"}},
+        {U"１２３４５６", U"１２３", {U"１２３", U"４５６"}},
+        {U"「「「「", U"「", {U"「", U"「", U"「", U"「"}},
+        // Latin still breaks at spaces only.
+        {U"Hello, world!", U"Hello, worl", {U"Hello, ", U"world!"}},
+    };
+    for (const Case& c : cases) {
+        const float width = make(utf8(c.fits), 30)->getContentSize().width + 0.5f;
+        Held l = make(utf8(c.text), 30, Size(width, 0));
+        EXPECT_EQ(joined(linesOf(*l.get(), c.text)), joined(c.lines))
+            << utf8(c.text) << " in the width of " << utf8(c.fits);
+    }
+}
+
 TEST(Label, ExplicitLineBreaksHaveNoLetterButCount) {
     Held l = make("一行目\n二行目\n\n四行目");
     EXPECT_EQ(l->getStringLength(), 12);

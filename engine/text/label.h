@@ -3,9 +3,16 @@
 // A Label lays out a UTF-8 string in a font file at a size: text colour, an
 // outline (stroked glyphs drawn beneath the fill), a shadow (offset, optionally
 // blurred), horizontal and vertical alignment inside an optional box with
-// wrapping (Japanese text may break between any two characters, Latin words
-// break at spaces), a line height, and per-letter sprites that callers can
-// colour, fade and animate one by one.
+// wrapping, a line height, and per-letter sprites that callers can colour,
+// fade and animate one by one.
+//
+// Wrapping: Latin words break at spaces; Japanese text breaks between two
+// characters except where the usual rules forbid it: no line starts with
+// closing punctuation, a closing bracket or quote, the prolonged sound mark
+// or a small kana (、。」ーっャ , . ! ? ) ...), no line ends with an opening
+// bracket or quote or a currency sign (「（“ ( ￥ $ ...), and a number with
+// its separators (1,500,000) is not split. A line without any allowed place
+// (a word longer than the line) breaks where it is full.
 //
 // Geometry: the content size is the box when dimensions are set (width 0 =
 // unbounded, height 0 = as tall as the text), else the text's own size
