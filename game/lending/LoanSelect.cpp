@@ -250,7 +250,8 @@ void LoanSelect::update(float dt) {
     // The answer buttons slide in once the request is fully typed.
     if (m_TextWindow && m_TextWindow->isShown && !m_ButtonsRevealed && !m_Decided) {
         const Vec2 shown(0, ButtonRowY(kButtonRowY, kButtonRowHalfHeight));
-        m_ButtonMenu->runAction(Ease::create(EaseKind::Out, MoveTo::create(0.6f, shown), 1.0f));
+        RiseAboveFooterBanner(m_ButtonMenu, kButtonRowHalfHeight,
+                              Ease::create(EaseKind::Out, MoveTo::create(0.6f, shown), 1.0f));
         m_ButtonsRevealed = true;
     }
     if (m_CountDown) {

@@ -58,6 +58,10 @@ constexpr int kShakeRate = 30;
 constexpr float kButtonRowY = -340;
 constexpr float kChoiceHalfHeight = 75 + kTremble;
 constexpr float kBackCityHalfHeight = 50;
+// The portrait's centre on the design, and the part of the band's rise the
+// portrait follows on squarer screens (a little less, for the name line).
+constexpr float kPortraitY = 105;
+constexpr float kPortraitRiseShare = 0.9f;
 // The dark plate the two button pictures hold for the amount, in the item's
 // points (x from its left edge), and the room kept inside it.
 constexpr float kAmountPlateLeft = 14;
@@ -210,15 +214,19 @@ void ThreatenEvent::buildDialog() {
     m_Dimmer->runAction(FadeTo::create(0.3f, kDimmerOpacity));
     addChild(m_Dimmer, kZDimmer);
 
-    // 3. The frightened debtor.
+    // 3. The frightened debtor. On squarer screens the portrait shrinks with
+    // the aspect and rises almost as far as the band below it, so the face
+    // stays between the band and the name line at the top.
+    const float raise = ButtonRowRaise(kButtonRowY, kChoiceHalfHeight);
+    const float portraitY = kPortraitY + raise * kPortraitRiseShare;
     m_Portrait = Sprite::create("real_" + d.key + "_fear.png");
-    m_Portrait->setPosition(Vec2(400, 105));
+    m_Portrait->setScale(ScreenAspectRatio());
+    m_Portrait->setPosition(Vec2(400, portraitY));
     m_Portrait->setOpacity(0);
-    m_Portrait->runAction(Spawn::create(FadeTo::create(0.6f, 255), MoveTo::create(0.6f, Vec2(0, 105))));
+    m_Portrait->runAction(Spawn::create(FadeTo::create(0.6f, 255), MoveTo::create(0.6f, Vec2(0, portraitY))));
     addChild(m_Portrait);
 
     // 4-5. Name plate band with the pulse wave on it.
-    const float raise = ButtonRowRaise(kButtonRowY, kChoiceHalfHeight);
     m_NamePlate = Sprite::create("threaten_event_name_bg.png");
     m_NamePlate->setPosition(Vec2(0, 30 + raise));
     m_NamePlate->setOpacity(0);
@@ -300,7 +308,8 @@ void ThreatenEvent::showChoice() {
     addChild(m_ChoiceMenu, kZChoice);
 
     // 2. The buttons rise from below.
-    m_ChoiceMenu->runAction(
+    RiseAboveFooterBanner(
+        m_ChoiceMenu, kChoiceHalfHeight,
         Ease::create(EaseKind::In, MoveTo::create(0.3f, Vec2(0, ButtonRowY(kButtonRowY, kChoiceHalfHeight))), 0.3f));
 
     // 3. Showing the choice counts as one more threat.
@@ -393,7 +402,8 @@ void ThreatenEvent::buttonNoCallback(Ref*) {
     }
 
     m_Portrait->setTexture("real_" + d.key + "_sad.png");
-    m_Portrait->runAction(Sequence::create(ScaleTo::create(0.2f, 1.2f), ScaleTo::create(0.5f, 1.0f)));
+    const float scale = ScreenAspectRatio();
+    m_Portrait->runAction(Sequence::create(ScaleTo::create(0.2f, 1.2f * scale), ScaleTo::create(0.5f, scale)));
     m_TextWindow->SetNextText(d.threatenedText);
 
     if (m_PulseWave && m_PulseWave->GetMode() < WAVE_MODE_PANIC) {

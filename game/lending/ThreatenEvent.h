@@ -80,6 +80,8 @@ public:
     int GetCustomerType() const { return m_CustomerType; }
     bool isCollected() const { return m_Collected; }
     PulseWave* GetPulseWave() const { return m_PulseWave; }
+    bf::Sprite* GetPortrait() const { return m_Portrait; }
+    bf::Sprite* GetNamePlate() const { return m_NamePlate; }
     bf::Label* GetThreatenLabel() const { return m_ThreatenLabel; }
     bf::Label* GetCollectLabel() const { return m_CollectLabel; }
     bf::MenuItemSprite* GetThreatenItem() const { return m_ThreatenItem; }
