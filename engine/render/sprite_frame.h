@@ -180,6 +180,7 @@ public:
     const BlendFunc& getBlendFunc() const { return blend_; }
 
     void visit(Renderer& renderer, const Affine& parentTransform) override;
+    bool visitsLikeNode() const override { return false; }  // its sprites first, in one call
 
 private:
     SpriteBatchNode() = default;

@@ -198,6 +198,7 @@ public:
         hasBackground_ = true;
     }
     void visit(Renderer& renderer, const Affine& parentTransform) override;
+    bool visitsLikeNode() const override { return !clipping_; }
     void draw(Renderer& renderer, const Affine& transform) override;
 
 protected:
@@ -320,6 +321,7 @@ public:
 
     void update(float dt) override;
     void visit(Renderer& renderer, const Affine& parentTransform) override;
+    bool visitsLikeNode() const override { return !clipping_; }
 
 protected:
     ScrollView() = default;

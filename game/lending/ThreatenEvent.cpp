@@ -448,7 +448,8 @@ void ThreatenEvent::buttonYesCallback(Ref*) {
     Utils()->getRandom(0.0f, 1.0f);
     m_Collected = true;
     removeAllChildren();
-    m_Dimmer = m_Portrait = m_NamePlate = m_SuccessBanner = nullptr;
+    m_Dimmer = nullptr;
+    m_Portrait = m_NamePlate = m_SuccessBanner = nullptr;
     m_PulseWave = nullptr;
     m_TextWindow = nullptr;
     m_ChoiceMenu = nullptr;

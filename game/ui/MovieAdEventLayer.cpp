@@ -85,7 +85,7 @@ bool MovieAdEventLayer::initWithKind(int kind) {
     collectOffer = kind;
 
     // The darkened screen, which takes every touch.
-    Sprite* backdrop = CreateModalBackdrop();
+    Dimmer* backdrop = CreateModalBackdrop();
     backdrop->runAction(FadeTo::create(kBackdropFadeSeconds, kBackdropOpacity));
     addChild(backdrop, 0);
     SwallowTouchesUnder(backdrop);
