@@ -6,6 +6,7 @@
 // With BF_SCREENSHOT_DIR set, the 4:3 and 19.5:9 runs write pictures of the
 // three screens there (the `review_screenshots` build target writes them to
 // <build dir>/review-screenshots/).
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "office_fixture.h"
 #include "platform/PlatformSettings.h"
 #include "town_fixture.h"
+#include "ui/PulseWave.h"
 #include "ui/TextWindow.h"
 
 namespace {
@@ -103,6 +105,44 @@ void ExpectButtonsPlaced(bf::Node* screen, const std::string& what) {
     }
 }
 
+// The debtor's face in a portrait picture, from the mouth to the brows, as
+// parts of the picture's height from its bottom edge.
+constexpr float kFaceBottom = 0.48f;
+constexpr float kFaceTop = 0.62f;
+
+// The collection dialog: nothing drawn over the portrait (the name line at
+// the top, the pulse wave on the band, the amount lent) covers the face.
+void ExpectFaceClear(ThreatenEvent* d) {
+    bf::Sprite* portrait = d->GetPortrait();
+    ASSERT_NE(portrait, nullptr);
+    const Box whole = BoxOf(portrait);
+    const float height = whole.y1 - whole.y0;
+    const Box face{whole.x0, whole.y0 + height * kFaceBottom, whole.x1, whole.y0 + height * kFaceTop};
+    const std::string faceText = " covers the face (" + std::to_string(face.y0) + " - " + std::to_string(face.y1) + ")";
+    std::string name = Singleton<DebtorData>::GetInstance()->personalData[d->GetCustomerType()].name;
+    name.erase(std::remove(name.begin(), name.end(), '\n'), name.end());
+    int labels = 0;
+    std::vector<bf::Node*> stack{d};
+    while (!stack.empty()) {
+        bf::Node* n = stack.back();
+        stack.pop_back();
+        if (auto* label = dynamic_cast<bf::Label*>(n)) {
+            const std::string& text = label->getString();
+            if (text.find("貸出中") != std::string::npos || text.find("がしぶっていやがる") != std::string::npos ||
+                text == name) {
+                ++labels;
+                const Box b = BoxOf(label);
+                EXPECT_FALSE(b.overlaps(face)) << text << " (" << b.y0 << " - " << b.y1 << ")" << faceText;
+            }
+        }
+        for (bf::Node* c : n->getChildren()) stack.push_back(c);
+    }
+    EXPECT_EQ(labels, 3) << "the two name lines and the amount lent";
+    // The wave is a line along the band at the wave's own height.
+    const float wave = bf::Director::shared().worldToCentred(d->GetPulseWave()->convertToWorldSpace(bf::Vec2(0, 0))).y;
+    EXPECT_TRUE(wave < face.y0 || wave > face.y1) << "the pulse wave at " << wave << faceText;
+}
+
 // The HUD buttons that lie under a centred point.
 int HudButtonsAt(UILayer* hud, bf::Vec2 centred) {
     int n = 0;
@@ -160,6 +200,18 @@ protected:
     void shoot(const std::string& name) {
         if (ShotsDir() && ShotSize(GetParam()))
             run(std::string("screenshot ") + ShotsDir() + "/" + name + "_" + GetParam().name + ".png");
+    }
+    // Frame by frame for `seconds`: no button of `screen` that can be seen
+    // (its opacity above 0) reaches into the footer banner, while it rises too.
+    void expectRiseClearOfBanner(bf::Node* screen, float seconds) {
+        const float bannerTop =
+            -bf::Director::shared().getVisibleSize().height * 0.5f + PlatformSettings::kFooterBannerHeight;
+        for (int frame = 0; frame < int(seconds * 60); ++frame) {
+            for (bf::MenuItem* item : ItemsOf(screen))
+                if (item->getDisplayedOpacity() > 0)
+                    EXPECT_GE(BoxOf(item).y0, bannerTop - 0.5f) << "frame " << frame << ": a button under the banner";
+            frames(1);
+        }
     }
     // A quick second tap on the point of a closing button: nothing under the
     // closed screen reacts; once the tap is over the HUD works again.
@@ -227,7 +279,7 @@ TEST_P(OfficeModalTest, YakuzaCloseStaysOnScreenAndItsCloseTapDoesNotReachTheHud
     frames(2);
     Gang* g = gang();
     ASSERT_NE(g, nullptr) << tree();
-    wait(1.5f);
+    expectRiseClearOfBanner(g, 1.5f);
     ExpectButtonsPlaced(g, "yakuza visit");
     shoot("yakuza");
     wait(3.0f);
@@ -277,6 +329,7 @@ TEST_P(TownModalTest, CollectionButtonsStayOnScreenAndBackToTheCityDoesNotReachT
     reachChoice();
     ThreatenEvent* d = dialog();
     ExpectButtonsPlaced(d, "collection dialog");
+    ExpectFaceClear(d);
     threaten();
     threaten();
     ExpectButtonsPlaced(d, "collection dialog after two threats");

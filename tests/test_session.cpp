@@ -118,7 +118,8 @@ TEST(SessionArgs, TheProgramsOwnFlagsAreParsedThroughTheirSettersAndListedInTheH
          [&](const std::string&, std::string*) {
              loud = true;
              return true;
-         }},
+         },
+         nullptr},
         {"--level", "N", "start at level N",
          [&](const std::string& v, std::string* error) {
              if (v != "1" && v != "2") {
@@ -127,9 +128,10 @@ TEST(SessionArgs, TheProgramsOwnFlagsAreParsedThroughTheirSettersAndListedInTheH
              }
              level = v;
              return true;
-         }},
+         },
+         nullptr},
         // A name the engine has is the engine's.
-        {"--seed", "N", "never reached", [](const std::string&, std::string*) { return false; }},
+        {"--seed", "N", "never reached", [](const std::string&, std::string*) { return false; }, nullptr},
     };
     struct Case {
         std::vector<const char*> args;
@@ -229,6 +231,8 @@ TEST_F(SessionTest, LifecycleCommandsCallTheHooksOnce) {
     EXPECT_NE(dumped.find("\"type\":\"MenuItemLabel\""), std::string::npos);
     EXPECT_NE(dumped.find("\"text\":\"押す\""), std::string::npos);
     EXPECT_NE(dumped.find("\"enabled\":true"), std::string::npos);
+    // Each node says where its middle is on screen, for a tap at it.
+    EXPECT_NE(dumped.find("\"centre\":["), std::string::npos);
 }
 
 }  // namespace

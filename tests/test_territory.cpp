@@ -51,6 +51,10 @@ TEST_F(TerritoryTest, OpeningEventCountsInTheFundsAndSellsTheFirstTerritory) {
     EXPECT_EQ(l->GetOwnedCount(), 0);
     EXPECT_EQ(money(), 1000000) << "exactly the starting funds";
     EXPECT_EQ(l->GetCloseMenu()->getColor(), Color3B(166, 166, 166));
+    // The tint reaches the pictures the player sees, the pressed one too.
+    MenuItemImage* close = l->GetCloseButton();
+    EXPECT_EQ(close->getNormalImage()->getDisplayedColor(), Color3B(166, 166, 166));
+    EXPECT_EQ(close->getSelectedImage()->getDisplayedColor(), Color3B(166, 166, 166));
     tapNode(l->GetCloseButton());
     wait(0.5f);
     ASSERT_EQ(list(), l) << "the close button is inert in tutorial mode";

@@ -9,6 +9,7 @@
 #include "engine/core/clock.h"
 #include "engine/render/effects.h"
 #include "engine/render/sprite.h"
+#include "engine/store/store.h"
 #include "state/MapData.h"
 #include "town_fixture.h"
 
@@ -91,7 +92,7 @@ TEST_F(TownTest, TapBeforeTheClockIsFullDoesNothing) {
     EXPECT_EQ(dialog(), nullptr);
 }
 
-TEST_F(TownTest, DueDebtorPaysLoanTimesOnePointSevenCountedInOverOneSecond) {
+TEST_F(TownTest, DueDebtorPaysLoanTimesOnePointSevenStoredAtOnceCountedInOverOneSecond) {
     // 100,000 in money and one loan: nobody refuses.
     prepareTown({{5, 300, 100000, kTimid}}, 100000);
     enterTown();
@@ -104,10 +105,17 @@ TEST_F(TownTest, DueDebtorPaysLoanTimesOnePointSevenCountedInOverOneSecond) {
     EXPECT_GT(hud()->GetReturnMoney(), 0) << "the repayment is counting up";
     EXPECT_EQ(hud()->GetFunds(), 270000);
     EXPECT_NE(tree().find("¥ 170,000"), std::string::npos);
+    // The store holds the whole repayment, the freed slot and the count at
+    // once; only the counter climbs.
+    EXPECT_EQ(money(), 270000);
+    EXPECT_EQ(loans(), 0);
+    EXPECT_EQ(bf::Store::shared().getInt("KEY_BORROWD_TYPE5", 0), DebtorData::kEmptySlotType);
     frames(30);
-    EXPECT_GT(money(), 100000);
-    EXPECT_LT(money(), 270000);
+    EXPECT_GT(hud()->GetMoney(), 100000);
+    EXPECT_LT(hud()->GetMoney(), 270000);
+    EXPECT_EQ(money(), 270000);
     frames(40);
+    EXPECT_EQ(hud()->GetMoney(), 270000);
     EXPECT_EQ(money(), 270000);
     EXPECT_EQ(loans(), 0);
     EXPECT_EQ(Singleton<SaveData>::GetInstance()->GetTotalReturnMoney(), 170000);

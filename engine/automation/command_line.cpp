@@ -50,6 +50,7 @@ std::string SessionUsage(const std::string& programName, const std::vector<Comma
 
 bool ParseSessionArgs(int argc, char** argv, SessionOptions* o, std::string* error,
                       const std::vector<CommandLineFlag>& programFlags) {
+    bool otherThanDataAndClock = false;  // a flag that cannot go with one that runs alone
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto value = [&](std::string* v) {
@@ -61,6 +62,8 @@ bool ParseSessionArgs(int argc, char** argv, SessionOptions* o, std::string* err
             return true;
         };
         std::string v;
+        const CommandLineFlag* own = FindFlag(programFlags, a);
+        if (a != "--data-dir" && a != "--clock" && !(own && own->runAlone)) otherThanDataAndClock = true;
         if (a == "--headless") {
             o->headless = true;
         } else if (a == "--no-draw") {
@@ -121,10 +124,21 @@ bool ParseSessionArgs(int argc, char** argv, SessionOptions* o, std::string* err
                 if (error->empty()) *error = a + " does not take '" + v + "'";
                 return false;
             }
+            if (flag->runAlone) {
+                if (!o->runAloneFlag.empty()) {
+                    *error = o->runAloneFlag + " and " + a + " cannot go together";
+                    return false;
+                }
+                o->runAloneFlag = a;
+            }
         } else {
             *error = "unknown option '" + a + "'";
             return false;
         }
+    }
+    if (!o->runAloneFlag.empty() && otherThanDataAndClock) {
+        *error = o->runAloneFlag + " runs alone: only --data-dir and --clock go with it";
+        return false;
     }
     if (o->headless && o->script.empty() && !o->help && !o->helpCommandsMarkdown) {
         *error = "--headless needs --script FILE|-";

@@ -28,11 +28,13 @@ struct SessionOptions {
     std::string script;  // file, "-" for standard input, empty for none
     bool help = false;
     bool helpCommandsMarkdown = false;  // print the script commands as a Markdown table
+    std::string runAloneFlag;           // a program flag that runs instead of a session ("" for none)
 };
 
 // Parses the command line: the engine's flags into *out, the program's own
 // (`programFlags`) through their setters. Returns false with a message for an
-// unknown flag or a bad value.
+// unknown flag or a bad value, or for a flag that runs alone given with others
+// than --data-dir and --clock.
 bool ParseSessionArgs(int argc, char** argv, SessionOptions* out, std::string* error,
                       const std::vector<CommandLineFlag>& programFlags = {});
 // The flags part of the --help text, for the program called `programName`,

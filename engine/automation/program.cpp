@@ -7,6 +7,9 @@
 
 #include "engine/automation/script.h"
 #include "engine/automation/session.h"
+#include "engine/core/clock.h"
+#include "engine/core/files.h"
+#include "engine/core/log.h"
 
 namespace bf {
 
@@ -16,6 +19,20 @@ namespace {
 constexpr int kUsageErrorStatus = 2;
 // Exit status when the backend or the store cannot start.
 constexpr int kStartErrorStatus = 1;
+
+// Runs a program flag that does one job instead of the game: the data folder,
+// the clock and the log as a session would have them, but no window and no launch.
+int RunAlone(Application& app, const std::vector<CommandLineFlag>& flags, const SessionOptions& options) {
+    files::setDataDir(options.dataDir.empty() ? files::defaultDataDir(app.name) : options.dataDir);
+    if (options.haveClock) clock::set(options.clock);
+    setLogProgramName(app.name);
+    files::makeDirs(files::dataDir());
+    setLogFile(files::dataDir() + "/" + app.name + ".log");
+    for (const CommandLineFlag& f : flags) {
+        if (f.name == options.runAloneFlag) return f.runAlone();
+    }
+    return kUsageErrorStatus;
+}
 
 }  // namespace
 
@@ -37,6 +54,7 @@ int RunMain(Application& app, int argc, char** argv) {
         std::fputs(text.c_str(), stdout);
         return 0;
     }
+    if (!options.runAloneFlag.empty()) return RunAlone(app, programFlags, options);
     InstallStopSignalHandlers();
     Session session(app, options);
     if (!session.start(&error)) {

@@ -3,6 +3,8 @@
 // returns the exit status:
 //   0 fine, 1 the backend or store could not start, 2 a bad flag or an
 //   unreadable script, 3 a bad script line (kScriptErrorStatus).
+// A program flag that runs alone (CommandLineFlag::runAlone) runs instead of
+// a session, and its status is returned.
 #pragma once
 
 namespace bf {

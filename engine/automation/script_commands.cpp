@@ -262,6 +262,16 @@ std::vector<ScriptCommand> EngineScriptCommands(Session& s) {
              return LoadAsset(line.words[1], error);
          }},
         {"set", "set KEY bool|int|float|string VALUE", "write one store entry and flush", Set},
+        {"drop", "drop FILE", "drop a file onto the window, as from the desktop",
+         [session](const ScriptLine& line, std::string* error) {
+             if (line.rest.empty()) {
+                 *error = "drop wants FILE";
+                 return false;
+             }
+             session->dropFile(line.rest);
+             return true;
+         },
+         /*takesWholeLine=*/true},
         {"screenshot", "screenshot FILE.png", "write the current frame",
          [session](const ScriptLine& line, std::string* error) {
              if (line.words.size() != 2) {

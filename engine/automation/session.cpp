@@ -180,7 +180,10 @@ void Session::focusGained() {
     app_.applicationDidGainFocus();
 }
 
+void Session::dropFile(const std::string& path) { app_.applicationDidReceiveFile(path); }
+
 void Session::restart(bool hard) {
+    app_.relaunchRequested = false;
     if (hard) {
         // A killed process: no hook, and what was not flushed is gone.
         Store::shared().close();
@@ -204,6 +207,15 @@ void Session::restart(bool hard) {
 void Session::frame(float dt) {
     if (clock::isManual()) clock::advance(dt);
     if (Director::shared().isAnimating()) Director::shared().mainLoop(dt);
+    if (app_.relaunchRequested) {
+        restart(false);
+        return;
+    }
+    // A new scene is a quiet point: the save's log moves into the main file.
+    if (Director::shared().getRunningScene() != lastScene_) {
+        lastScene_ = Director::shared().getRunningScene();
+        Store::shared().quietPoint(false);
+    }
     if (Director::shared().isEndRequested()) {
         // The game asked to quit (e.g. the quit confirmation): leave through
         // the background hook.
@@ -298,6 +310,9 @@ void Session::handleEvent(const BackendEvent& e) {
         case BackendEventType::CloseRequested:
             background();
             running_ = false;
+            break;
+        case BackendEventType::FileDropped:
+            dropFile(e.path);
             break;
         case BackendEventType::None:
             break;

@@ -59,8 +59,12 @@ public:
     void foreground();
     // The window got the focus back while in the foreground.
     void focusGained();
+    // A file dropped onto the window: handed to the application.
+    void dropFile(const std::string& path);
     // Relaunch on the same data directory: soft = through the background hook
-    // and a flush; hard = as if killed (unflushed store writes are lost).
+    // and a flush; hard = as if killed (unflushed store writes are lost). A
+    // soft relaunch also follows Application::requestRelaunch at the end of
+    // the frame that asked for it.
     void restart(bool hard);
     // Seeds the C random sources and every random source of the application.
     void seed(uint32_t seed);
@@ -113,6 +117,7 @@ private:
     bool started_ = false;  // start() succeeded and shutdown() has not run
     bool running_ = false;  // the loop goes on (false once the app quits)
     bool inBackground_ = false;
+    const void* lastScene_ = nullptr;  // the running scene at the last frame (compared only)
     bool pointerDown_ = false;
 };
 

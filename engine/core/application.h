@@ -1,6 +1,7 @@
 // application.h - what the engine asks of the program it runs: its name, the
-// lifecycle hooks (launch, background, foreground, focus), a way to relaunch in the
-// same process, and the program's own automation commands and call log.
+// lifecycle hooks (launch, background, foreground, focus), a way to relaunch in
+// the same process, a file dropped onto the window, the program's own
+// command-line flags, and its own automation commands and call log.
 #pragma once
 
 #include <cstdint>
@@ -39,6 +40,11 @@ struct CommandLineFlag {
     // Takes the flag (with its value, "" for a switch); false with a message
     // in *error when the value does not fit.
     std::function<bool(const std::string& value, std::string* error)> set;
+    // Set for a flag that does one job instead of the game (e.g. exporting
+    // the save): after parsing, with the data folder and the clock set as for
+    // a session but no window and no launch, the program exits with what it
+    // returns. Only --data-dir and --clock go with such a flag.
+    std::function<int()> runAlone;
 };
 
 class Application {
@@ -61,6 +67,16 @@ public:
     // Before a relaunch in the same process: drop every model the program
     // keeps, so that the next launch reads the store afresh.
     virtual void applicationWillRelaunch() {}
+
+    // A file was dropped onto the window (or a script's `drop FILE`). The
+    // path is outside input: the program checks what it reads.
+    virtual void applicationDidReceiveFile(const std::string& path) {}
+
+    // Asks the session for a relaunch in the same process at the end of the
+    // current frame (through the background hook, then applicationWillRelaunch
+    // and the launch hook), e.g. after the save was replaced.
+    void requestRelaunch() { relaunchRequested = true; }
+    bool relaunchRequested = false;
 
     // Seeds every random source of the program.
     virtual void seedRandom(uint32_t seed) {}

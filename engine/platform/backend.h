@@ -62,12 +62,14 @@ enum class BackendEventType {
     Restored,        // app comes back to the foreground
     FocusGained,     // the window has the keyboard focus again (the player came back to it)
     CloseRequested,  // the user closed the window
+    FileDropped,     // path: a file dropped onto the window
 };
 
 struct BackendEvent {
     BackendEventType type = BackendEventType::None;
     float x = 0, y = 0;
     int w = 0, h = 0;
+    std::string path;  // FileDropped
 };
 
 // ---------------------------------------------------------------------------

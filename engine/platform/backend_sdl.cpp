@@ -243,6 +243,13 @@ bool SdlBackend::translate(const SDL_Event& e, BackendEvent* out) {
         case SDL_QUIT:
             out->type = BackendEventType::CloseRequested;
             return true;
+        case SDL_DROPFILE:
+            // SDL hands the path over: it is ours to free.
+            if (!e.drop.file) return false;
+            out->type = BackendEventType::FileDropped;
+            out->path = e.drop.file;
+            SDL_free(e.drop.file);
+            return true;
 
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:

@@ -9,6 +9,9 @@
 
 #include <sqlite3.h>
 
+#include <csignal>
+#include <iterator>
+
 #include <sys/stat.h>
 #include <cerrno>
 #include <climits>
@@ -19,6 +22,7 @@
 
 #include "engine/core/clock.h"
 #include "engine/core/files.h"
+#include "engine/core/json.h"
 #include "engine/core/log.h"
 
 namespace bf {
@@ -42,10 +46,184 @@ constexpr const char* kUpsertSql =
     " ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value";
 constexpr const char* kDeleteSql = "DELETE FROM kv WHERE key = ?1";
 constexpr const char* kSelectSql = "SELECT key, kind, value FROM kv";
+// Our own bookkeeping (the moment a backup was made), never shown as entries.
+constexpr const char* kMetaSchema = "CREATE TABLE IF NOT EXISTS bf_meta(name TEXT PRIMARY KEY NOT NULL, value)";
+// The only tables a save of ours holds, and the columns of kv.
+constexpr const char* kOurTables[] = {"kv", "bf_meta"};
+constexpr const char* kKvColumns[] = {"key", "kind", "value"};
+
+// Fault injection for the crash campaign (see tests/crash_campaign.py): a file
+// that receives one JSON line per commit, and a commit after which the process
+// kills itself as a crash would.
+constexpr const char* kCommitLogVariable = "BF_STORE_COMMIT_LOG";
+constexpr const char* kKillAtCommitVariable = "BF_STORE_KILL_AT_COMMIT";
+// Commits made by this process, across reopens (the campaign counts them).
+long long g_commitCount = 0;
+std::string g_commitLogPath;
+long long g_killAtCommit = 0;
+
+// WAL file layout: a 32-byte header, then frames of a 24-byte header and one page.
+constexpr size_t kWalHeaderSize = 32;
+constexpr size_t kWalFrameHeaderSize = 24;
+constexpr uint32_t kWalMagicLittleEndian = 0x377f0682;
+constexpr uint32_t kWalMagicBigEndian = 0x377f0683;
 
 bool fileExists(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0;
+}
+
+std::string BackupName(const std::string& path, int n) { return path + ".backup-" + std::to_string(n); }
+
+// `path` made safe inside a file: URI (the characters URIs give a meaning).
+std::string UriPath(const std::string& path) {
+    std::string out;
+    for (char c : path) {
+        if (c == '?' || c == '#' || c == '%') {
+            char hex[4];
+            snprintf(hex, sizeof hex, "%%%02X", static_cast<unsigned char>(c));
+            out += hex;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+bool readWhole(const std::string& path, std::string* bytes) {
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f) return false;
+    bytes->clear();
+    char buffer[65536];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) bytes->append(buffer, n);
+    bool ok = !ferror(f);
+    fclose(f);
+    return ok;
+}
+
+// A byte-exact copy.
+bool copyFile(const std::string& from, const std::string& to) {
+    std::string bytes;
+    if (!readWhole(from, &bytes)) return false;
+    FILE* f = fopen(to.c_str(), "wb");
+    if (!f) return false;
+    bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    ok = fflush(f) == 0 && ok;  // in the system's hands: it survives a killed process
+    ok = fclose(f) == 0 && ok;
+    if (!ok) std::remove(to.c_str());
+    return ok;
+}
+
+uint32_t readWord(const unsigned char* p, bool bigEndian) {
+    if (bigEndian) return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+    return uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | uint32_t(p[0]);
+}
+uint32_t readBigEndian(const unsigned char* p) { return readWord(p, true); }
+
+// SQLite's WAL checksum over `n` bytes (a multiple of 8), continuing s[0], s[1].
+void walChecksum(const unsigned char* p, size_t n, bool bigEndian, uint32_t s[2]) {
+    for (size_t i = 0; i + 8 <= n; i += 8) {
+        s[0] += readWord(p + i, bigEndian) + s[1];
+        s[1] += readWord(p + i + 4, bigEndian) + s[0];
+    }
+}
+
+// True when the log holds commits SQLite would silently drop: a bad header in
+// front of whole frames, or a commit of the current log after a frame that
+// fails its checksum, or a complete commit frame that fails it. What a killed
+// process leaves (a torn last transaction, never committed) is not damage.
+bool WalIsDamaged(const std::string& walPath) {
+    std::string bytes;
+    if (!readWhole(walPath, &bytes) || bytes.size() < kWalHeaderSize) return false;
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+    const uint32_t magic = readBigEndian(b);
+    const uint32_t pageSize = readBigEndian(b + 8);
+    const bool validPageSize = pageSize >= 512 && pageSize <= 65536 && (pageSize & (pageSize - 1)) == 0;
+    const size_t frameSize = kWalFrameHeaderSize + (validPageSize ? pageSize : 0);
+    const bool wholeFrame = bytes.size() >= kWalHeaderSize + kWalFrameHeaderSize + 512;
+    if ((magic != kWalMagicLittleEndian && magic != kWalMagicBigEndian) || !validPageSize) return wholeFrame;
+    const bool bigEndian = magic == kWalMagicBigEndian;
+    uint32_t sum[2] = {0, 0};
+    walChecksum(b, 24, bigEndian, sum);
+    if (sum[0] != readBigEndian(b + 24) || sum[1] != readBigEndian(b + 28))
+        return bytes.size() >= kWalHeaderSize + frameSize;
+    const uint32_t salt1 = readBigEndian(b + 16), salt2 = readBigEndian(b + 20);
+    bool broken = false;
+    for (size_t at = kWalHeaderSize; at + frameSize <= bytes.size(); at += frameSize) {
+        const unsigned char* f = b + at;
+        const bool ours = readBigEndian(f + 8) == salt1 && readBigEndian(f + 12) == salt2;
+        const bool commit = readBigEndian(f + 4) != 0;
+        if (broken) {
+            if (ours && commit) return true;
+            continue;
+        }
+        uint32_t next[2] = {sum[0], sum[1]};
+        walChecksum(f, 8, bigEndian, next);
+        walChecksum(f + kWalFrameHeaderSize, pageSize, bigEndian, next);
+        if (!ours || next[0] != readBigEndian(f + 16) || next[1] != readBigEndian(f + 20)) {
+            if (ours && commit) return true;
+            broken = true;
+            continue;
+        }
+        sum[0] = next[0];
+        sum[1] = next[1];
+    }
+    return false;
+}
+
+// True when the database holds only our tables (or none yet) and kv has our columns.
+bool SchemaIsOurs(sqlite3* db, std::string* why) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table'", -1, &stmt, nullptr) !=
+        SQLITE_OK) {
+        *why = sqlite3_errmsg(db);
+        return false;
+    }
+    bool ours = true;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        const char* name = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        bool known = false;
+        for (const char* table : kOurTables) known = known || (name && strcmp(name, table) == 0);
+        if (!known) {
+            *why = std::string("a table of another program: ") + (name ? name : "");
+            ours = false;
+        }
+    }
+    sqlite3_finalize(stmt);
+    if (!ours) return false;
+    if (sqlite3_prepare_v2(db, "SELECT name FROM pragma_table_info('kv')", -1, &stmt, nullptr) != SQLITE_OK) {
+        *why = sqlite3_errmsg(db);
+        return false;
+    }
+    size_t column = 0;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        const char* name = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        if (column >= std::size(kKvColumns) || !name || strcmp(name, kKvColumns[column]) != 0) ours = false;
+        ++column;
+    }
+    sqlite3_finalize(stmt);
+    if (column != 0 && column != std::size(kKvColumns)) ours = false;
+    if (!ours) *why = "a kv table of another shape";
+    return ours;
+}
+
+// True when a file can be made in `folder` (a probe, removed at once).
+bool folderIsWritable(const std::string& folder) {
+    const std::string probe = folder + "/.store-write-probe";
+    FILE* f = fopen(probe.c_str(), "wb");
+    if (!f) return false;
+    fclose(f);
+    std::remove(probe.c_str());
+    return true;
+}
+
+// True when `path` opens for writing (nothing is written).
+bool fileIsWritable(const std::string& path) {
+    FILE* f = fopen(path.c_str(), "r+b");
+    if (!f) return false;
+    fclose(f);
+    return true;
 }
 
 std::string parentFolder(const std::string& path) {
@@ -167,72 +345,133 @@ bool Store::Value::operator==(const Value& other) const {
     return kind == other.kind && number == other.number && real == other.real && text == other.text;
 }
 
+// Keeps a damaged file for inspection under a name nobody uses yet; the log
+// files go along (copied when `copy`, else moved). Returns the new name, "" on failure.
+static std::string setAside(const std::string& path, bool copy) {
+    std::string base = path + ".corrupt-" + std::to_string(clock::now());
+    std::string aside = base;
+    for (int n = 2; fileExists(aside) && n <= kMaxAsideNames; ++n) aside = base + "-" + std::to_string(n);
+    if (copy) {
+        if (!copyFile(path, aside)) return "";
+        if (fileExists(path + "-wal")) copyFile(path + "-wal", aside + "-wal");
+        return aside;
+    }
+    if (rename(path.c_str(), aside.c_str()) != 0) return "";
+    for (const char* suffix : {"-wal", "-journal"}) {
+        if (fileExists(path + suffix)) rename((path + suffix).c_str(), (aside + suffix).c_str());
+    }
+    std::remove((path + "-shm").c_str());
+    return aside;
+}
+
 bool Store::open(const std::string& path) {
     close();
     path_ = path;
     everOpened_ = true;
     writeErrorsLogged_ = 0;
+    writeFailing_ = false;
+    report_ = OpenReport();
+    readHooksFromEnvironment();
+
+    auto inMemory = [&](OpenStatus status, const std::string& why) {
+        report_.status = status;
+        report_.detail = why;
+        logError("save store %s: %s; the game runs without saving", path.c_str(), why.c_str());
+        return false;
+    };
 
     std::string folder = parentFolder(path);
-    if (!folder.empty() && !files::makeDirs(folder)) {
-        logError("save store: cannot create the folder %s; the game runs without saving", folder.c_str());
-        return false;
+    if (!folder.empty() && !files::makeDirs(folder)) return inMemory(OpenStatus::NoFolder, "cannot create the folder");
+
+    struct stat st;
+    const bool exists = stat(path.c_str(), &st) == 0;
+    if (exists && !S_ISREG(st.st_mode)) return inMemory(OpenStatus::NotAFile, "not a regular file");
+    const bool hadData = exists && st.st_size > 0;
+
+    // A save we may not write is loaded as it is and never replaced.
+    if (!folderIsWritable(folder.empty() ? "." : folder) || (exists && !fileIsWritable(path))) {
+        std::string why;
+        if (hadData && !loadReadOnly(path, &why))
+            logWarn("save store %s: cannot be read either (%s)", path.c_str(), why.c_str());
+        return inMemory(OpenStatus::ReadOnly, "the save or its folder cannot be written");
+    }
+
+    // A log whose later commits cannot be read: keep a byte-exact copy of both
+    // files; SQLite then keeps every commit up to the damage.
+    bool walDamaged = false;
+    if (hadData && WalIsDamaged(path + "-wal")) {
+        walDamaged = true;
+        report_.keptAs = setAside(path, true);
+        logError("save store %s: the log is damaged; kept as %s", path.c_str(), report_.keptAs.c_str());
     }
 
     std::string why;
     OpenResult result = openFile(path, &why);
-    if (result == OpenResult::Ok) return true;
-
-    if (result == OpenResult::Damaged) {
-        // Keep the damaged file for inspection under a name nobody uses yet.
-        std::string base = path + ".corrupt-" + std::to_string(clock::now());
-        std::string aside = base;
-        for (int n = 2; fileExists(aside) && n <= kMaxAsideNames; ++n) aside = base + "-" + std::to_string(n);
-        if (rename(path.c_str(), aside.c_str()) != 0) {
-            logError("save store %s cannot be read (%s) nor set aside (%s); the game runs without saving", path.c_str(),
-                     why.c_str(), strerror(errno));
-            return false;
-        }
-        // The log files belong to the damaged store: move them along, drop the index.
-        for (const char* suffix : {"-wal", "-journal"}) {
-            if (fileExists(path + suffix)) rename((path + suffix).c_str(), (aside + suffix).c_str());
-        }
-        std::remove((path + "-shm").c_str());
-        logError("save store %s cannot be read (%s); kept as %s, starting a fresh store", path.c_str(), why.c_str(),
-                 aside.c_str());
-        result = openFile(path, &why);
-        if (result == OpenResult::Ok) return true;
+    if (result == OpenResult::Ok) {
+        report_.status = walDamaged ? OpenStatus::WalDamaged : hadData ? OpenStatus::Opened : OpenStatus::Fresh;
+        if (hadData) makeBackup();  // the save just proved good
+        return true;
+    }
+    if (result == OpenResult::Locked) {
+        values_.clear();
+        return inMemory(OpenStatus::Locked, "in use by another copy of the game (" + why + ")");
     }
 
-    logError("save store %s cannot be opened (%s); the game runs without saving", path.c_str(), why.c_str());
-    return false;
+    if (result == OpenResult::Damaged) {
+        report_.keptAs = setAside(path, false);
+        if (report_.keptAs.empty()) {
+            return inMemory(OpenStatus::DamagedFresh,
+                            "cannot be read (" + why + ") nor set aside (" + strerror(errno) + ")");
+        }
+        int64_t backupTime = 0;
+        const bool restored = restoreNewestBackup(&backupTime);
+        logError("save store %s cannot be read (%s); kept as %s, %s", path.c_str(), why.c_str(), report_.keptAs.c_str(),
+                 restored ? "the newest good backup restored" : "starting a fresh store");
+        report_.detail = why;
+        result = openFile(path, &why);
+        if (result == OpenResult::Ok) {
+            report_.status = restored ? OpenStatus::Restored : OpenStatus::DamagedFresh;
+            report_.restoredTime = restored ? backupTime : 0;
+            return true;
+        }
+    }
+    return inMemory(OpenStatus::NoFolder, "cannot be opened (" + why + ")");
 }
 
-// Opens the file, checks it, and loads every entry into values_.
+// Checks the file without writing to it (so a foreign file is kept byte-exact),
+// then switches it to our journal settings and loads every entry into values_.
 Store::OpenResult Store::openFile(const std::string& path, std::string* why) {
     auto db = std::make_unique<Database>();
     int rc = sqlite3_open_v2(path.c_str(), &db->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     auto failure = [&](int code) {
         *why = db->db ? sqlite3_errmsg(db->db) : sqlite3_errstr(code);
         if (why->empty() || *why == "not an error") *why = sqlite3_errstr(code);
+        if ((code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED) return OpenResult::Locked;
         return isDamage(code) ? OpenResult::Damaged : OpenResult::Failed;
     };
     if (rc != SQLITE_OK) return failure(rc);
     sqlite3_extended_result_codes(db->db, 1);
     sqlite3_busy_timeout(db->db, kBusyTimeoutMs);
 
-    std::string mode;
     if ((rc = db->run("PRAGMA locking_mode=EXCLUSIVE")) != SQLITE_OK) return failure(rc);
-    if ((rc = db->run("PRAGMA journal_mode=WAL", &mode)) != SQLITE_OK) return failure(rc);
-    if (mode != "wal") logWarn("save store: WAL mode not available, using journal mode %s", mode.c_str());
-    if ((rc = db->run("PRAGMA synchronous=NORMAL")) != SQLITE_OK) return failure(rc);
-
+    // Reads only, up to the schema check.
     std::string check;
     if ((rc = db->run("PRAGMA quick_check", &check)) != SQLITE_OK) return failure(rc);
     if (check != "ok") {
         *why = "integrity check: " + check;
         return OpenResult::Damaged;
     }
+    if (!SchemaIsOurs(db->db, why)) return OpenResult::Damaged;
+    // A second copy holding the save shows at the first write lock.
+    if ((rc = db->run("BEGIN IMMEDIATE")) != SQLITE_OK) return failure(rc);
+    if ((rc = db->run("COMMIT")) != SQLITE_OK) return failure(rc);
+
+    std::string mode;
+    if ((rc = db->run("PRAGMA journal_mode=WAL", &mode)) != SQLITE_OK) return failure(rc);
+    if (mode != "wal") logWarn("save store: WAL mode not available, using journal mode %s", mode.c_str());
+    if ((rc = db->run("PRAGMA synchronous=NORMAL")) != SQLITE_OK) return failure(rc);
+    // Checkpoints only at quiet points (see quietPoint), never inside a frame's commit.
+    if ((rc = db->run("PRAGMA wal_autocheckpoint=0")) != SQLITE_OK) return failure(rc);
     if ((rc = db->run(kSchema)) != SQLITE_OK) return failure(rc);
 
     if ((rc = sqlite3_prepare_v2(db->db, kUpsertSql, -1, &db->upsert, nullptr)) != SQLITE_OK) return failure(rc);
@@ -240,11 +479,147 @@ Store::OpenResult Store::openFile(const std::string& path, std::string* why) {
     if ((rc = sqlite3_prepare_v2(db->db, "BEGIN", -1, &db->begin, nullptr)) != SQLITE_OK) return failure(rc);
     if ((rc = sqlite3_prepare_v2(db->db, "COMMIT", -1, &db->commit, nullptr)) != SQLITE_OK) return failure(rc);
 
-    // Load every row; rows of an unknown kind are skipped.
     std::map<std::string, Value> loaded;
+    if ((rc = loadRows(db->db, path, &loaded)) != SQLITE_OK) return failure(rc);
+    values_ = std::move(loaded);
+    pending_.clear();
+    db_ = std::move(db);
+    return OpenResult::Ok;
+}
+
+// Reads the values of a save we may not write; nothing is written to it.
+bool Store::loadReadOnly(const std::string& path, std::string* why) {
+    for (const char* options : {"?mode=ro", "?immutable=1"}) {
+        sqlite3* db = nullptr;
+        const std::string uri = "file:" + UriPath(path) + options;
+        int rc = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+        std::map<std::string, Value> loaded;
+        if (rc == SQLITE_OK) rc = loadRows(db, path, &loaded);
+        *why = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        sqlite3_close_v2(db);
+        if (rc == SQLITE_OK) {
+            values_ = std::move(loaded);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Copies the newest backup that passes the checks over `path_` (already set aside).
+bool Store::restoreNewestBackup(int64_t* backupTime) {
+    for (int n = 1; n <= kBackupCount; ++n) {
+        const std::string backup = BackupName(path_, n);
+        if (!fileExists(backup)) continue;
+        sqlite3* db = nullptr;
+        const std::string uri = "file:" + UriPath(backup) + "?mode=ro";
+        bool good = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK;
+        std::string check, why;
+        if (good) {
+            Database probe;
+            probe.db = db;
+            good = probe.run("PRAGMA quick_check", &check) == SQLITE_OK && check == "ok" && SchemaIsOurs(db, &why);
+            std::string when;
+            if (good && probe.run("SELECT value FROM bf_meta WHERE name = 'backup_time'", &when) == SQLITE_OK)
+                *backupTime = std::strtoll(when.c_str(), nullptr, 10);
+            probe.db = nullptr;
+        }
+        sqlite3_close_v2(db);
+        if (!good) {
+            logWarn("save store: backup %s is not usable either", backup.c_str());
+            continue;
+        }
+        const std::string incoming = path_ + ".restoring";
+        if (copyFile(backup, incoming) && rename(incoming.c_str(), path_.c_str()) == 0) return true;
+        std::remove(incoming.c_str());
+    }
+    return false;
+}
+
+// A rolling backup made with SQLite's online backup: ".backup-1" is the
+// newest, older ones move up, the oldest beyond kBackupCount is dropped.
+void Store::makeBackup() {
+    if (!db_) return;
+    const std::string incoming = path_ + ".backup-new";
+    if (!backupTo(incoming)) {
+        logWarn("save store %s: backup failed", path_.c_str());
+        return;
+    }
+    for (int n = kBackupCount - 1; n >= 1; --n) {
+        if (fileExists(BackupName(path_, n))) rename(BackupName(path_, n).c_str(), BackupName(path_, n + 1).c_str());
+    }
+    rename(incoming.c_str(), BackupName(path_, 1).c_str());
+    committedSinceBackup_ = false;
+}
+
+bool Store::backupTo(const std::string& file) {
+    if (transactionDepth_ > 0) return false;
+    flush();
+    if (!db_ || db_->inTransaction) return false;
+    std::remove(file.c_str());
+    sqlite3* dst = nullptr;
+    bool ok = sqlite3_open_v2(file.c_str(), &dst, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK;
+    if (ok) {
+        sqlite3_backup* backup = sqlite3_backup_init(dst, "main", db_->db, "main");
+        ok = backup && sqlite3_backup_step(backup, -1) == SQLITE_DONE;
+        if (sqlite3_backup_finish(backup) != SQLITE_OK) ok = false;
+    }
+    if (ok) {
+        // One self-contained file, stamped with the moment it was made.
+        const std::string sql = "PRAGMA journal_mode=DELETE;" + std::string(kMetaSchema) +
+            ";INSERT OR REPLACE INTO bf_meta(name, value) VALUES('backup_time', " + std::to_string(clock::now()) + ")";
+        ok = sqlite3_exec(dst, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    sqlite3_close_v2(dst);
+    if (!ok) std::remove(file.c_str());
+    return ok;
+}
+
+bool Store::readSaveFile(const std::string& file, std::vector<Entry>* out, std::string* why) {
+    sqlite3* db = nullptr;
+    const std::string uri = "file:" + UriPath(file) + "?mode=ro";
+    int rc = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    std::map<std::string, Value> loaded;
+    bool ok = rc == SQLITE_OK;
+    if (ok) {
+        Database probe;
+        probe.db = db;
+        std::string check;
+        rc = probe.run("PRAGMA quick_check", &check);
+        probe.db = nullptr;
+        ok = rc == SQLITE_OK && check == "ok";
+        if (!ok) *why = rc == SQLITE_OK ? "integrity check: " + check : sqlite3_errmsg(db);
+        ok = ok && SchemaIsOurs(db, why);
+        if (ok && (rc = loadRows(db, file, &loaded)) != SQLITE_OK) {
+            *why = sqlite3_errmsg(db);
+            ok = false;
+        }
+    } else {
+        *why = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    }
+    sqlite3_close_v2(db);
+    if (!ok) return false;
+    // The entries as the store itself shows them.
+    Store reader;
+    reader.values_ = std::move(loaded);
+    *out = reader.entries();
+    return true;
+}
+
+void Store::quietPoint(bool backup) {
+    flush();
+    if (!db_ || db_->inTransaction) return;
+    sqlite3_wal_checkpoint_v2(db_->db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    if (backup && committedSinceBackup_) makeBackup();
+    // The files changed again (the log moved in, perhaps a new backup).
+    if (flushListener_) flushListener_();
+}
+
+// Reads every row of kv into *out; rows of an unknown kind are skipped.
+int Store::loadRows(sqlite3* db, const std::string& path, std::map<std::string, Value>* out) {
     int skipped = 0;
     sqlite3_stmt* select = nullptr;
-    if ((rc = sqlite3_prepare_v2(db->db, kSelectSql, -1, &select, nullptr)) != SQLITE_OK) return failure(rc);
+    int rc = sqlite3_prepare_v2(db, kSelectSql, -1, &select, nullptr);
+    if (rc != SQLITE_OK) return rc;
     while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
         const char* keyText = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
         std::string key(keyText ? keyText : "", static_cast<size_t>(sqlite3_column_bytes(select, 0)));
@@ -254,12 +629,10 @@ Store::OpenResult Store::openFile(const std::string& path, std::string* why) {
                 value.kind = Entry::Bool;
                 value.number = sqlite3_column_int64(select, 2) != 0 ? 1 : 0;
                 break;
-            case Entry::Int: {
-                sqlite3_int64 n = sqlite3_column_int64(select, 2);
+            case Entry::Int:
                 value.kind = Entry::Int;
-                value.number = n > INT_MAX ? INT_MAX : n < INT_MIN ? INT_MIN : static_cast<int>(n);
+                value.number = sqlite3_column_int64(select, 2);
                 break;
-            }
             case Entry::Float:
                 value.kind = Entry::Float;
                 value.real = static_cast<float>(sqlite3_column_double(select, 2));
@@ -274,16 +647,52 @@ Store::OpenResult Store::openFile(const std::string& path, std::string* why) {
                 ++skipped;
                 continue;
         }
-        loaded[key] = std::move(value);
+        (*out)[key] = std::move(value);
     }
     sqlite3_finalize(select);
-    if (rc != SQLITE_DONE) return failure(rc);
     if (skipped > 0) logWarn("save store %s: skipped %d entries of unknown kind", path.c_str(), skipped);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
 
-    values_ = std::move(loaded);
-    pending_.clear();
-    db_ = std::move(db);
-    return OpenResult::Ok;
+void Store::readHooksFromEnvironment() {
+    const char* log = getenv(kCommitLogVariable);
+    g_commitLogPath = log ? log : "";
+    const char* kill = getenv(kKillAtCommitVariable);
+    g_killAtCommit = kill ? std::strtoll(kill, nullptr, 10) : 0;
+}
+
+// After every successful commit: the campaign's log line and its kill.
+void Store::afterCommit() {
+    ++g_commitCount;
+    committedSinceBackup_ = true;
+    if (!g_commitLogPath.empty()) {
+        std::string line = "{\"commit\":" + std::to_string(g_commitCount) + ",\"changes\":{";
+        bool first = true;
+        for (const std::string& key : pending_) {
+            if (!first) line += ",";
+            first = false;
+            line += JsonString(key) + ":";
+            const Value* v = find(key);
+            line += v ? JsonString(getString(key)) : "null";
+        }
+        line += "}}\n";
+        if (FILE* f = fopen(g_commitLogPath.c_str(), "a")) {
+            fwrite(line.data(), 1, line.size(), f);
+            fclose(f);
+        }
+    }
+    if (g_killAtCommit > 0 && g_commitCount == g_killAtCommit) raise(SIGKILL);
+}
+
+// --- transactions ------------------------------------------------------------------
+
+Store::Transaction::Transaction(Store& store) : store_(store) { ++store_.transactionDepth_; }
+
+Store::Transaction::~Transaction() {
+    if (--store_.transactionDepth_ > 0) return;
+    // The action is over: it becomes durable as one commit.
+    store_.flushWanted_ = false;
+    store_.flush();
 }
 
 void Store::close() {
@@ -330,7 +739,7 @@ int Store::getInt(const std::string& key, int def) const {
     switch (v->kind) {
         case Entry::Bool:
         case Entry::Int:
-            return v->number;
+            return v->number > INT_MAX ? INT_MAX : v->number < INT_MIN ? INT_MIN : static_cast<int>(v->number);
         case Entry::Float:
             return std::isfinite(v->real) ? clampToInt(v->real) : def;
         case Entry::String: {
@@ -340,6 +749,14 @@ int Store::getInt(const std::string& key, int def) const {
         }
     }
     return def;
+}
+
+int64_t Store::getInt64(const std::string& key, int64_t def) const {
+    const Value* v = find(key);
+    if (!v) return def;
+    if (v->kind == Entry::Bool || v->kind == Entry::Int) return v->number;
+    // Other kinds as getInt reads them (a float or a numeric string).
+    return getInt(key, def > INT_MAX ? INT_MAX : def < INT_MIN ? INT_MIN : static_cast<int>(def));
 }
 
 float Store::getFloat(const std::string& key, float def) const {
@@ -394,6 +811,13 @@ void Store::setBool(const std::string& key, bool value) {
 }
 
 void Store::setInt(const std::string& key, int value) {
+    Value v;
+    v.kind = Entry::Int;
+    v.number = value;
+    write(key, std::move(v));
+}
+
+void Store::setInt64(const std::string& key, int64_t value) {
     Value v;
     v.kind = Entry::Int;
     v.number = value;
@@ -466,7 +890,7 @@ bool Store::writeRow(const std::string& key) {
         switch (v->kind) {
             case Entry::Bool:
             case Entry::Int:
-                sqlite3_bind_int(s, 3, v->number);
+                sqlite3_bind_int64(s, 3, v->number);
                 break;
             case Entry::Float:
                 sqlite3_bind_double(s, 3, v->real);
@@ -486,13 +910,20 @@ bool Store::writeRow(const std::string& key) {
 }
 
 void Store::flush() {
+    if (transactionDepth_ > 0) {
+        flushWanted_ = true;  // the enclosing Transaction commits at its end
+        return;
+    }
     if (!db_ || !db_->inTransaction) return;
     if (db_->step(db_->commit) == SQLITE_OK) {
         db_->inTransaction = false;
+        writeFailing_ = false;
+        afterCommit();
         pending_.clear();
         if (flushListener_) flushListener_();
         return;
     }
+    writeFailing_ = true;
     noteWriteError("flush");
     if (sqlite3_get_autocommit(db_->db)) {
         // SQLite rolled the transaction back: queue every unsaved key again so
@@ -505,6 +936,7 @@ void Store::flush() {
 }
 
 void Store::noteWriteError(const char* what) {
+    writeFailing_ = true;
     if (writeErrorsLogged_ >= kMaxWriteErrorsLogged) return;
     ++writeErrorsLogged_;
     logError("save store %s: %s failed: %s%s", path_.c_str(), what, sqlite3_errmsg(db_->db),

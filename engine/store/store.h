@@ -9,14 +9,30 @@
 //
 // The file is an SQLite database in WAL mode. The in-memory map is the truth
 // for reads; writes go into an open transaction that flush() commits.
+//
+// What it promises beyond that:
+// - A Store::Transaction groups the writes of one player action into one
+//   commit: a kill inside it loses the whole action, never half of it.
+// - Nothing is written to a file before it has been checked: a file that is
+//   not a readable store of ours (damaged, or of another schema) is set aside
+//   byte-exact and the newest good rolling backup takes its place.
+// - A save that is fine but cannot be written (read-only, a folder in its
+//   place, in use by a second copy of the game) is never set aside or
+//   replaced; openReport() says what happened so the game can tell the player.
+// - Checkpoints and backups happen only at quietPoint(), which the program
+//   calls when nothing is animating (background, quit, a scene change), so a
+//   frame never waits for them.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
+
+struct sqlite3;
 
 namespace bf {
 
@@ -27,6 +43,43 @@ public:
         enum Kind { Bool, Int, Float, String } kind;
         std::string text;  // the value as text: "true"/"false", decimal, shortest float, or the string
     };
+
+    // What open() found, for the player to be told.
+    enum class OpenStatus {
+        Closed,        // open() not called yet
+        Opened,        // an existing save loaded
+        Fresh,         // no save yet: a new one was made
+        Restored,      // the save was damaged: kept aside, the newest good backup restored
+        DamagedFresh,  // the save was damaged and no good backup exists: kept aside, a new save made
+        WalDamaged,    // the save's log was damaged: both kept aside, every readable commit kept
+        ReadOnly,      // the save (or its folder) cannot be written: loaded, played in memory only
+        Locked,        // another copy of the game has the save open: nothing loaded, nothing written
+        NotAFile,      // a folder or device sits where the save should be: played in memory only
+        NoFolder,      // the save's folder cannot be made: played in memory only
+    };
+    struct OpenReport {
+        OpenStatus status = OpenStatus::Closed;
+        std::string keptAs;        // where a damaged file was set aside ("" when none)
+        int64_t restoredTime = 0;  // epoch second the restored backup was made (Restored)
+        std::string detail;        // the reason, for the log
+    };
+
+    // Groups every write made while it lives into one commit, made when the
+    // outermost one ends. Flushes inside it wait for that end. Nested scopes
+    // join the outer one.
+    class Transaction {
+    public:
+        explicit Transaction(Store& store = Store::shared());
+        ~Transaction();
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
+
+    private:
+        Store& store_;
+    };
+
+    // Rolling backups kept next to the save: path + ".backup-1" (newest) ... "-3".
+    static constexpr int kBackupCount = 3;
 
     // The game's one store, kept for the whole process (never destroyed, so
     // it can still be written from other singletons' destructors).
@@ -40,9 +93,12 @@ public:
 
     // Opens (creating it and its folder if needed) the store file at `path`
     // and loads it. A damaged file is logged, renamed to path + ".corrupt-<epoch>"
-    // and replaced by a fresh store. Returns false only when not even a fresh
-    // file can be made; the store then keeps working in memory only.
+    // and replaced by the newest good backup, or by a fresh store when there is
+    // none. Returns false when the values are not backed by a writable file
+    // (read-only, locked, unusable); the store then keeps working in memory
+    // only. openReport() tells which case it was.
     bool open(const std::string& path);
+    const OpenReport& openReport() const { return report_; }
     // Closes WITHOUT flushing: writes since the last flush are lost, as if the
     // process had been killed. Reads afterwards give the defaults.
     void close();
@@ -56,6 +112,8 @@ public:
     // truncation, strings parsed ("true"/"false" or a number), anything to text.
     bool getBool(const std::string& key, bool def = false) const;
     int getInt(const std::string& key, int def = 0) const;
+    // An integer in 64 bits (epoch seconds); getInt() holds it inside int's range.
+    int64_t getInt64(const std::string& key, int64_t def = 0) const;
     float getFloat(const std::string& key, float def = 0.f) const;
     std::string getString(const std::string& key, const std::string& def = "") const;
 
@@ -63,14 +121,26 @@ public:
     // is refused with a warning.
     void setBool(const std::string& key, bool value);
     void setInt(const std::string& key, int value);
+    void setInt64(const std::string& key, int64_t value);
     void setFloat(const std::string& key, float value);
     void setString(const std::string& key, const std::string& value);
 
     bool has(const std::string& key) const;
     void erase(const std::string& key);
 
-    // Makes every write so far durable (commits the open transaction).
+    // Makes every write so far durable (commits the open transaction); inside
+    // a Transaction the commit waits for its end.
     void flush();
+    // True after a commit failed (full disk, the file taken away): the player
+    // must be told that progress is not being saved. Cleared by the next
+    // successful commit.
+    bool writeFailing() const { return writeFailing_; }
+
+    // A moment when nothing is animating: commits, moves the log into the main
+    // file (so a lost or damaged log costs nothing) and, with `backup`, makes a
+    // rolling backup when anything was committed since the last one.
+    void quietPoint(bool backup);
+
     // Called after every flush that committed writes (the browser copies the
     // save folder to IndexedDB then). Empty to stop.
     void setFlushListener(std::function<void()> listener) { flushListener_ = std::move(listener); }
@@ -78,19 +148,35 @@ public:
     // All entries sorted by key (for the automation state dump).
     std::vector<Entry> entries() const;
 
+    // Writes a self-contained copy of the save as committed so far to `file`
+    // (SQLite's online backup), for a moment the player may want to go back
+    // to. Commits first; refused inside a Transaction. False (and nothing left
+    // at `file`) when there is no open save or the copy fails.
+    bool backupTo(const std::string& file);
+    // Reads every entry of a save file of ours (a save or one of its backups),
+    // sorted by key, without writing to it. False with the reason when it is
+    // not a readable save of ours.
+    static bool readSaveFile(const std::string& file, std::vector<Entry>* out, std::string* why);
+
 private:
     std::function<void()> flushListener_;
     struct Value {
         Entry::Kind kind = Entry::Int;
-        int number = 0;    // Bool (0/1) and Int
-        float real = 0.f;  // Float
-        std::string text;  // String
+        int64_t number = 0;  // Bool (0/1) and Int
+        float real = 0.f;    // Float
+        std::string text;    // String
         bool operator==(const Value& other) const;
     };
     struct Database;  // the SQLite connection and its prepared statements
 
-    enum class OpenResult { Ok, Damaged, Failed };
+    enum class OpenResult { Ok, Damaged, Locked, Failed };
     OpenResult openFile(const std::string& path, std::string* why);
+    bool loadReadOnly(const std::string& path, std::string* why);
+    static int loadRows(sqlite3* db, const std::string& path, std::map<std::string, Value>* out);
+    bool restoreNewestBackup(int64_t* backupTime);
+    void makeBackup();
+    void readHooksFromEnvironment();
+    void afterCommit();
     void closeFile();
     void write(const std::string& key, Value value);
     bool writeRow(const std::string& key);
@@ -105,6 +191,11 @@ private:
     bool everOpened_ = false;
     bool warnedNotOpen_ = false;
     int writeErrorsLogged_ = 0;
+    OpenReport report_;
+    int transactionDepth_ = 0;
+    bool flushWanted_ = false;
+    bool writeFailing_ = false;
+    bool committedSinceBackup_ = false;
 };
 
 }  // namespace bf

@@ -195,7 +195,9 @@ bool Menu::init() {
     // screen centre so items placed at (0, 0) show in the middle.
     const Size s = Director::shared().getVisibleSize();
     setPosition(Vec2(s.width * 0.5f, s.height * 0.5f));
+    // A fade or a tint of the menu reaches its items' pictures.
     setCascadeOpacityEnabled(true);
+    setCascadeColorEnabled(true);
     return true;
 }
 

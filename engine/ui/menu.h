@@ -5,6 +5,8 @@
 // image); moving off unselects it, moving back selects it again; lifting the
 // finger inside the item calls its callback. When that callback removes the
 // menu itself, new touches are held for a moment (engine/scene/events.h).
+// The opacity and the colour of a menu and of its items reach the items'
+// pictures, so fading or tinting the menu fades or tints every button in it.
 #pragma once
 
 #include <functional>

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "app/SaveTransferApp.h"
 #include "app/SplashScene.h"
 #include "engine/audio/audio.h"
 #include "engine/core/clock.h"
@@ -56,6 +57,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     AdUtils::registerAdUtils();
     Singleton<DebtorData>::GetInstance()->LoadBorrowdList();
     Director::shared().runWithScene(SplashScene::createScene());
+    SaveTransferApp::TellImportResult();
     return true;
 }
 
@@ -67,10 +69,11 @@ void AppDelegate::applicationDidEnterBackground() {
     SaveData* save = Singleton<SaveData>::GetInstance();
     if (save->GetTutorialType() == 10) {
         SetNotifications();
-        save->SetBackground(int(clock::now()));
+        save->SetBackground(clock::now());
     }
     Singleton<SoundManager>::GetInstance()->SaveVolumes();
-    Store::shared().flush();
+    // Nothing animates now: commit, move the log into the save and back it up.
+    Store::shared().quietPoint(true);
 }
 
 void AppDelegate::applicationWillEnterForeground() {
@@ -109,15 +112,23 @@ void AppDelegate::applicationWillRelaunch() {
     Singleton<DebtorData>::DestroyInstance();
     Singleton<MapData>::DestroyInstance();
     Singleton<SaveData>::DestroyInstance();
+    // Nothing of the old game is left to write: an accepted import replaces the save now.
+    SaveTransferApp::ApplyAcceptedImport();
 }
 
 void AppDelegate::seedRandom(uint32_t seed) { Singleton<Common>::GetInstance()->seed(seed); }
 
 std::vector<ScriptCommand> AppDelegate::automationCommands() { return PlatformScriptCommands(); }
 
-std::vector<CommandLineFlag> AppDelegate::commandLineFlags() { return PlatformCommandLineFlags(); }
+std::vector<CommandLineFlag> AppDelegate::commandLineFlags() {
+    std::vector<CommandLineFlag> flags = PlatformCommandLineFlags();
+    for (CommandLineFlag& f : SaveTransferApp::Flags()) flags.push_back(std::move(f));
+    return flags;
+}
 
 std::string AppDelegate::automationCallLog() { return CallLogJson(); }
+
+void AppDelegate::applicationDidReceiveFile(const std::string& path) { SaveTransferApp::FileDropped(*this, path); }
 
 // ---------------------------------------------------------------------------
 // Reminders and the review reward

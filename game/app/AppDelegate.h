@@ -1,6 +1,6 @@
 // AppDelegate.h - the application object: launch, background and foreground
-// hooks, the reminder notifications, the review reward, and the game's part
-// of the automation interface.
+// hooks, the reminder notifications, the review reward, the game's part of
+// the automation interface and its own flags (moving a save).
 #pragma once
 
 #include "engine/core/application.h"
@@ -21,7 +21,10 @@ public:
     void applicationWillRelaunch() override;
     void seedRandom(uint32_t seed) override;
     std::vector<bf::ScriptCommand> automationCommands() override;
+    // The platform's flags, then --export-save FILE and --import-save FILE.
     std::vector<bf::CommandLineFlag> commandLineFlags() override;
+    // A save file dropped onto the window: asked about, then imported.
+    void applicationDidReceiveFile(const std::string& path) override;
     std::string automationCallLog() override;
 
     // Schedules the reminders; called only from the background hook.

@@ -1,6 +1,7 @@
 // SplashScene.cpp - logo, sheet preload and the routing after it.
 #include "app/SplashScene.h"
 
+#include "app/SaveNotice.h"
 #include "engine/render/sprite.h"
 #include "engine/render/texture_cache.h"
 #include "engine/scene/action.h"
@@ -49,6 +50,15 @@ void SplashScene::didLoadResource(Texture2D*) { sheetLoaded = true; }
 
 void SplashScene::update(float) {
     if (!sheetLoaded || !logoDone) return;
+    // What happened to the save is told before anything is played.
+    if (!m_NoticeShown) {
+        m_NoticeShown = true;
+        const Store::OpenReport& report = Store::shared().openReport();
+        const std::string text = SaveNotice::TextFor(report);
+        if (!text.empty()) m_Notice = SaveNotice::create(text, SaveNotice::CanPlayAfter(report));
+        if (m_Notice) addChild(m_Notice, kZNotice);
+    }
+    if (m_Notice && !m_Notice->dismissed) return;
     sheetLoaded = false;
     logoDone = false;
     if (Singleton<SaveData>::GetInstance()->GetTutorialType() != 0) {

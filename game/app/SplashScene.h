@@ -22,4 +22,9 @@ public:
 
     bool sheetLoaded = false;
     bool logoDone = false;
+
+private:
+    static constexpr int kZNotice = 10;
+    bool m_NoticeShown = false;
+    class SaveNotice* m_Notice = nullptr;  // a child: the layer owns it
 };

@@ -250,7 +250,8 @@ void LoanSelect::update(float dt) {
     // The answer buttons slide in once the request is fully typed.
     if (m_TextWindow && m_TextWindow->isShown && !m_ButtonsRevealed && !m_Decided) {
         const Vec2 shown(0, ButtonRowY(kButtonRowY, kButtonRowHalfHeight));
-        m_ButtonMenu->runAction(Ease::create(EaseKind::Out, MoveTo::create(0.6f, shown), 1.0f));
+        RiseAboveFooterBanner(m_ButtonMenu, kButtonRowHalfHeight,
+                              Ease::create(EaseKind::Out, MoveTo::create(0.6f, shown), 1.0f));
         m_ButtonsRevealed = true;
     }
     if (m_CountDown) {
@@ -334,11 +335,8 @@ void LoanSelect::buttonYesCallback(Ref*) {
         m_TextWindow->SetNextText(d.thanksText);
         setPortrait("_happy.png");
 
-        d.appearCount += 1;
-        d.totalLoan = int(std::min<long long>((long long)d.totalLoan + amount, DebtorData::kStatisticCap));
-        Debtors()->UpdateDebtorPersonalData(customerType);
-        Save()->AddTotalLoanMoney((long long)amount);
-        Save()->AddTotalLoanNum(1);
+        // The statistics, the totals, the money and the ledger slot are stored
+        // by the office as one commit when this screen closes (OfficeScene::finishLoanSelect).
         Analytics::SendEvent("Office", "Loan", "OK", amount);
     }
     showCloseButton();

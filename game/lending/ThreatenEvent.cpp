@@ -11,6 +11,7 @@
 #include "engine/scene/action.h"
 #include "engine/scene/director.h"
 #include "engine/scene/events.h"
+#include "engine/store/store.h"
 #include "engine/text/label.h"
 #include "engine/ui/menu.h"
 #include "lending/TownScene.h"
@@ -57,6 +58,10 @@ constexpr int kShakeRate = 30;
 constexpr float kButtonRowY = -340;
 constexpr float kChoiceHalfHeight = 75 + kTremble;
 constexpr float kBackCityHalfHeight = 50;
+// The portrait's centre on the design, and the part of the band's rise the
+// portrait follows on squarer screens (a little less, for the name line).
+constexpr float kPortraitY = 105;
+constexpr float kPortraitRiseShare = 0.9f;
 // The dark plate the two button pictures hold for the amount, in the item's
 // points (x from its left edge), and the room kept inside it.
 constexpr float kAmountPlateLeft = 14;
@@ -209,15 +214,19 @@ void ThreatenEvent::buildDialog() {
     m_Dimmer->runAction(FadeTo::create(0.3f, kDimmerOpacity));
     addChild(m_Dimmer, kZDimmer);
 
-    // 3. The frightened debtor.
+    // 3. The frightened debtor. On squarer screens the portrait shrinks with
+    // the aspect and rises almost as far as the band below it, so the face
+    // stays between the band and the name line at the top.
+    const float raise = ButtonRowRaise(kButtonRowY, kChoiceHalfHeight);
+    const float portraitY = kPortraitY + raise * kPortraitRiseShare;
     m_Portrait = Sprite::create("real_" + d.key + "_fear.png");
-    m_Portrait->setPosition(Vec2(400, 105));
+    m_Portrait->setScale(ScreenAspectRatio());
+    m_Portrait->setPosition(Vec2(400, portraitY));
     m_Portrait->setOpacity(0);
-    m_Portrait->runAction(Spawn::create(FadeTo::create(0.6f, 255), MoveTo::create(0.6f, Vec2(0, 105))));
+    m_Portrait->runAction(Spawn::create(FadeTo::create(0.6f, 255), MoveTo::create(0.6f, Vec2(0, portraitY))));
     addChild(m_Portrait);
 
     // 4-5. Name plate band with the pulse wave on it.
-    const float raise = ButtonRowRaise(kButtonRowY, kChoiceHalfHeight);
     m_NamePlate = Sprite::create("threaten_event_name_bg.png");
     m_NamePlate->setPosition(Vec2(0, 30 + raise));
     m_NamePlate->setOpacity(0);
@@ -299,7 +308,8 @@ void ThreatenEvent::showChoice() {
     addChild(m_ChoiceMenu, kZChoice);
 
     // 2. The buttons rise from below.
-    m_ChoiceMenu->runAction(
+    RiseAboveFooterBanner(
+        m_ChoiceMenu, kChoiceHalfHeight,
         Ease::create(EaseKind::In, MoveTo::create(0.3f, Vec2(0, ButtonRowY(kButtonRowY, kChoiceHalfHeight))), 0.3f));
 
     // 3. Showing the choice counts as one more threat.
@@ -373,6 +383,7 @@ void ThreatenEvent::buttonNoCallback(Ref*) {
     if (!success) {
         fled = true;
         finished = true;
+        recordOutcome(0);
         Analytics::SendEvent("Town", "Threaten", "Failed", m_ThreatCount);
         Analytics::SendEvent("Town", "Collect", "Failed", 0);
         return;
@@ -391,7 +402,8 @@ void ThreatenEvent::buttonNoCallback(Ref*) {
     }
 
     m_Portrait->setTexture("real_" + d.key + "_sad.png");
-    m_Portrait->runAction(Sequence::create(ScaleTo::create(0.2f, 1.2f), ScaleTo::create(0.5f, 1.0f)));
+    const float scale = ScreenAspectRatio();
+    m_Portrait->runAction(Sequence::create(ScaleTo::create(0.2f, 1.2f * scale), ScaleTo::create(0.5f, scale)));
     m_TextWindow->SetNextText(d.threatenedText);
 
     if (m_PulseWave && m_PulseWave->GetMode() < WAVE_MODE_PANIC) {
@@ -441,7 +453,6 @@ void ThreatenEvent::successAnimeFinishCallback() {
 
 void ThreatenEvent::buttonYesCallback(Ref*) {
     if (m_Phase != PHASE_CHOICE || m_Collected || finished) return;
-    DebtorData::DEBTOR_PERSONAL_DATA& d = Debtors()->personalData[m_CustomerType];
     const int amount = GetCollectMoney();
 
     // 1. (One draw is made and not used; it keeps the random sequence.)
@@ -500,12 +511,8 @@ void ThreatenEvent::buttonYesCallback(Ref*) {
                                      CallFunc::create([] { Shake(20, 0.3f); })));
     addChild(done);
 
-    // 6. Statistics.
-    d.totalReturn = int(std::min<long long>((long long)d.totalReturn + amount, DebtorData::kStatisticCap));
-    d.returnNum += 1;
-    Debtors()->UpdateDebtorPersonalData(m_CustomerType);
-    Save()->AddTotalReturnMoney((long long)amount);
-    Save()->AddTotalReturnNum(1);
+    // 6. The statistics are stored with the money when the player goes back
+    // to the city (recordOutcome), as one commit.
 
     // 7. The success sound and the collection events.
     PlaySE(SE_THREAT_SUCCESS);
@@ -517,9 +524,29 @@ void ThreatenEvent::buttonCloseCallback(Ref*) {
     if (finished) return;
     finished = true;
     // The money reaches the player only here.
-    m_Hud->SetReturnMoney(GetCollectMoney());
+    recordOutcome(GetCollectMoney());
     ++ms_FinishCount;
     if (ms_FinishCount % kCloseAdInterval == 0) AdUtils::ShowFullScreenAd(kCloseAdSpot);
+}
+
+// The end of the collection as one commit: the statistics, the totals and the
+// money of a collection (`amount` > 0), the freed ledger slot and the count.
+// A flight (`amount` 0) frees the slot only.
+void ThreatenEvent::recordOutcome(int amount) {
+    bf::Store::Transaction action;
+    if (amount > 0) {
+        DebtorData::DEBTOR_PERSONAL_DATA& d = Debtors()->personalData[m_CustomerType];
+        d.totalReturn = int(std::min<long long>((long long)d.totalReturn + amount, DebtorData::kStatisticCap));
+        d.returnNum = std::min(d.returnNum + 1, DebtorData::kStatisticCap);
+        Debtors()->UpdateDebtorPersonalData(m_CustomerType);
+        Save()->AddTotalReturnMoney((long long)amount);
+        Save()->AddTotalReturnNum(1);
+        m_Hud->SetReturnMoney(amount);
+    }
+    if (slot >= 0 && Debtors()->borrowdPersons[slot].type != DebtorData::kEmptySlotType) {
+        Debtors()->RemoveBorrowdData(slot);
+        m_Hud->MakeLoanLabel(Debtors()->GetBorrowdCount());
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -69,6 +69,9 @@ public:
     // --- results read by the walker ---
     bool finished = false;
     bool fled = false;
+    // The ledger slot of the debtor (set by the walker that opens the dialog;
+    // -1 when none): the outcome frees it in the same commit as the money.
+    int slot = -1;
 
     // --- read by tests ---
     int GetPhase() const { return m_Phase; }
@@ -77,6 +80,8 @@ public:
     int GetCustomerType() const { return m_CustomerType; }
     bool isCollected() const { return m_Collected; }
     PulseWave* GetPulseWave() const { return m_PulseWave; }
+    bf::Sprite* GetPortrait() const { return m_Portrait; }
+    bf::Sprite* GetNamePlate() const { return m_NamePlate; }
     bf::Label* GetThreatenLabel() const { return m_ThreatenLabel; }
     bf::Label* GetCollectLabel() const { return m_CollectLabel; }
     bf::MenuItemSprite* GetThreatenItem() const { return m_ThreatenItem; }
@@ -88,6 +93,7 @@ protected:
     bool initWithLoan(int loanMoney, int customerType, UILayer* hud);
 
 private:
+    void recordOutcome(int amount);
     // Builds the dialog after the first tap.
     void buildDialog();
     // Offers the threaten / collect choice.

@@ -16,6 +16,7 @@
 #include "engine/scene/action.h"
 #include "engine/scene/director.h"
 #include "engine/scene/events.h"
+#include "engine/store/store.h"
 #include "engine/text/label.h"
 #include "lending/EscapeCity.h"
 #include "lending/ThreatenEvent.h"
@@ -230,6 +231,7 @@ void TownHuman::TouchHuman() {
 
     if (refuses) {
         m_Dialog = ThreatenEvent::create(Debtors()->borrowdPersons[m_Slot].money, m_CustomerType, m_Hud);
+        if (m_Dialog) m_Dialog->slot = m_Slot;
         if (m_Dialog) {
             m_Hud->addChild(m_Dialog, kZDialog);
             return;
@@ -242,15 +244,20 @@ void TownHuman::pay() {
     RefPtr<TownHuman> keep(this);  // the walker removes itself at the end
     SetReleaseAction();
 
-    DebtorData::DEBTOR_PERSONAL_DATA& d = Debtors()->personalData[m_CustomerType];
-    d.totalReturn = int(std::min<long long>((long long)d.totalReturn + m_ReturnMoney, DebtorData::kStatisticCap));
-    d.returnNum += 1;
-    Debtors()->UpdateDebtorPersonalData(m_CustomerType);
-    Save()->AddTotalReturnMoney((long long)m_ReturnMoney);
-    Save()->AddTotalReturnNum(1);
-
-    m_Hud->MakeLoanLabel(m_Hud->GetLoan() - 1);
-    m_Hud->SetReturnMoney(m_ReturnMoney);
+    {
+        // The whole collection is one commit: statistics, totals, money, the
+        // freed slot and the count (the counter only shows the money arrive).
+        bf::Store::Transaction action;
+        DebtorData::DEBTOR_PERSONAL_DATA& d = Debtors()->personalData[m_CustomerType];
+        d.totalReturn = int(std::min<long long>((long long)d.totalReturn + m_ReturnMoney, DebtorData::kStatisticCap));
+        d.returnNum = std::min(d.returnNum + 1, DebtorData::kStatisticCap);
+        Debtors()->UpdateDebtorPersonalData(m_CustomerType);
+        Save()->AddTotalReturnMoney((long long)m_ReturnMoney);
+        Save()->AddTotalReturnNum(1);
+        m_Hud->SetReturnMoney(m_ReturnMoney);
+        Debtors()->RemoveBorrowdData(m_Slot);
+        m_Hud->MakeLoanLabel(Debtors()->GetBorrowdCount());
+    }
 
     // The amount flies up from the walker.
     if (Node* stage = getParent()) {
@@ -265,7 +272,6 @@ void TownHuman::pay() {
             RemoveSelf::create()));
     }
 
-    Debtors()->RemoveBorrowdData(m_Slot);
     removeSprite();
     Analytics::SendEvent("Town", "Collect", TownScene::AnalyticsName(m_Hud->GetCurrentArea()), m_ReturnMoney);
     removeFromParent();
@@ -321,8 +327,12 @@ void TownHuman::finishDialog() {
         TownScene::PlayTownBGM();
         AdUtils::ShowHeaderAd(1);
     }
-    m_Hud->MakeLoanLabel(m_Hud->GetLoan() - 1);
-    Debtors()->RemoveBorrowdData(m_Slot);
+    if (Debtors()->borrowdPersons[m_Slot].type != DebtorData::kEmptySlotType) {
+        // A dialog that did not record its outcome (no slot given): free it here, as one commit.
+        bf::Store::Transaction action;
+        Debtors()->RemoveBorrowdData(m_Slot);
+        m_Hud->MakeLoanLabel(Debtors()->GetBorrowdCount());
+    }
     m_Dialog->removeFromParent();
     m_Dialog = nullptr;
     removeSprite();

@@ -6,6 +6,8 @@
 // it frees the ledger slot and removes itself, or announces an escape.
 #pragma once
 
+#include <cstdint>
+
 #include <string>
 
 #include "engine/scene/node.h"
@@ -38,7 +40,7 @@ public:
     void SetRepayment(int money) { m_ReturnMoney = money; }
     void SetCustomerType(int type) { m_CustomerType = type; }
     void SetReturnTime(float seconds) { m_ReturnTime = seconds; }
-    void SetLoanTime(int epoch) { m_LoanTime = epoch; }
+    void SetLoanTime(int64_t epoch) { m_LoanTime = epoch; }
     void SetHud(UILayer* hud) { m_Hud = hud; }
 
     // The tap: nothing before the clock is full, else pay or refuse.
@@ -56,7 +58,7 @@ public:
     int GetCustomerType() const { return m_CustomerType; }
     int GetRepayment() const { return m_ReturnMoney; }
     float GetReturnTime() const { return m_ReturnTime; }
-    int GetLoanTime() const { return m_LoanTime; }
+    int64_t GetLoanTime() const { return m_LoanTime; }
     bool isWalking() const { return m_IsWalking; }
     // True once the clock is full (the money icon shows).
     bool isDue() const { return m_Clock == nullptr; }
@@ -85,7 +87,7 @@ private:
 
     bf::Sprite* m_Sprite = nullptr;
     float m_ReturnTime = 0;
-    int m_LoanTime = 0;
+    int64_t m_LoanTime = 0;
     bool m_IsWalking = false;
     int m_ReturnMoney = kDefaultRepayment;
     int m_Slot = 0;

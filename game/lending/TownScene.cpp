@@ -187,7 +187,7 @@ TownHuman* TownScene::TownHumanCreate(DebtorData::BORROWD_PERSON_DATA* data, int
     human->SetCustomerType(data->type);
     human->SetReturnTime(float(d.returnTime));
     // A loan stamped in the future (the clock went back) fills from now on.
-    human->SetLoanTime(Singleton<DebtorData>::GetInstance()->ClampFutureLoanTime(slot, int(clock::now())));
+    human->SetLoanTime(Singleton<DebtorData>::GetInstance()->ClampFutureLoanTime(slot, clock::now()));
     human->SetHud(m_Hud);
 
     if (walk.size() == 2 && human->GetSprite()) {

@@ -11,6 +11,7 @@
 #include "engine/render/sprite.h"
 #include "engine/scene/action.h"
 #include "engine/scene/director.h"
+#include "engine/store/store.h"
 #include "engine/text/label.h"
 #include "engine/ui/menu.h"
 #include "lending/Gang.h"
@@ -416,15 +417,26 @@ void OfficeScene::finishLoanSelect() {
         return;
     }
     const long long amount = m_LoanSelect->requestMoney;
-    if (amount > 0 && m_Hud->GetFunds() >= amount) {
-        m_Hud->MakeLoanLabel(m_Hud->GetLoan() + 1);
+    const int type = m_LoanSelect->customerType;
+    DebtorData* debtors = Singleton<DebtorData>::GetInstance();
+    if (amount > 0 && type >= 0 && m_Hud->GetFunds() >= amount &&
+        debtors->GetBorrowdCount() < DebtorData::kBorrowdSlotCount) {
+        // The loan is one commit: statistics, totals, the ledger slot, the count and the money.
+        bf::Store::Transaction action;
+        DebtorData::DEBTOR_PERSONAL_DATA& d = debtors->personalData[type];
+        d.appearCount = std::min(d.appearCount + 1, DebtorData::kStatisticCap);
+        d.totalLoan = int(std::min<long long>((long long)d.totalLoan + amount, DebtorData::kStatisticCap));
+        debtors->UpdateDebtorPersonalData(type);
+        Save()->AddTotalLoanMoney(amount);
+        Save()->AddTotalLoanNum(1);
+        DebtorData::BORROWD_PERSON_DATA slot;
+        slot.time = clock::now();
+        slot.money = int(amount);
+        slot.type = type;
+        debtors->AddBorrowdData(slot);
+        m_Hud->MakeLoanLabel(debtors->GetBorrowdCount());
         m_Hud->FinishReturnMoneyAnime();
         m_Hud->MakeMoneyLabel(m_Hud->GetFunds() - amount);
-        DebtorData::BORROWD_PERSON_DATA slot;
-        slot.time = int(clock::now());
-        slot.money = int(amount);
-        slot.type = m_LoanSelect->customerType;
-        Singleton<DebtorData>::GetInstance()->AddBorrowdData(slot);
     }
     m_LoanSelect->removeFromParent();
     m_LoanSelect = nullptr;

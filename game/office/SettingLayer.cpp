@@ -20,6 +20,7 @@
 #include "state/Models.h"
 #include "story/HowtoLayer.h"
 #include "story/StoryListLayer.h"
+#include "ui/BackKey.h"
 #include "ui/ModalBackdrop.h"
 #include "ui/ScreenAspect.h"
 
@@ -130,6 +131,7 @@ bool SettingLayer::initWithParent(Node* parent) {
     parent->addChild(this, kSheetZ);
 
     SwallowTouchesUnder(backdrop);
+    CloseOnBackKey(this, [this] { closeButtonCallback(nullptr); });
 
     Analytics::SendEvent("Setting", "Enter", "Setting", 1);
     scheduleUpdate();

@@ -102,6 +102,7 @@ std::vector<CommandLineFlag> PlatformCommandLineFlags() {
          [](const std::string&, std::string*) {
              DesktopActivity::shared().setAdCardsShown(true);
              return true;
-         }},
+         },
+         nullptr},
     };
 }

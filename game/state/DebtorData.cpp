@@ -7,6 +7,7 @@
 
 #include "engine/store/store.h"
 #include "state/DebtorTexts.h"
+#include "state/SaveData.h"
 
 static_assert(DebtorData::kDebtorTypeCount == kDebtorTextCount, "every customer type needs its texts");
 static_assert(DebtorData::kRequestTextCount == kDebtorRequestTextCount, "request line counts differ");
@@ -148,15 +149,20 @@ void DebtorData::ClearBorrowdPersons() {
 void DebtorData::LoadBorrowdList() {
     ClearBorrowdPersons();
     for (int i = 0; i < kBorrowdSlotCount; ++i) {
-        borrowdPersons[i].time = store().getInt(indexed(kBorrowdTimePrefix, i), 0);
+        const int type = store().getInt(indexed(kBorrowdTypePrefix, i), kEmptySlotType);
+        if (type < 0 || type >= kDebtorTypeCount) continue;  // empty, or not a type we know: empty
+        borrowdPersons[i].time = store().getInt64(indexed(kBorrowdTimePrefix, i), 0);
         borrowdPersons[i].money = store().getInt(indexed(kBorrowdMoneyPrefix, i), 0);
-        borrowdPersons[i].type = store().getInt(indexed(kBorrowdTypePrefix, i), kEmptySlotType);
+        borrowdPersons[i].type = type;
     }
+    // The ledger is the truth for the outstanding count.
+    SaveData* save = Singleton<SaveData>::GetInstance();
+    if (save->GetLoan() != GetBorrowdCount()) save->SetLoan(GetBorrowdCount());
 }
 
 void DebtorData::saveSlot(int slot) {
     const BORROWD_PERSON_DATA& d = borrowdPersons[slot];
-    store().setInt(indexed(kBorrowdTimePrefix, slot), d.time);
+    store().setInt64(indexed(kBorrowdTimePrefix, slot), d.time);
     store().setInt(indexed(kBorrowdMoneyPrefix, slot), d.money);
     store().setInt(indexed(kBorrowdTypePrefix, slot), d.type);
 }
@@ -165,15 +171,16 @@ void DebtorData::SaveBorrowdList() {
     for (int i = 0; i < kBorrowdSlotCount; ++i) saveSlot(i);
 }
 
-void DebtorData::AddBorrowdData(BORROWD_PERSON_DATA data) {
+bool DebtorData::AddBorrowdData(BORROWD_PERSON_DATA data) {
     for (int i = 0; i < kBorrowdSlotCount; ++i) {
         if (borrowdPersons[i].type != kEmptySlotType) continue;
         borrowdPersons[i] = data;
         saveSlot(i);
         store().flush();
-        return;
+        return true;
     }
     // Every slot is taken: the office refuses visitors before this happens.
+    return false;
 }
 
 void DebtorData::RemoveBorrowdData(int slot) {
@@ -191,7 +198,7 @@ void DebtorData::SharedAfterBorrowdData() {
     store().flush();
 }
 
-int DebtorData::ClampFutureLoanTime(int slot, int now) {
+int64_t DebtorData::ClampFutureLoanTime(int slot, int64_t now) {
     if (slot < 0 || slot >= kBorrowdSlotCount) return now;
     BORROWD_PERSON_DATA& d = borrowdPersons[slot];
     if (d.type != kEmptySlotType && d.time > now) {

@@ -8,6 +8,7 @@
 // store them. Indices are not checked: callers pass types 0..28, slots 0..49.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "state/Singleton.h"
@@ -26,7 +27,7 @@ public:
 
     // One outstanding loan.
     struct BORROWD_PERSON_DATA {
-        int time = 0;               // epoch second the repayment clock started (0 = clock full)
+        int64_t time = 0;           // epoch second the repayment clock started (0 = clock full)
         int money = 0;              // yen lent
         int type = kEmptySlotType;  // customer type, -1 = empty slot
     };
@@ -96,15 +97,18 @@ public:
     static int AmountRoundingDigits(int loanBase) { return loanBase > 9999 ? 4 : 3; }
 
     // --- ledger ---
-    // Empties the ledger, then reads all 50 slots from the store.
+    // Empties the ledger, then reads all 50 slots from the store. A slot whose
+    // stored type is not a customer type (0..28) is empty, here and so
+    // everywhere. The stored outstanding-loan count is made to agree with the
+    // ledger, which is the truth.
     void LoadBorrowdList();
     // Writes all 50 slots (no flush).
     void SaveBorrowdList();
     // Empties the ledger in memory only.
     void ClearBorrowdPersons();
     // Puts the loan into the lowest empty slot, stores it and flushes; does
-    // nothing when all slots are taken.
-    void AddBorrowdData(BORROWD_PERSON_DATA data);
+    // nothing and returns false when all slots are taken.
+    bool AddBorrowdData(BORROWD_PERSON_DATA data);
     // Empties one slot (its money entry stays) and stores it (no flush).
     void RemoveBorrowdData(int slot);
     // Makes every outstanding loan due at once (time 0) and flushes.
@@ -112,7 +116,7 @@ public:
     // A loan stamped later than `now` (the wall clock was moved back) is taken
     // as lent now: its time becomes `now`, stored and flushed. Returns the
     // slot's time after the check.
-    int ClampFutureLoanTime(int slot, int now);
+    int64_t ClampFutureLoanTime(int slot, int64_t now);
     // Number of occupied slots.
     int GetBorrowdCount() const;
 

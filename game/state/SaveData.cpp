@@ -1,6 +1,7 @@
 // SaveData.cpp - the store keys behind the player's money, counters and flags.
 #include "state/SaveData.h"
 
+#include <climits>
 #include <string>
 
 #include "engine/store/store.h"
@@ -34,6 +35,12 @@ const std::string kReviewPopup = "ReviewPopup";
 const std::string kReviewPopupFinished = "ReviewPopupFinished";
 
 bf::Store& store() { return bf::Store::shared(); }
+
+// a + b held inside int's range (a counter stops at its end instead of wrapping).
+int cappedSum(int a, int b) {
+    const long long sum = (long long)a + b;
+    return sum > INT_MAX ? INT_MAX : sum < INT_MIN ? INT_MIN : int(sum);
+}
 
 // Sets a bool and flushes at once (settings flags).
 void setBoolFlushed(const std::string& key, bool value) {
@@ -80,11 +87,11 @@ long long SaveData::GetLoan() { return getPair(kLoanAbove, kLoanBelow); }
 // ---------------------------------------------------------------------------
 // Timestamps
 // ---------------------------------------------------------------------------
-void SaveData::SetBackground(int time) { store().setInt(kBackground, time); }
-int SaveData::GetBackground() { return store().getInt(kBackground, 0); }
-void SaveData::SetSNSPulicityTime(int time) { store().setInt(kSnsPublicity, time); }
-int SaveData::GetSNSPulicityTime() { return store().getInt(kSnsPublicity, 0); }
-void SaveData::SetTownShareTime(int time) { store().setInt(kTownShareTime, time); }
+void SaveData::SetBackground(int64_t time) { store().setInt64(kBackground, time); }
+int64_t SaveData::GetBackground() { return store().getInt64(kBackground, 0); }
+void SaveData::SetSNSPulicityTime(int64_t time) { store().setInt64(kSnsPublicity, time); }
+int64_t SaveData::GetSNSPulicityTime() { return store().getInt64(kSnsPublicity, 0); }
+void SaveData::SetTownShareTime(int64_t time) { store().setInt64(kTownShareTime, time); }
 
 // ---------------------------------------------------------------------------
 // Tutorial state
@@ -137,13 +144,13 @@ void SaveData::AddTotalLoanMoney(long long money) {
 // ---------------------------------------------------------------------------
 void SaveData::SetTotalReturnNum(int num) { store().setInt(kTotalReturnNum, num); }
 int SaveData::GetTotalReturnNum() { return store().getInt(kTotalReturnNum, 0); }
-void SaveData::AddTotalReturnNum(int num) { SetTotalReturnNum(GetTotalReturnNum() + num); }
+void SaveData::AddTotalReturnNum(int num) { SetTotalReturnNum(cappedSum(GetTotalReturnNum(), num)); }
 void SaveData::SetTotalLoanNum(int num) { store().setInt(kTotalLoanNum, num); }
 int SaveData::GetTotalLoanNum() { return store().getInt(kTotalLoanNum, 0); }
-void SaveData::AddTotalLoanNum(int num) { SetTotalLoanNum(GetTotalLoanNum() + num); }
+void SaveData::AddTotalLoanNum(int num) { SetTotalLoanNum(cappedSum(GetTotalLoanNum(), num)); }
 void SaveData::SetMailNum(int num) { store().setInt(kTotalMail, num); }
 int SaveData::GetMailNum() { return store().getInt(kTotalMail, 0); }
-void SaveData::AddMailNum(int num) { SetMailNum(GetMailNum() + num); }
+void SaveData::AddMailNum(int num) { SetMailNum(cappedSum(GetMailNum(), num)); }
 
 // ---------------------------------------------------------------------------
 // Settings flags

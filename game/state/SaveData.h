@@ -7,6 +7,7 @@
 // ending in BELOW (truncating division, so BELOW carries the sign).
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "state/Singleton.h"
@@ -34,11 +35,12 @@ public:
     long long GetLoan();
 
     // --- timestamps (epoch seconds) ---
-    void SetBackground(int time);
-    int GetBackground();
-    void SetSNSPulicityTime(int time);
-    int GetSNSPulicityTime();
-    void SetTownShareTime(int time);
+    // Stored in 64 bits; a value saved in 32 bits earlier reads the same.
+    void SetBackground(int64_t time);
+    int64_t GetBackground();
+    void SetSNSPulicityTime(int64_t time);
+    int64_t GetSNSPulicityTime();
+    void SetTownShareTime(int64_t time);
 
     // --- tutorial state (cached after the first read) ---
     TUTORIAL_TYPE GetTutorialType();
@@ -60,7 +62,7 @@ public:
     long long GetTotalLoanMoney();
     void AddTotalLoanMoney(long long money);
 
-    // --- counters (no cap, no flush) ---
+    // --- counters (no flush; Add* stops at INT_MAX instead of wrapping) ---
     void SetTotalReturnNum(int num);
     int GetTotalReturnNum();
     void AddTotalReturnNum(int num);

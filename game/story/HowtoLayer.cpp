@@ -12,6 +12,7 @@
 #include "engine/ui/widgets.h"
 #include "state/GameLook.h"
 #include "state/SoundManager.h"
+#include "ui/BackKey.h"
 #include "ui/ModalBackdrop.h"
 #include "ui/ScreenAspect.h"
 
@@ -80,6 +81,7 @@ bool HowtoLayer::init() {
     backdrop->setOpacity(255);
     addChild(backdrop, 0);
     SwallowTouchesUnder(this);
+    CloseOnBackKey(this, [this] { closeButtonCallback(); });
 
     // Everything but the backdrop, fitted to short screens as one column.
     Node* content = Node::create();

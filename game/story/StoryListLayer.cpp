@@ -14,6 +14,7 @@
 #include "state/SaveData.h"
 #include "state/SoundManager.h"
 #include "story/StoryScene.h"
+#include "ui/BackKey.h"
 #include "ui/GameScenes.h"
 #include "ui/ModalBackdrop.h"
 
@@ -79,6 +80,7 @@ bool StoryListLayer::init() {
     backdrop->setOpacity(255);
     addChild(backdrop, 0);
     SwallowTouchesUnder(this);
+    CloseOnBackKey(this, [this] { closeButtonCallback(); });
 
     pageView = PageView::create();
     pageView->setTouchEnabled(true);

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "engine/core/clock.h"
+#include "engine/core/design_size.h"
 #include "engine/render/sprite.h"
 #include "engine/scene/action.h"
 #include "engine/scene/director.h"
@@ -42,6 +43,23 @@ const long long kTargetMoney[kMapAreaCount] = {1500000, 5000000, 15000000, 50000
 // Lower edge of the footer panel, from the centre: 100 points above the
 // screen's lower edge, the room of the footer banner ad.
 constexpr float kFooterBottom = -468.0f;
+// Upper edge of the header bar ("head_bg.png", 116 high at y 510).
+constexpr float kHeaderTop = bf::kDesignHeight * 0.5f;
+// On screens taller than the design the bar and the panel reach on to the
+// screen's edges in the colours of their outer edges (head_bg.png's top row,
+// footer_bg.png's bottom row), so no empty band shows above the header or
+// between the footer and the banner. Half the design height covers every
+// aspect up to 2.75 : 1.
+const Color4B kHeaderEdgeColor(0x22, 0x2c, 0x48, 255);
+const Color4B kFooterEdgeColor(0x0b, 0x0f, 0x1a, 255);
+constexpr float kEdgeFillHeight = bf::kDesignHeight * 0.5f;
+
+// A fill of `color` the width of the design, from `y` up (upwards) or down.
+LayerColor* EdgeFill(Color4B color, float y, bool upwards) {
+    LayerColor* fill = LayerColor::create(color, kDesignWidth, kEdgeFillHeight);
+    fill->setPosition(Vec2(-kDesignWidth * 0.5f, upwards ? y : y - kEdgeFillHeight));
+    return fill;
+}
 
 // Link posted after the Twitter advertising text.
 const char* kAdvertiseVideoUrl = "https://www.example.com/brassfern/movie/";
@@ -124,6 +142,7 @@ void UILayer::buildHeader() {
     auto* head = Sprite::create("head_bg.png");
     head->setPosition(Vec2(0, 510));
     m_TopLayer->addChild(head);
+    m_TopLayer->addChild(EdgeFill(kHeaderEdgeColor, kHeaderTop, true));
 
     auto* areaBg = Sprite::create("town_ui_bg.png");
     areaBg->setPosition(Vec2(-235, 510));
@@ -183,6 +202,7 @@ void UILayer::buildOfficeFooter() {
     footer->setAnchorPoint(Vec2(0.5f, 0.0f));
     footer->setPosition(Vec2(0, kFooterBottom));
     m_BottomLayer->addChild(footer);
+    m_BottomLayer->addChild(EdgeFill(kFooterEdgeColor, kFooterBottom, false));
 
     MenuItemImage* town =
         addFooterButton("go_town.png", "go_town_tap.png", Vec2(0, -370), 1, &UILayer::GoTownPushCallback);
@@ -225,6 +245,7 @@ void UILayer::buildTownFooter() {
     footer->setAnchorPoint(Vec2(0.5f, 0.0f));
     footer->setPosition(Vec2(0, kFooterBottom));
     m_BottomLayer->addChild(footer);
+    m_BottomLayer->addChild(EdgeFill(kFooterEdgeColor, kFooterBottom, false));
 
     m_SceneSwitchButton =
         addFooterButton("back_office.png", "back_office_tap.png", Vec2(0, -390), 1, &UILayer::BackOfficePushCallback);
@@ -249,12 +270,18 @@ void UILayer::adjustForAspect() { PlaceEdgeLayers(m_TopLayer, m_BottomLayer); }
 
 void UILayer::MakeMoneyLabel(long long money) {
     m_Money = ClampMoney(money);
-    m_MoneyLabel->setString(Singleton<Common>::GetInstance()->toStringWithAddComma(m_Money) + "円");
+    m_ReturnMoney = int(std::min<long long>(m_ReturnMoney, m_Money));
+    refreshMoneyText();
     Save()->SetMoney(m_Money);
     refreshTownListBadge();
     SaveData* save = Save();
     if (!save->getReviewFinished() && !save->getReviewPopupMake() && m_Money >= kReviewMoney)
         save->setReviewPopupMake(true);
+}
+
+// The counter shows the money minus the part of a repayment still counting up.
+void UILayer::refreshMoneyText() {
+    m_MoneyLabel->setString(Singleton<Common>::GetInstance()->toStringWithAddComma(m_Money - m_ReturnMoney) + "円");
 }
 
 void UILayer::refreshTownListBadge() {
@@ -277,9 +304,14 @@ void UILayer::UpdateMoney(float) {
     MakeLoanLabel(Save()->GetLoan());
 }
 
+// The repayment is money at once (stored in the caller's commit); only what
+// the counter shows climbs over a second, so a kill or a quit during the
+// count-up loses nothing.
 void UILayer::SetReturnMoney(int money) {
-    if (m_ReturnMoney > 0) MakeMoneyLabel(m_Money + m_ReturnMoney);
-    m_ReturnMoney = m_ReturnRate = money;
+    m_ReturnMoney = 0;  // an earlier count-up shows its end at once
+    MakeMoneyLabel(m_Money + std::max(money, 0));
+    m_ReturnMoney = m_ReturnRate = int(std::min<long long>(std::max(money, 0), m_Money));
+    refreshMoneyText();
 
     m_MoneyLabel->setTextColor(Color4B(kReturnMoneyColor));
     m_MoneyLabel->stopAllActions();
@@ -294,16 +326,15 @@ void UILayer::UpdateReturnMoneyAnime(float dt) {
     const int step = int(float(m_ReturnRate) * dt);
     if (m_ReturnMoney > step) {
         m_ReturnMoney -= step;
-        MakeMoneyLabel(m_Money + step);
+        refreshMoneyText();
         return;
     }
     unschedule("UpdateReturnMoneyAnime");
     m_MoneyLabel->setTextColor(Color4B(kMoneyColor));
-    const int rest = m_ReturnMoney;
     m_ReturnMoney = m_ReturnRate = 0;
     m_MoneyLabel->stopAllActions();
     m_MoneyLabel->runAction(ScaleTo::create(0.25f, 1.0f));
-    MakeMoneyLabel(m_Money + rest);
+    refreshMoneyText();
 }
 
 void UILayer::FinishReturnMoneyAnime() {
@@ -311,12 +342,9 @@ void UILayer::FinishReturnMoneyAnime() {
     m_MoneyLabel->setScale(1.0f);
     m_MoneyLabel->stopAllActions();
     m_MoneyLabel->setTextColor(Color4B(kMoneyColor));
-    if (m_ReturnMoney > 0) {
-        const int rest = m_ReturnMoney;
-        m_ReturnMoney = 0;
-        MakeMoneyLabel(m_Money + rest);
-    }
+    m_ReturnMoney = 0;
     m_ReturnRate = 0;
+    refreshMoneyText();
 }
 
 // ---------------------------------------------------------------------------
@@ -503,7 +531,7 @@ void UILayer::SuccessPostAdvertise(const int& service) {
     ShareUtils::ShowAlert("宣伝完了！", "お客様がやってきました！");
     // The office adds them to its burst when it next polls.
     ms_AdvertisedVisitors += kPublicityVisitors;
-    Save()->SetSNSPulicityTime(int(clock::now()));
+    Save()->SetSNSPulicityTime(clock::now());
     const char* label = service == ShareUtils::kServiceTwitter ? "twitter"
         : service == ShareUtils::kServiceFacebook              ? "facebook"
         : service == ShareUtils::kServiceLine                  ? "line"

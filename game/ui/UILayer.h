@@ -71,20 +71,25 @@ public:
     // Sets the outstanding-loan count (clamped), refreshes the target label, stores it.
     void MakeLoanLabel(long long loan);
     // Starts a count-up that adds `money` over one second.
+    // Adds a repayment to money at once (it is stored with the action that
+    // earned it); the counter then climbs to it over one second.
     void SetReturnMoney(int money);
     // One step of the count-up (scheduled every frame while it runs).
     void UpdateReturnMoneyAnime(float dt);
-    // Ends a running count-up at once: all of it lands in money. Run before a
-    // scene switch and before anything sets money from the funds.
+    // Ends a running count-up at once: the counter shows all the money. Run
+    // before a scene switch and before anything sets money from the funds.
     void FinishReturnMoneyAnime();
     // Reloads money and loans from the store (every 0.1 s).
     void UpdateMoney(float dt);
 
-    long long GetMoney() const { return m_Money; }
+    // The money the counter shows (the stored money minus the part of a
+    // repayment still counting up).
+    long long GetMoney() const { return m_Money - m_ReturnMoney; }
     long long GetLoan() const { return m_Loan; }
+    // The part of a repayment the counter has not shown yet.
     int GetReturnMoney() const { return m_ReturnMoney; }
-    // Money + the pending part of a repayment.
-    long long GetFunds() const { return m_Money + m_ReturnMoney; }
+    // The player's funds: the stored money, what the counter shows + the pending part.
+    long long GetFunds() const { return m_Money; }
     int GetCurrentArea() const { return m_CurrentArea; }
     UI_TYPE GetUIType() const { return m_UIType; }
 
@@ -157,6 +162,7 @@ protected:
     bool initWithType(UI_TYPE type, bf::Node* sceneNode);
 
 private:
+    void refreshMoneyText();
     void buildHeader();
     void buildOfficeFooter();
     void buildTownFooter();
