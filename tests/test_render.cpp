@@ -18,6 +18,7 @@
 #include "engine/platform/backend.h"
 #include "engine/render/renderer.h"
 #include "engine/render/sprite.h"
+#include "engine/render/sprite_frame.h"
 #include "engine/render/texture_cache.h"
 #include "engine/scene/node.h"
 #include "engine/ui/widgets.h"
@@ -595,6 +596,34 @@ TEST_F(RenderGL, DimmerTakenInLeavesThePictureItWouldDraw) {
         for (size_t i = 0; i < filled.size(); ++i) worst = std::max(worst, std::abs(int(filled[i]) - int(frame_[i])));
         EXPECT_LE(worst, 2) << c.what << ": a channel differs by " << worst;
     }
+}
+
+// Pictures packed into one texture, in two rows when one row would be too
+// wide: sprites made from their file names share it, draw in one call and
+// show the same pixels as the pictures on their own.
+TEST_F(RenderGL, PackedPicturesShowAsThemselvesInOneDrawCall) {
+    const int wide = SpriteFrameCache::kMaxPackedWidth - 500;
+    WritePicture("pack_wide.png", wide, 20, std::vector<Rgba>(size_t(wide) * 20, kRed));
+    WritePicture("pack_quad.png", 2, 2, {kRed, kGreen, kBlue, kWhite});
+    WritePicture("pack_row2.png", 600, 20, std::vector<Rgba>(600 * 20, kBlue));
+    ASSERT_TRUE(SpriteFrameCache::shared().addImagesAsOneTexture({"pack_wide.png", "pack_quad.png", "pack_row2.png"}));
+    SpriteFrame* second = SpriteFrameCache::shared().packedFrame("pack_row2.png");
+    ASSERT_NE(second, nullptr);
+    EXPECT_GT(second->getRect().origin.y, 0) << "the third picture starts a second row";
+    RefPtr<Sprite> quad = MakeSprite("pack_quad.png", 200, 200, 400);
+    RefPtr<Sprite> row = MakeSprite("pack_row2.png", 600, 320, 800);
+    RefPtr<Sprite> strip = MakeSprite("pack_wide.png", float(wide), 320, 1000);
+    EXPECT_EQ(quad->getTexture(), row->getTexture());
+    EXPECT_EQ(quad->getTexture(), strip->getTexture());
+    EXPECT_EQ(quad->getImageName(), "pack_quad.png");
+    render({quad.get(), row.get(), strip.get()});
+    EXPECT_EQ(Renderer::shared().lastFrameStats().drawCalls, 1);
+    expectNear(at(150, 450), {255, 0, 0, 255}, 2, "top-left red");
+    expectNear(at(250, 450), {0, 255, 0, 255}, 2, "top-right green");
+    expectNear(at(150, 350), {0, 0, 255, 255}, 2, "bottom-left blue");
+    expectNear(at(250, 350), {255, 255, 255, 255}, 2, "bottom-right white");
+    expectNear(at(320, 800), {0, 0, 255, 255}, 2, "the second row's picture");
+    expectNear(at(320, 1000), {255, 0, 0, 255}, 2, "the wide picture");
 }
 
 TEST_F(RenderGL, TranslucentPicturesArePremultipliedOnUpload) {
