@@ -229,6 +229,7 @@ public:
         hasBackground_ = true;
     }
     void visit(Renderer& renderer, const Affine& parentTransform) override;
+    bool visitsLikeNode() const override { return !clipping_; }
     void draw(Renderer& renderer, const Affine& transform) override;
 
 protected:
@@ -363,6 +364,7 @@ public:
 
     void update(float dt) override;
     void visit(Renderer& renderer, const Affine& parentTransform) override;
+    bool visitsLikeNode() const override { return !clipping_; }
 
 protected:
     ScrollView() = default;
