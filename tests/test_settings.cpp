@@ -318,3 +318,56 @@ TEST_F(SettingsTest, ScreenshotsForReview) {
         }
     }
 }
+
+// Every row of the sheet can be brought into the window, and the window
+// shows that there is more: at the top the down mark shows and the scroll
+// bar's thumb sits at the top; a drag in the window's margin or the page
+// keys scroll down until the push switch lies whole above the footer, the
+// mark goes and the thumb reaches the bottom.
+TEST_F(SettingsTest, EveryRowCanBeScrolledIntoTheWindowAndTheWindowShowsThereIsMore) {
+    for (bool byKeys : {false, true}) {
+        for (int height : {853, 1136, 1386}) {
+            SCOPED_TRACE(std::to_string(height) + (byKeys ? " keys" : " drag"));
+            TearDown();
+            SetUp();
+            windowHeight_ = height;
+            enterOffice();
+            SettingLayer* sheet = openSheet();
+            ASSERT_NE(sheet, nullptr);
+            bf::ScrollView* scroll = sheet->getScrollView();
+            const float window = scroll->getViewSize().height;
+            const float footerTop =
+                CentredCentre(sheet->getFooter()).y + sheet->getFooter()->getContentSize().height * 0.5f;
+            bf::Node* pushRow = sheet->getPushLabel()->getParent();
+            const float rowHalf = pushRow->getContentSize().height * 0.5f;
+            ASSERT_LT(CentredCentre(pushRow).y - rowHalf, footerTop);  // below the window at first
+
+            EXPECT_TRUE(sheet->getMoreBelowMark()->isVisible());
+            EXPECT_NEAR(sheet->getThumbTop(), window - 12, 0.5f);
+            if (byKeys) {
+                for (int i = 0; i < 6; ++i) {
+                    run("key page-forward");
+                    wait(0.3f);
+                }
+            } else {
+                // Up along the margin right of the rows, from above the footer.
+                const bf::Vec2 from(280, footerTop + 60);
+                run(At("press", from));
+                for (int i = 1; i <= 8; ++i) run(At("move", bf::Vec2(from.x, from.y + 40.0f * i)));
+                run(At("release", bf::Vec2(from.x, from.y + 320)));
+                wait(1.0f);
+            }
+            EXPECT_FLOAT_EQ(scroll->getContentOffset().y, scroll->maxContainerOffset().y);
+            EXPECT_GE(CentredCentre(pushRow).y - rowHalf, footerTop - 0.5f);
+            EXPECT_FALSE(sheet->getMoreBelowMark()->isVisible());
+            EXPECT_NEAR(sheet->getThumbBottom(), 46, 0.5f);
+            EXPECT_EQ(sheet->getHowtoLayer(), nullptr);
+
+            // Back up by keys: the mark returns.
+            run("key page-back");
+            wait(0.3f);
+            EXPECT_LT(scroll->getContentOffset().y, scroll->maxContainerOffset().y);
+            EXPECT_TRUE(sheet->getMoreBelowMark()->isVisible());
+        }
+    }
+}
