@@ -268,6 +268,39 @@ TEST_F(SettingsTest, HowtoPagesOpenOnceAndKeepTheSheetStill) {
     EXPECT_TRUE(sheet->getSeSlider()->isEnabled());
 }
 
+// The desktop's page keys turn the how-to pages as a swipe does (title,
+// text, dots, the page sound), stop at the first and last page, and leave the
+// sheet below where it was.
+TEST_F(SettingsTest, PageKeysTurnTheHowtoPages) {
+    enterOffice();
+    SettingLayer* sheet = openSheet();
+    ASSERT_NE(sheet, nullptr);
+    run("tap-text 遊び方を見る");
+    frames(2);
+    HowtoLayer* howto = sheet->getHowtoLayer();
+    ASSERT_NE(howto, nullptr) << tree();
+    const float sheetOffset = sheet->getScrollView()->getContentOffset().y;
+    struct Step {
+        const char* key;
+        int page;
+        const char* title;
+    } steps[] = {{"page-forward", 1, "顧客への貸出"},   {"page-forward", 2, "顧客への取り立て"},
+                 {"page-forward", 3, "顧客の返済拒否"}, {"page-forward", 3, "顧客の返済拒否"},
+                 {"page-back", 2, "顧客への取り立て"},  {"page-back", 1, "顧客への貸出"},
+                 {"page-back", 0, "顧客訪問"},          {"page-back", 0, "顧客訪問"}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string(step.key) + " to " + std::to_string(step.page));
+        run(std::string("key ") + step.key);
+        wait(0.5f);
+        EXPECT_EQ(howto->getShownPage(), step.page);
+        EXPECT_EQ(howto->getPageView()->getCurrentPageIndex(), step.page);
+        EXPECT_TRUE(showsText(step.title));
+        for (int i = 0; i < HowtoLayer::kPageCount; ++i)
+            EXPECT_FLOAT_EQ(howto->getDotAlpha(i), i == step.page ? 1.0f : 0.5f);
+        EXPECT_FLOAT_EQ(sheet->getScrollView()->getContentOffset().y, sheetOffset);
+    }
+}
+
 TEST_F(SettingsTest, StoryListOpensOverTheSheetAndCloses) {
     enterOffice();
     ASSERT_NE(openSheet(), nullptr);
