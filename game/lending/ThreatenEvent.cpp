@@ -24,6 +24,7 @@
 #include "state/SaveData.h"
 #include "state/SoundManager.h"
 #include "story/TutorialLayer.h"
+#include "ui/DisabledLook.h"
 #include "ui/LabelFit.h"
 #include "ui/ModalBackdrop.h"
 #include "ui/PulseWave.h"
@@ -44,7 +45,6 @@ constexpr int kChanceLetters = 7;
 constexpr uint8_t kDimmerOpacity = 200;
 constexpr uint8_t kCollectedDimmerOpacity = 128;
 constexpr uint8_t kNamePlateOpacity = 192;
-constexpr uint8_t kDisabledOpacity = 128;
 constexpr float kExcuseTyping = 0.1f;
 // The threaten button trembles by up to this many points, every frame.
 constexpr float kTremble = 5.0f;
@@ -83,11 +83,10 @@ Label* MakeLabel(const std::string& text, const char* font, float size) {
     return Label::createWithTTF(text, font, size, Size(0, 0), TextHAlignment::Center, TextVAlignment::Center);
 }
 
-// A menu item of normal / pressed images, disabled = the normal one at half opacity.
+// A menu item of normal / pressed images, disabled = the normal one greyed.
 MenuItemSprite* MakeItem(const std::string& normal, const std::string& pressed, MenuItem::Callback cb) {
-    auto* disabled = Sprite::create(normal);
-    disabled->setOpacity(kDisabledOpacity);
-    return MenuItemSprite::create(Sprite::create(normal), Sprite::create(pressed), disabled, std::move(cb));
+    return MenuItemSprite::create(Sprite::create(normal), Sprite::create(pressed), CreateDisabledImage(normal),
+                                  std::move(cb));
 }
 
 std::string Yen(long long v) { return "￥" + Utils()->toStringWithAddComma(v); }
@@ -213,6 +212,11 @@ void ThreatenEvent::buildDialog() {
     m_Dimmer = CreateModalBackdrop();
     m_Dimmer->runAction(FadeTo::create(0.3f, kDimmerOpacity));
     addChild(m_Dimmer, kZDimmer);
+    // The choice row lies over the town's footer: its buttons stay hidden.
+    m_FooterCover = UILayer::CreateFooterCover(kDimmerOpacity);
+    m_FooterCover->setOpacity(0);
+    m_FooterCover->runAction(FadeTo::create(0.3f, 255));
+    addChild(m_FooterCover, kZDimmer);
 
     // 3. The frightened debtor. On squarer screens the portrait shrinks with
     // the aspect and rises almost as far as the band below it, so the face
@@ -460,6 +464,7 @@ void ThreatenEvent::buttonYesCallback(Ref*) {
     m_Collected = true;
     removeAllChildren();
     m_Dimmer = m_Portrait = m_NamePlate = m_SuccessBanner = nullptr;
+    m_FooterCover = nullptr;
     m_PulseWave = nullptr;
     m_TextWindow = nullptr;
     m_ChoiceMenu = nullptr;
@@ -472,6 +477,7 @@ void ThreatenEvent::buttonYesCallback(Ref*) {
     auto* dimmer = CreateModalBackdrop();
     dimmer->setOpacity(kCollectedDimmerOpacity);
     addChild(dimmer, kZDimmer);
+    addChild(UILayer::CreateFooterCover(kCollectedDimmerOpacity), kZDimmer);
 
     // 3. The button back to the streets.
     auto* back =
