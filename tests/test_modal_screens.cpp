@@ -352,6 +352,10 @@ TEST_P(TownModalTest, CollectionButtonsStayOnScreenAndBackToTheCityDoesNotReachT
     tapWalker(walkerOfSlot(0));
     frames(1);
     ASSERT_NE(dialog(), nullptr);
+    // The 取立チャンス! banner once it waits for the tap, its next mark shown.
+    wait(1.2f);
+    for (int i = 0; i < 60 && !dialog()->GetTapMark()->isVisible(); ++i) frames(1);
+    shoot("collection_banner");
     reachChoice();
     ThreatenEvent* d = dialog();
     ExpectButtonsPlaced(d, "collection dialog");

@@ -46,6 +46,11 @@ constexpr uint8_t kDimmerOpacity = 200;
 constexpr uint8_t kCollectedDimmerOpacity = 128;
 constexpr uint8_t kNamePlateOpacity = 192;
 constexpr float kExcuseTyping = 0.1f;
+// The text window's next mark, at the banner's lower right once the letters
+// are in: the banner waits for a tap as a finished line does.
+const char* kTapMarkImage = "message_next.png";
+const Vec2 kTapMarkPos(270, -32);
+constexpr float kTapMarkBlinkSeconds = 1.0f;
 // The threaten button trembles by up to this many points, every frame.
 constexpr float kTremble = 5.0f;
 constexpr float kTrembleStep = 1.0f / 60.0f;
@@ -169,6 +174,18 @@ bool ThreatenEvent::initWithLoan(int loanMoney, int customerType, UILayer* hud) 
                                            })));
         addChild(letter);
     }
+    m_TapMark = Sprite::create(kTapMarkImage);
+    m_TapMark->setPosition(kTapMarkPos);
+    m_TapMark->setVisible(false);
+    // Shown when the last letter has landed (its delay, then 0.3 s of scaling).
+    const float lastLetterIn = 0.1f * (kChanceLetters - 1) + 0.2f + 0.3f;
+    Sprite* mark = m_TapMark;
+    m_TapMark->runAction(Sequence::create(DelayTime::create(lastLetterIn), CallFunc::create([mark] {
+                                              mark->setVisible(true);
+                                              mark->runAction(
+                                                  RepeatForever::create(Blink::create(kTapMarkBlinkSeconds, 1)));
+                                          })));
+    addChild(m_TapMark);
 
     // 4. Every touch stops here; the first one after the letters opens the dialog.
     auto* barrier = EventListenerTouchOneByOne::create();
@@ -202,6 +219,7 @@ void ThreatenEvent::buildDialog() {
 
     // 1. The intro goes; the edge layers, without the header banner.
     removeAllChildren();
+    m_TapMark = nullptr;
     AdUtils::HideHeaderAd();
     m_TopLayer = Layer::create();
     addChild(m_TopLayer, kZEdgeLayers);
@@ -364,6 +382,7 @@ void ThreatenEvent::refreshAmountLabels() {
 
 void ThreatenEvent::update(float) {
     pollTutorial();
+
     if (m_Phase == PHASE_DIALOG && !m_ChoiceMenu && m_TextWindow && m_TextWindow->isShown) showChoice();
 }
 
