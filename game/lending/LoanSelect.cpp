@@ -154,8 +154,7 @@ bool LoanSelect::initWithHud(UILayer* hud, int type) {
     auto* yes = MenuItemImage::create("loan.png", "loan_tap.png", [this](Ref* s) { buttonYesCallback(s); });
     yes->setPosition(Vec2(-150, 0));
     auto* no = MenuItemSprite::create(Sprite::create("gohome.png"), Sprite::create("gohome_tap.png"),
-                                      CreateDisabledImage("gohome.png"),
-                                      [this](Ref* s) { buttonNoCallback(s); });
+                                      CreateDisabledImage("gohome.png"), [this](Ref* s) { buttonNoCallback(s); });
     no->setPosition(Vec2(150, 0));
     no->setEnabled(TutorialOver());
     m_ButtonMenu = Menu::create({yes, no});

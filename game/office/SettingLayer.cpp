@@ -201,8 +201,8 @@ void SettingLayer::buildSheet() {
     addChild(scrollBar, 1);
     moreBelowMark = Sprite::create(kMoreBelowImage);
     moreBelowMark->setPosition(Vec2(kScrollBarX, -window * 0.5f + kMoreBelowMarkRise));
-    moreBelowMark->runAction(RepeatForever::create(Sequence::create(
-        FadeTo::create(kMarkPulseSeconds, kMarkDimOpacity), FadeTo::create(kMarkPulseSeconds, 255))));
+    moreBelowMark->runAction(RepeatForever::create(
+        Sequence::create(FadeTo::create(kMarkPulseSeconds, kMarkDimOpacity), FadeTo::create(kMarkPulseSeconds, 255))));
     addChild(moreBelowMark, 1);
     scrollView->setScrollCallback([this](ScrollView*) { refreshScrollCue(); });
     refreshScrollCue();
@@ -255,7 +255,7 @@ void SettingLayer::scrollByRows(int rows) {
 
 void SettingLayer::refreshScrollCue() {
     const float window = scrollView->getViewSize().height;
-    const float low = scrollView->minContainerOffset().y;  // the top of the sheet shows
+    const float low = scrollView->minContainerOffset().y;   // the top of the sheet shows
     const float high = scrollView->maxContainerOffset().y;  // its end shows
     const float range = high - low;
     const float sheetHeight = window + std::max(range, 0.0f);
