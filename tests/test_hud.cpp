@@ -3,8 +3,14 @@
 // the office/town switch with its full-screen ad counter.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
 #include "engine/core/clock.h"
 #include "engine/scene/director.h"
+#include "lending/TownScene.h"
 #include "office_fixture.h"
 #include "state/SaveData.h"
 
@@ -117,6 +123,9 @@ TEST_F(HudTest, PublicityExplainsTheWaitAndAPostStartsABurst) {
     hud()->GoPublicityListPushCallback(nullptr);
     EXPECT_TRUE(DesktopActivity::shared().isDialogOpen(DesktopActivity::DialogKind::ServiceChooser));
     run("choose facebook");
+    // The post names the record with the half-width yen sign (U+00A5) the
+    // advertising text is written with, not the full-width ￥ of amounts.
+    EXPECT_NE(calls().find("今までに回収した額は\u00a50："), std::string::npos) << calls();
     run("post success");
     // The office takes the five visitors on its next frame and announces the first.
     frames(1);
@@ -157,4 +166,77 @@ TEST_F(HudTest, EverySeventhSwitchShowsTheFullScreenAd) {
     // Spot 1 is the scene-switch spot.
     EXPECT_EQ(CountCalls(calls(), "{\"name\":\"show\",\"args\":[\"602125\"]"), ads);
     EXPECT_GE(ads, 2);
+}
+
+// On every screen from 4:3 to 19.5:9 the header's pictures reach from the
+// header bar up to the screen's top edge and the footer's from the screen's
+// bottom edge up to the footer panel, in the office and in the town: no
+// empty band shows above the header or between the footer and the banner.
+TEST_F(HudTest, HeaderAndFooterReachTheScreenEdgesOnEveryAspect) {
+    struct Span {
+        float y0, y1;
+    };
+    // The vertical span (centred points) of a node drawn across the whole width, if it is.
+    auto fullWidthSpan = [](bf::Node* n, Span* out) {
+        const bf::Size s = n->getContentSize();
+        const bf::Vec2 a = bf::Director::shared().worldToCentred(n->convertToWorldSpace(bf::Vec2(0, 0)));
+        const bf::Vec2 b = bf::Director::shared().worldToCentred(n->convertToWorldSpace(bf::Vec2(s.width, s.height)));
+        const float half = bf::Director::shared().getVisibleSize().width * 0.5f;
+        if (std::min(a.x, b.x) > -half + 0.5f || std::max(a.x, b.x) < half - 0.5f) return false;
+        *out = {std::min(a.y, b.y), std::max(a.y, b.y)};
+        return true;
+    };
+    // True when the full-width children of `layer` cover [from, to] without a gap.
+    auto covers = [&](bf::Node* layer, float from, float to) {
+        std::vector<Span> spans;
+        for (bf::Node* c : layer->getChildren()) {
+            Span s;
+            if (c->isVisible() && fullWidthSpan(c, &s)) spans.push_back(s);
+        }
+        std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.y0 < b.y0; });
+        float reached = from;
+        for (const Span& s : spans)
+            if (s.y0 <= reached + 0.5f) reached = std::max(reached, s.y1);
+        return reached >= to - 0.5f;
+    };
+    for (int height : {853, 1136, 1386}) {
+        for (const bool town : {false, true}) {
+            SCOPED_TRACE(std::to_string(height) + (town ? " town" : " office"));
+            windowHeight_ = height;
+            enterOffice();
+            if (town) {
+                bf::Director::shared().replaceScene(TownScene::createScene());
+                frames(3);
+            }
+            auto huds = nodesOfType("UILayer");
+            ASSERT_EQ(huds.size(), 1u);
+            auto* hud = static_cast<UILayer*>(huds[0]);
+            const float top = bf::Director::shared().getVisibleSize().height * 0.5f;
+            // From the header bar's lower edge (y 452 on the design) up, and
+            // from the footer panel's upper edge (y -248) down; both layers
+            // move inwards on squarer screens.
+            EXPECT_TRUE(covers(hud->GetTopLayer(), 568 - 116 + hud->GetTopLayer()->getPositionY(), top));
+            EXPECT_TRUE(covers(hud->GetBottomLayer(), -top, -248 + hud->GetBottomLayer()->getPositionY()));
+            TearDown();
+            SetUp();
+        }
+    }
+}
+
+// Pictures of the office and the town at 4:3 and 19.5:9 (hud_office_*.png,
+// hud_town_*.png), for review; runs only when BF_SCREENSHOT_DIR is set.
+TEST_F(HudTest, ScreenshotsForReview) {
+    const char* dir = std::getenv("BF_SCREENSHOT_DIR");
+    if (!dir) GTEST_SKIP() << "set BF_SCREENSHOT_DIR to write the pictures";
+    for (const auto& [height, suffix] : {std::pair<int, const char*>(853, "4x3"), {1386, "19_5x9"}}) {
+        windowHeight_ = height;
+        enterOffice(1000000, 10, true);
+        wait(1.0f);
+        run(std::string("screenshot ") + dir + "/hud_office_" + suffix + ".png");
+        bf::Director::shared().replaceScene(TownScene::createScene());
+        wait(1.0f);
+        run(std::string("screenshot ") + dir + "/hud_town_" + suffix + ".png");
+        TearDown();
+        SetUp();
+    }
 }

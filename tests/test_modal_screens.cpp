@@ -6,6 +6,7 @@
 // With BF_SCREENSHOT_DIR set, the 4:3 and 19.5:9 runs write pictures of the
 // three screens there (the `review_screenshots` build target writes them to
 // <build dir>/review-screenshots/).
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "office_fixture.h"
 #include "platform/PlatformSettings.h"
 #include "town_fixture.h"
+#include "ui/PulseWave.h"
 #include "ui/TextWindow.h"
 
 namespace {
@@ -103,6 +105,44 @@ void ExpectButtonsPlaced(bf::Node* screen, const std::string& what) {
     }
 }
 
+// The debtor's face in a portrait picture, from the mouth to the brows, as
+// parts of the picture's height from its bottom edge.
+constexpr float kFaceBottom = 0.48f;
+constexpr float kFaceTop = 0.62f;
+
+// The collection dialog: nothing drawn over the portrait (the name line at
+// the top, the pulse wave on the band, the amount lent) covers the face.
+void ExpectFaceClear(ThreatenEvent* d) {
+    bf::Sprite* portrait = d->GetPortrait();
+    ASSERT_NE(portrait, nullptr);
+    const Box whole = BoxOf(portrait);
+    const float height = whole.y1 - whole.y0;
+    const Box face{whole.x0, whole.y0 + height * kFaceBottom, whole.x1, whole.y0 + height * kFaceTop};
+    const std::string faceText = " covers the face (" + std::to_string(face.y0) + " - " + std::to_string(face.y1) + ")";
+    std::string name = Singleton<DebtorData>::GetInstance()->personalData[d->GetCustomerType()].name;
+    name.erase(std::remove(name.begin(), name.end(), '\n'), name.end());
+    int labels = 0;
+    std::vector<bf::Node*> stack{d};
+    while (!stack.empty()) {
+        bf::Node* n = stack.back();
+        stack.pop_back();
+        if (auto* label = dynamic_cast<bf::Label*>(n)) {
+            const std::string& text = label->getString();
+            if (text.find("貸出中") != std::string::npos || text.find("がしぶっていやがる") != std::string::npos ||
+                text == name) {
+                ++labels;
+                const Box b = BoxOf(label);
+                EXPECT_FALSE(b.overlaps(face)) << text << " (" << b.y0 << " - " << b.y1 << ")" << faceText;
+            }
+        }
+        for (bf::Node* c : n->getChildren()) stack.push_back(c);
+    }
+    EXPECT_EQ(labels, 3) << "the two name lines and the amount lent";
+    // The wave is a line along the band at the wave's own height.
+    const float wave = bf::Director::shared().worldToCentred(d->GetPulseWave()->convertToWorldSpace(bf::Vec2(0, 0))).y;
+    EXPECT_TRUE(wave < face.y0 || wave > face.y1) << "the pulse wave at " << wave << faceText;
+}
+
 // The HUD buttons that lie under a centred point.
 int HudButtonsAt(UILayer* hud, bf::Vec2 centred) {
     int n = 0;
@@ -110,6 +150,31 @@ int HudButtonsAt(UILayer* hud, bf::Vec2 centred) {
     for (bf::MenuItem* item : ItemsOf(hud))
         if (item->hitTest(world)) ++n;
     return n;
+}
+
+// The screen's buttons hide what lies under them: an opaque cover lies over
+// the HUD's whole footer panel (so its buttons neither show through a button
+// of the screen nor peek out under the row), and a disabled button is drawn
+// opaque in grey.
+void ExpectFooterHidden(bf::Node* screen, bf::Node* cover, UILayer* hud, const std::string& what) {
+    ASSERT_NE(cover, nullptr) << what;
+    EXPECT_EQ(cover->getDisplayedOpacity(), 255) << what;
+    ASSERT_FALSE(cover->getChildren().empty()) << what;
+    const Box covered = BoxOf(cover->getChildren()[0]);
+    for (bf::MenuItem* item : ItemsOf(hud->GetBottomLayer())) {
+        const Box b = BoxOf(item);
+        EXPECT_TRUE(b.x0 >= covered.x0 - 0.5f && b.x1 <= covered.x1 + 0.5f && b.y0 >= covered.y0 - 0.5f &&
+                    b.y1 <= covered.y1 + 0.5f)
+            << what << ": a HUD button at (" << b.x0 << ", " << b.y0 << ") - (" << b.x1 << ", " << b.y1
+            << ") outside the cover (" << covered.x0 << ", " << covered.y0 << ") - (" << covered.x1 << ", "
+            << covered.y1 << ")";
+    }
+    for (bf::MenuItem* item : ItemsOf(screen)) {
+        auto* sprite = dynamic_cast<bf::MenuItemSprite*>(item);
+        if (!sprite || item->isEnabled() || !sprite->getDisabledImage()) continue;
+        EXPECT_EQ(sprite->getDisabledImage()->getDisplayedOpacity(), 255) << what << ": a see-through disabled button";
+        EXPECT_LT(sprite->getDisabledImage()->getDisplayedColor().r, 255) << what << ": a disabled button not greyed";
+    }
 }
 
 std::string TapAt(bf::Vec2 p) { return "tap " + std::to_string(p.x) + " " + std::to_string(p.y); }
@@ -161,6 +226,18 @@ protected:
         if (ShotsDir() && ShotSize(GetParam()))
             run(std::string("screenshot ") + ShotsDir() + "/" + name + "_" + GetParam().name + ".png");
     }
+    // Frame by frame for `seconds`: no button of `screen` that can be seen
+    // (its opacity above 0) reaches into the footer banner, while it rises too.
+    void expectRiseClearOfBanner(bf::Node* screen, float seconds) {
+        const float bannerTop =
+            -bf::Director::shared().getVisibleSize().height * 0.5f + PlatformSettings::kFooterBannerHeight;
+        for (int frame = 0; frame < int(seconds * 60); ++frame) {
+            for (bf::MenuItem* item : ItemsOf(screen))
+                if (item->getDisplayedOpacity() > 0)
+                    EXPECT_GE(BoxOf(item).y0, bannerTop - 0.5f) << "frame " << frame << ": a button under the banner";
+            frames(1);
+        }
+    }
     // A quick second tap on the point of a closing button: nothing under the
     // closed screen reacts; once the tap is over the HUD works again.
     void expectSecondTapInert(bf::Vec2 closePoint) {
@@ -186,6 +263,7 @@ TEST_P(OfficeModalTest, LoanOfferButtonsStayOnScreenAndItsCloseTapDoesNotReachTh
     wait(1.0f);
     ASSERT_TRUE(loan->isButtonsRevealed());
     ExpectButtonsPlaced(loan, "loan offer");
+    ExpectFooterHidden(loan, loan->GetFooterCover(), hud(), "loan offer");
     shoot("loan_offer");
 
     // 帰らせる is the right one of the pair.
@@ -227,7 +305,7 @@ TEST_P(OfficeModalTest, YakuzaCloseStaysOnScreenAndItsCloseTapDoesNotReachTheHud
     frames(2);
     Gang* g = gang();
     ASSERT_NE(g, nullptr) << tree();
-    wait(1.5f);
+    expectRiseClearOfBanner(g, 1.5f);
     ExpectButtonsPlaced(g, "yakuza visit");
     shoot("yakuza");
     wait(3.0f);
@@ -274,9 +352,17 @@ TEST_P(TownModalTest, CollectionButtonsStayOnScreenAndBackToTheCityDoesNotReachT
     tapWalker(walkerOfSlot(0));
     frames(1);
     ASSERT_NE(dialog(), nullptr);
+    // The 取立チャンス! banner once it waits for the tap, its next mark shown.
+    wait(1.2f);
+    for (int i = 0; i < 60 && !dialog()->GetTapMark()->isVisible(); ++i) frames(1);
+    shoot("collection_banner");
     reachChoice();
     ThreatenEvent* d = dialog();
     ExpectButtonsPlaced(d, "collection dialog");
+    ExpectFaceClear(d);
+    // During the lesson 回収する waits, greyed.
+    ASSERT_FALSE(d->GetCollectItem()->isEnabled());
+    ExpectFooterHidden(d, d->GetFooterCover(), hud(), "collection dialog");
     threaten();
     threaten();
     ExpectButtonsPlaced(d, "collection dialog after two threats");

@@ -231,6 +231,8 @@ TEST_F(SessionTest, LifecycleCommandsCallTheHooksOnce) {
     EXPECT_NE(dumped.find("\"type\":\"MenuItemLabel\""), std::string::npos);
     EXPECT_NE(dumped.find("\"text\":\"押す\""), std::string::npos);
     EXPECT_NE(dumped.find("\"enabled\":true"), std::string::npos);
+    // Each node says where its middle is on screen, for a tap at it.
+    EXPECT_NE(dumped.find("\"centre\":["), std::string::npos);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "engine/audio/audio.h"
 #include "engine/automation/inspect.h"
+#include "engine/automation/node_search.h"
 #include "engine/core/image.h"
 #include "engine/core/json.h"
 #include "engine/render/renderer.h"
@@ -30,6 +31,8 @@ std::string DumpNode(Node* n) {
     s += ",\"z\":" + std::to_string(n->getLocalZOrder());
     s += ",\"pos\":" + JsonVec(n->getPosition());
     s += ",\"world\":" + JsonVec(d.worldToCentred(n->convertToWorldSpace(n->getAnchorPointInPoints())));
+    // The middle of the node's box on screen: where a tap at it lands.
+    s += ",\"centre\":" + JsonVec(CentreOf(n));
     s += ",\"size\":" + JsonVec(Vec2(n->getContentSize().width, n->getContentSize().height));
     s += ",\"scale\":" + JsonVec(Vec2(n->getScaleX(), n->getScaleY()));
     s += ",\"rotation\":" + JsonNumber(n->getRotation());
@@ -129,6 +132,7 @@ std::string DumpStatsJson() {
     s += ",\"screenPixels\":" + JsonNumber(r.screenPixels);
     s += ",\"overdraw\":" + JsonNumber(r.pixels / screen);
     s += ",\"blendedOverdraw\":" + JsonNumber(r.blendedPixels / screen);
+    s += ",\"dimmersTakenIn\":" + std::to_string(r.dimmersTakenIn);
     s += std::string(",\"drawing\":") + (d.isDrawing() ? "true" : "false");
     return s + "}";
 }

@@ -25,6 +25,7 @@
 #include "state/SaveData.h"
 #include "state/SoundManager.h"
 #include "story/TutorialLayer.h"
+#include "ui/BackKey.h"
 #include "ui/EventListenerGesture.h"
 #include "ui/ScreenAspect.h"
 #include "ui/UILayer.h"
@@ -213,6 +214,8 @@ bool CustomerListLayer::initWithHud(UILayer* h) {
         if (key == KeyCode::PageBack) arrowLeftButtonCallback();
     };
     EventDispatcher::shared().addEventListenerWithSceneGraphPriority(keys, input);
+    // Back is the close button (inert while the album's explanation shows).
+    CloseOnBackKey(this, [this] { closeButtonCallback(); });
 
     Director::shared().setDepthTest(true);
     hud->addChild(this, kZProfile);

@@ -16,6 +16,7 @@
 #include "state/DebtorData.h"
 #include "state/MapData.h"
 #include "state/SoundManager.h"
+#include "ui/BackKey.h"
 #include "ui/ScreenAspect.h"
 
 using namespace bf;
@@ -114,6 +115,7 @@ bool CustomerProfileLayer::initWithType(CustomerListLayer* a, int t) {
     barrier->onTouchBegan = [](Touch*, Event*) { return true; };
     barrier->onTouchEnded = [](Touch*, Event*) {};
     EventDispatcher::shared().addEventListenerWithSceneGraphPriority(barrier, this);
+    CloseOnBackKey(this, [this] { closeButtonCallback(); });
     if (album && album->getBackdrop()) album->getBackdrop()->runAction(FadeTo::create(kDimSeconds, 0));
 
     MakeProfile();

@@ -12,6 +12,7 @@
 #include "state/Common.h"
 #include "state/Models.h"
 #include "state/SoundManager.h"
+#include "ui/BackKey.h"
 #include "ui/CustomButton.h"
 #include "ui/ModalBackdrop.h"
 #include "ui/ScreenAspect.h"
@@ -64,6 +65,7 @@ bool EscapeCity::init() {
     listener->onTouchBegan = [](Touch*, Event*) { return true; };
     listener->onTouchEnded = [this](Touch*, Event*) { buttonBackCityCallback(nullptr); };
     EventDispatcher::shared().addEventListenerWithSceneGraphPriority(listener, this);
+    CloseOnBackKey(this, [this] { buttonBackCityCallback(nullptr); });
 
     PlaySE(SE_THREAT_ESCAPE);
     return true;

@@ -125,9 +125,11 @@ bool Gang::initWithHud(UILayer* hud) {
     // Its row follows the aspect like the loan offer's (ButtonRowY), so it is
     // placed on the screen itself rather than on the bottom layer.
     m_CloseMenu = Menu::create({close});
-    m_CloseMenu->setPosition(Vec2(0, -650));
-    m_CloseMenu->runAction(Ease::create(
-        EaseKind::Out, MoveTo::create(0.8f, Vec2(0, ButtonRowY(kButtonRowY, kButtonRowHalfHeight))), 0.4f));
+    m_CloseMenu->setPosition(Vec2(0, 0));
+    RiseAboveFooterBanner(
+        m_CloseMenu, kButtonRowHalfHeight,
+        Ease::create(EaseKind::Out, MoveTo::create(0.8f, Vec2(0, ButtonRowY(kButtonRowY, kButtonRowHalfHeight))),
+                     0.4f));
     addChild(m_CloseMenu, 1);
 
     // Who comes and what he takes.

@@ -5,9 +5,12 @@
 #include "lending/ThreatenEvent.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "engine/render/sprite.h"
+#include "engine/render/sprite_frame.h"
 #include "engine/scene/action.h"
 #include "engine/scene/director.h"
 #include "engine/scene/events.h"
@@ -24,6 +27,7 @@
 #include "state/SaveData.h"
 #include "state/SoundManager.h"
 #include "story/TutorialLayer.h"
+#include "ui/DisabledLook.h"
 #include "ui/LabelFit.h"
 #include "ui/ModalBackdrop.h"
 #include "ui/PulseWave.h"
@@ -44,8 +48,12 @@ constexpr int kChanceLetters = 7;
 constexpr uint8_t kDimmerOpacity = 200;
 constexpr uint8_t kCollectedDimmerOpacity = 128;
 constexpr uint8_t kNamePlateOpacity = 192;
-constexpr uint8_t kDisabledOpacity = 128;
 constexpr float kExcuseTyping = 0.1f;
+// The text window's next mark, at the banner's lower right once the letters
+// are in: the banner waits for a tap as a finished line does.
+const char* kTapMarkImage = "message_next.png";
+const Vec2 kTapMarkPos(270, -32);
+constexpr float kTapMarkBlinkSeconds = 1.0f;
 // The threaten button trembles by up to this many points, every frame.
 constexpr float kTremble = 5.0f;
 constexpr float kTrembleStep = 1.0f / 60.0f;
@@ -58,11 +66,28 @@ constexpr int kShakeRate = 30;
 constexpr float kButtonRowY = -340;
 constexpr float kChoiceHalfHeight = 75 + kTremble;
 constexpr float kBackCityHalfHeight = 50;
+// The portrait's centre on the design, and the part of the band's rise the
+// portrait follows on squarer screens (a little less, for the name line).
+constexpr float kPortraitY = 105;
+constexpr float kPortraitRiseShare = 0.9f;
 // The dark plate the two button pictures hold for the amount, in the item's
 // points (x from its left edge), and the room kept inside it.
 constexpr float kAmountPlateLeft = 14;
 constexpr float kAmountPlateRight = 266;
 constexpr float kAmountPlatePadding = 6;
+
+// The dialog's small pictures, packed into one texture.
+const char* const kPackedPictures[] = {
+    "threaten_event_name_bg.png",
+    "loan_event_text_bg.png",
+    "message_next.png",
+    "message_next_tap.png",
+    "money_bg.png",
+    "collect.png",
+    "collect_tap.png",
+    "threaten.png",
+    "threaten_tap.png",
+};
 
 // Z-orders in the dialog.
 constexpr int kZDimmer = 0;
@@ -79,11 +104,10 @@ Label* MakeLabel(const std::string& text, const char* font, float size) {
     return Label::createWithTTF(text, font, size, Size(0, 0), TextHAlignment::Center, TextVAlignment::Center);
 }
 
-// A menu item of normal / pressed images, disabled = the normal one at half opacity.
+// A menu item of normal / pressed images, disabled = the normal one greyed.
 MenuItemSprite* MakeItem(const std::string& normal, const std::string& pressed, MenuItem::Callback cb) {
-    auto* disabled = Sprite::create(normal);
-    disabled->setOpacity(kDisabledOpacity);
-    return MenuItemSprite::create(Sprite::create(normal), Sprite::create(pressed), disabled, std::move(cb));
+    return MenuItemSprite::create(Sprite::create(normal), Sprite::create(pressed), CreateDisabledImage(normal),
+                                  std::move(cb));
 }
 
 std::string Yen(long long v) { return "￥" + Utils()->toStringWithAddComma(v); }
@@ -166,6 +190,18 @@ bool ThreatenEvent::initWithLoan(int loanMoney, int customerType, UILayer* hud) 
                                            })));
         addChild(letter);
     }
+    m_TapMark = Sprite::create(kTapMarkImage);
+    m_TapMark->setPosition(kTapMarkPos);
+    m_TapMark->setVisible(false);
+    // Shown when the last letter has landed (its delay, then 0.3 s of scaling).
+    const float lastLetterIn = 0.1f * (kChanceLetters - 1) + 0.2f + 0.3f;
+    Sprite* mark = m_TapMark;
+    m_TapMark->runAction(Sequence::create(DelayTime::create(lastLetterIn), CallFunc::create([mark] {
+                                              mark->setVisible(true);
+                                              mark->runAction(
+                                                  RepeatForever::create(Blink::create(kTapMarkBlinkSeconds, 1)));
+                                          })));
+    addChild(m_TapMark);
 
     // 4. Every touch stops here; the first one after the letters opens the dialog.
     auto* barrier = EventListenerTouchOneByOne::create();
@@ -197,8 +233,15 @@ void ThreatenEvent::buildDialog() {
     const DebtorData::DEBTOR_PERSONAL_DATA& d = Debtors()->personalData[m_CustomerType];
     Common* common = Utils();
 
+    // 0. The dialog's pictures share one texture, so those drawn one after
+    // another take one draw call (loaded on their own should packing fail).
+    SpriteFrameCache& frames = SpriteFrameCache::shared();
+    if (!frames.packedFrame(kPackedPictures[0]))
+        frames.addImagesAsOneTexture(std::vector<std::string>(std::begin(kPackedPictures), std::end(kPackedPictures)));
+
     // 1. The intro goes; the edge layers, without the header banner.
     removeAllChildren();
+    m_TapMark = nullptr;
     AdUtils::HideHeaderAd();
     m_TopLayer = Layer::create();
     addChild(m_TopLayer, kZEdgeLayers);
@@ -209,16 +252,25 @@ void ThreatenEvent::buildDialog() {
     m_Dimmer = CreateModalBackdrop();
     m_Dimmer->runAction(FadeTo::create(0.3f, kDimmerOpacity));
     addChild(m_Dimmer, kZDimmer);
+    // The choice row lies over the town's footer: its buttons stay hidden.
+    m_FooterCover = UILayer::CreateFooterCover(kDimmerOpacity);
+    m_FooterCover->setOpacity(0);
+    m_FooterCover->runAction(FadeTo::create(0.3f, 255));
+    addChild(m_FooterCover, kZDimmer);
 
-    // 3. The frightened debtor.
+    // 3. The frightened debtor. On squarer screens the portrait shrinks with
+    // the aspect and rises almost as far as the band below it, so the face
+    // stays between the band and the name line at the top.
+    const float raise = ButtonRowRaise(kButtonRowY, kChoiceHalfHeight);
+    const float portraitY = kPortraitY + raise * kPortraitRiseShare;
     m_Portrait = Sprite::create("real_" + d.key + "_fear.png");
-    m_Portrait->setPosition(Vec2(400, 105));
+    m_Portrait->setScale(ScreenAspectRatio());
+    m_Portrait->setPosition(Vec2(400, portraitY));
     m_Portrait->setOpacity(0);
-    m_Portrait->runAction(Spawn::create(FadeTo::create(0.6f, 255), MoveTo::create(0.6f, Vec2(0, 105))));
+    m_Portrait->runAction(Spawn::create(FadeTo::create(0.6f, 255), MoveTo::create(0.6f, Vec2(0, portraitY))));
     addChild(m_Portrait);
 
     // 4-5. Name plate band with the pulse wave on it.
-    const float raise = ButtonRowRaise(kButtonRowY, kChoiceHalfHeight);
     m_NamePlate = Sprite::create("threaten_event_name_bg.png");
     m_NamePlate->setPosition(Vec2(0, 30 + raise));
     m_NamePlate->setOpacity(0);
@@ -300,7 +352,8 @@ void ThreatenEvent::showChoice() {
     addChild(m_ChoiceMenu, kZChoice);
 
     // 2. The buttons rise from below.
-    m_ChoiceMenu->runAction(
+    RiseAboveFooterBanner(
+        m_ChoiceMenu, kChoiceHalfHeight,
         Ease::create(EaseKind::In, MoveTo::create(0.3f, Vec2(0, ButtonRowY(kButtonRowY, kChoiceHalfHeight))), 0.3f));
 
     // 3. Showing the choice counts as one more threat.
@@ -351,6 +404,7 @@ void ThreatenEvent::refreshAmountLabels() {
 
 void ThreatenEvent::update(float) {
     pollTutorial();
+
     if (m_Phase == PHASE_DIALOG && !m_ChoiceMenu && m_TextWindow && m_TextWindow->isShown) showChoice();
 }
 
@@ -393,7 +447,8 @@ void ThreatenEvent::buttonNoCallback(Ref*) {
     }
 
     m_Portrait->setTexture("real_" + d.key + "_sad.png");
-    m_Portrait->runAction(Sequence::create(ScaleTo::create(0.2f, 1.2f), ScaleTo::create(0.5f, 1.0f)));
+    const float scale = ScreenAspectRatio();
+    m_Portrait->runAction(Sequence::create(ScaleTo::create(0.2f, 1.2f * scale), ScaleTo::create(0.5f, scale)));
     m_TextWindow->SetNextText(d.threatenedText);
 
     if (m_PulseWave && m_PulseWave->GetMode() < WAVE_MODE_PANIC) {
@@ -449,7 +504,9 @@ void ThreatenEvent::buttonYesCallback(Ref*) {
     Utils()->getRandom(0.0f, 1.0f);
     m_Collected = true;
     removeAllChildren();
-    m_Dimmer = m_Portrait = m_NamePlate = m_SuccessBanner = nullptr;
+    m_Dimmer = nullptr;
+    m_Portrait = m_NamePlate = m_SuccessBanner = nullptr;
+    m_FooterCover = nullptr;
     m_PulseWave = nullptr;
     m_TextWindow = nullptr;
     m_ChoiceMenu = nullptr;
@@ -462,6 +519,7 @@ void ThreatenEvent::buttonYesCallback(Ref*) {
     auto* dimmer = CreateModalBackdrop();
     dimmer->setOpacity(kCollectedDimmerOpacity);
     addChild(dimmer, kZDimmer);
+    addChild(UILayer::CreateFooterCover(kCollectedDimmerOpacity), kZDimmer);
 
     // 3. The button back to the streets.
     auto* back =

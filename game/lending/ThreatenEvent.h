@@ -80,11 +80,17 @@ public:
     int GetCustomerType() const { return m_CustomerType; }
     bool isCollected() const { return m_Collected; }
     PulseWave* GetPulseWave() const { return m_PulseWave; }
+    bf::Sprite* GetPortrait() const { return m_Portrait; }
+    bf::Sprite* GetNamePlate() const { return m_NamePlate; }
     bf::Label* GetThreatenLabel() const { return m_ThreatenLabel; }
     bf::Label* GetCollectLabel() const { return m_CollectLabel; }
     bf::MenuItemSprite* GetThreatenItem() const { return m_ThreatenItem; }
     bf::MenuItemSprite* GetCollectItem() const { return m_CollectItem; }
     TextWindow* GetTextWindow() const { return m_TextWindow; }
+    // The blinking next mark on the banner that asks for the tap (phase 1).
+    bf::Sprite* GetTapMark() const { return m_TapMark; }
+    // The opaque cover over the HUD's footer while the dialog is up.
+    bf::Node* GetFooterCover() const { return m_FooterCover; }
 
 protected:
     ThreatenEvent() = default;
@@ -111,7 +117,9 @@ private:
     int m_ThreatCount = 0;
     int m_Phase = PHASE_INTRO;
     bool m_Collected = false;
-    bf::Sprite* m_Dimmer = nullptr;
+    bf::Dimmer* m_Dimmer = nullptr;
+    bf::Node* m_FooterCover = nullptr;
+    bf::Sprite* m_TapMark = nullptr;
     bf::Sprite* m_Portrait = nullptr;
     bf::Sprite* m_NamePlate = nullptr;
     PulseWave* m_PulseWave = nullptr;

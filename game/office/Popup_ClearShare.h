@@ -33,7 +33,7 @@ public:
     static std::string PostTextFor(int index);
 
     void positivePushCalback(bf::Ref* sender);
-    void negativePushCallback(bf::Ref* sender);
+    void negativePushCallback(bf::Ref* sender) override;
 
     // The activity's answers (service codes 1 Twitter, 2 Facebook, 4 LINE).
     static void selectServiceCalllback(const int& service);

@@ -17,7 +17,7 @@ public:
     const char* typeName() const override { return "Popup_Review"; }
 
     void positivePushCalback(bf::Ref* sender);
-    void negativePushCallback(bf::Ref* sender);
+    void negativePushCallback(bf::Ref* sender) override;
 
 private:
     Popup_Review() = default;

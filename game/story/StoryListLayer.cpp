@@ -14,6 +14,8 @@
 #include "state/SaveData.h"
 #include "state/SoundManager.h"
 #include "story/StoryScene.h"
+#include "ui/BackKey.h"
+#include "ui/DisabledLook.h"
 #include "ui/GameScenes.h"
 #include "ui/ModalBackdrop.h"
 
@@ -74,11 +76,12 @@ bool StoryListLayer::init() {
     chosenChapter = 0;
 
     // An opaque backdrop that takes every touch, so the sheet below stays still.
-    Sprite* backdrop = CreateModalBackdrop();
+    Dimmer* backdrop = CreateModalBackdrop();
     backdrop->setColor(kBackdropColor);
     backdrop->setOpacity(255);
     addChild(backdrop, 0);
     SwallowTouchesUnder(this);
+    CloseOnBackKey(this, [this] { closeButtonCallback(); });
 
     pageView = PageView::create();
     pageView->setTouchEnabled(true);
@@ -105,11 +108,9 @@ bool StoryListLayer::init() {
     titleLabel->setPosition(kTitlePos);
     addChild(titleLabel, 0);
 
-    Sprite* watchDisabled = Sprite::create("button_positive.png");
-    watchDisabled->setOpacity(kDisabledOpacity);
     watchButton =
         MenuItemSprite::create(Sprite::create("button_positive.png"), Sprite::create("button_positive_tap.png"),
-                               watchDisabled, [this](Ref*) { positivePushCalback(); });
+                               CreateDisabledImage("button_positive.png"), [this](Ref*) { positivePushCalback(); });
     watchLabel = Label::createWithTTF("このストーリーを見る", kFontBold, kFontSize);
     watchLabel->setTextColor(Color4B(255, 200, 255, 255));
     watchLabel->enableOutline(Color4B(255, 100, 255, 255));

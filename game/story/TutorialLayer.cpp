@@ -11,6 +11,7 @@
 #include "engine/scene/action.h"
 #include "engine/scene/director.h"
 #include "engine/scene/events.h"
+#include "engine/store/store.h"
 #include "engine/text/label.h"
 #include "state/DebtorData.h"
 #include "state/GameLook.h"
@@ -255,6 +256,14 @@ int TutorialLayer::TakeVisitorRequest() {
 void TutorialLayer::VisitorClosed(int amount, int customerType) {
     // A visitor asking more than the player holds is not lent.
     if (hud && amount > 0 && amount <= hud->GetFunds()) {
+        // One commit, as the office's loans: statistics, totals, slot, count, money.
+        bf::Store::Transaction action;
+        DebtorData::DEBTOR_PERSONAL_DATA& d = Debtors()->personalData[customerType];
+        d.appearCount = std::min(d.appearCount + 1, DebtorData::kStatisticCap);
+        d.totalLoan = int(std::min<long long>((long long)d.totalLoan + amount, DebtorData::kStatisticCap));
+        Debtors()->UpdateDebtorPersonalData(customerType);
+        Save()->AddTotalLoanMoney(amount);
+        Save()->AddTotalLoanNum(1);
         hud->MakeLoanLabel(hud->GetLoan() + 1);
         hud->FinishReturnMoneyAnime();
         hud->MakeMoneyLabel(hud->GetFunds() - amount);

@@ -24,6 +24,7 @@
 #include "story/TutorialLayer.h"
 #include "territory/MapContents.h"
 #include "territory/Popup_MapBuy.h"
+#include "ui/BackKey.h"
 #include "ui/GameScenes.h"
 #include "ui/ModalBackdrop.h"
 #include "ui/ScreenAspect.h"
@@ -126,6 +127,11 @@ bool MapListLayer::initWithParent(Node* parent, UILayer* hud) {
     parent->addChild(m_Backdrop, kZBackdrop);
     m_Backdrop->runAction(FadeTo::create(kBackdropFade, kBackdropOpacity));
     SwallowTouchesUnder(this);
+    // Back is the close button; under the list's explanation overlay the
+    // button cannot be reached, and Back does nothing either.
+    CloseOnBackKey(this, [this] {
+        if (!m_TutorialLayer) closeButtonCallback(m_CloseButton);
+    });
 
     m_OwnedCount = 0;
     while (m_OwnedCount < kMapAreaCount && Map()->GetMapLevel(m_OwnedCount) != 0) ++m_OwnedCount;
@@ -201,6 +207,7 @@ void MapListLayer::buildHeaderAndFooter() {
     const Vec2 headerPos(0, s_ViewHeight * 0.5f + headerSize.height * 0.5f + kHeaderGap);
     header->setPosition(headerPos);
     addChild(header);
+    m_Header = header;
 
     Label* title = WhiteLabel("シマ一覧", 32);
     title->setPosition(headerPos + Vec2(0, 20));

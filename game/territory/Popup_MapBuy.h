@@ -32,7 +32,7 @@ public:
     // The confirm button: checkBuyMapCallback(1) and the button sound.
     void positivePushCalback(bf::Ref* sender);
     // The cancel button: closes with `accepted` false.
-    void negativePushCallback(bf::Ref* sender);
+    void negativePushCallback(bf::Ref* sender) override;
     // Closes the latest pop-up as confirmed when answer >= 1.
     static void checkBuyMapCallback(int answer);
 

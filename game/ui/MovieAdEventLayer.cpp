@@ -14,6 +14,7 @@
 #include "state/MapData.h"
 #include "state/SaveData.h"
 #include "state/SoundManager.h"
+#include "ui/BackKey.h"
 #include "ui/ModalBackdrop.h"
 #include "ui/ScreenAspect.h"
 #include "ui/TextWindow.h"
@@ -85,10 +86,11 @@ bool MovieAdEventLayer::initWithKind(int kind) {
     collectOffer = kind;
 
     // The darkened screen, which takes every touch.
-    Sprite* backdrop = CreateModalBackdrop();
+    Dimmer* backdrop = CreateModalBackdrop();
     backdrop->runAction(FadeTo::create(kBackdropFadeSeconds, kBackdropOpacity));
     addChild(backdrop, 0);
     SwallowTouchesUnder(backdrop);
+    CloseOnBackKey(this, [this] { buttonNoCallback(nullptr); });
 
     auto* cancel = MenuItemImage::create("button_cancel.png", "button_cancel_tap.png",
                                          [this](Ref* sender) { buttonNoCallback(sender); });
@@ -99,7 +101,8 @@ bool MovieAdEventLayer::initWithKind(int kind) {
     watchButton->setEnabled(Singleton<SaveData>::GetInstance()->GetTutorialType() == TUTORIAL_FINISHED);
     // On a squarer screen the buttons stop above the footer banner and the
     // secretary and her window move up with them.
-    raise = ButtonRowRaise(kMenuShown.y, cancel->getContentSize().height * 0.5f);
+    rowHalfHeight = cancel->getContentSize().height * 0.5f;
+    raise = ButtonRowRaise(kMenuShown.y, rowHalfHeight);
     buttonMenu = Menu::create({cancel, watchButton});
     buttonMenu->setPosition(kMenuStart);
     addChild(buttonMenu, 2);
@@ -127,7 +130,8 @@ void MovieAdEventLayer::showOffer() {
     // An offer cancelled while the secretary was still coming stays cancelled.
     if (finished) return;
     offerShown = true;
-    buttonMenu->runAction(
+    RiseAboveFooterBanner(
+        buttonMenu, rowHalfHeight,
         Ease::create(EaseKind::Out, MoveTo::create(kMenuRiseSeconds, kMenuShown + Vec2(0, raise)), kMenuRiseRate));
     if (collectOffer != 0) {
         reward = kRewardCollectAll;

@@ -64,8 +64,9 @@ private:
     // Ends the offer with `result`; false (and nothing changes) when it is over already.
     bool finish(int result);
 
-    int moneyAmount = 0;  // what a money offer pays, fixed when built
-    float raise = 0;      // how far the screen's parts sit above their design places
+    int moneyAmount = 0;      // what a money offer pays, fixed when built
+    float raise = 0;          // how far the screen's parts sit above their design places
+    float rowHalfHeight = 0;  // half the height of the button row
     bool offerShown = false;
     bool waitingForVideo = false;
     std::string secretaryPicture;

@@ -6,6 +6,7 @@
 #include "engine/render/sprite.h"
 #include "engine/scene/action.h"
 #include "engine/scene/events.h"
+#include "ui/BackKey.h"
 #include "ui/ModalBackdrop.h"
 
 using namespace bf;
@@ -33,10 +34,13 @@ bool Popup::init() {
         Spawn::create(Ease::create(EaseKind::ExponentialIn, ScaleTo::create(0.5f, 1.0f)), FadeTo::create(0.5f, 255)));
 
     SwallowTouchesUnder(this);
+    CloseOnBackKey(this, [this] { negativePushCallback(nullptr); });
     return true;
 }
 
 void Popup::FinishClose(float) { finished = true; }
+
+void Popup::negativePushCallback(Ref*) { Close(false); }
 
 void Popup::Close(bool positive, float delay) {
     if (closing) return;

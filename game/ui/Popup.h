@@ -1,6 +1,7 @@
 // Popup.h - base of the modal pop-ups: a darkening veil, a content layer with
 // the pop-up picture that zooms in, a barrier that swallows touches, and the
-// finished/accepted flags the owner polls before removing it.
+// finished/accepted flags the owner polls before removing it. The back key
+// gives the pop-up's negative answer, as its cancel button does.
 #pragma once
 
 #include "engine/scene/node.h"
@@ -19,6 +20,9 @@ public:
     bool init() override;
     // Marks the closing animation as over; scheduled by the closing code.
     void FinishClose(float dt);
+    // The negative answer (the cancel button's handler, also run by the back
+    // key): closes with accepted false. Subclasses add their sound and checks.
+    virtual void negativePushCallback(bf::Ref* sender);
 
     bool finished = false;  // the owner may remove the pop-up now
     bool accepted = false;  // the player chose the positive answer
@@ -32,7 +36,7 @@ protected:
     // Only the first call acts.
     void Close(bool positive, float delay = 0.3f);
 
-    bf::Sprite* veil = nullptr;
+    bf::Dimmer* veil = nullptr;
     CustomLayer* content = nullptr;
 
 private:

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "engine/scene/action.h"
 #include "engine/scene/director.h"
 
 namespace {
@@ -32,6 +33,13 @@ float ButtonRowY(float designY, float halfHeight) {
 }
 
 float ButtonRowRaise(float designY, float halfHeight) { return ButtonRowY(designY, halfHeight) - designY; }
+
+void RiseAboveFooterBanner(bf::Node* row, float halfHeight, bf::FiniteTimeAction* move) {
+    const float visibleBottom = -bf::Director::shared().getVisibleSize().height * 0.5f;
+    row->setPositionY(visibleBottom + kFooterBannerSpace + halfHeight);
+    row->setOpacity(0);
+    row->runAction(bf::Spawn::create(move, bf::FadeIn::create(move->getDuration())));
+}
 
 ScreenFit FitAboveFooterBanner(float designTop, float designBottom) {
     ScreenFit fit;

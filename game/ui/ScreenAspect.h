@@ -6,8 +6,9 @@
 #pragma once
 
 namespace bf {
+class FiniteTimeAction;
 class Node;
-}
+}  // namespace bf
 
 // (window height / window width) / (design height / design width), clamped
 // to [0, 1].
@@ -31,6 +32,11 @@ float ButtonRowY(float designY, float halfHeight);
 // taller screens). The middle of a modal screen (its text window and what
 // goes with it) moves up by as much, so the row never covers the text.
 float ButtonRowRaise(float designY, float halfHeight);
+// Starts `row`, a row of buttons `halfHeight` points below and above its
+// centre, rising into place with `move` (a move to its row, eased as the
+// screen likes): the row starts with its lower edge on the footer banner's top
+// and fades in over the move, so no button ever passes under the banner.
+void RiseAboveFooterBanner(bf::Node* row, float halfHeight, bf::FiniteTimeAction* move);
 // How a column of content drawn from `designTop` down to `designBottom`
 // (centred points of the 640 x 1136 design) fits this screen: scaled by
 // `scale` (at most 1) about the centre and then moved up by `offsetY`, it

@@ -6,7 +6,9 @@
 #include <algorithm>
 
 #include "engine/core/clock.h"
+#include "engine/core/design_size.h"
 #include "engine/render/sprite.h"
+#include "engine/render/sprite_frame.h"
 #include "engine/scene/action.h"
 #include "engine/scene/director.h"
 #include "engine/store/store.h"
@@ -42,6 +44,26 @@ const long long kTargetMoney[kMapAreaCount] = {1500000, 5000000, 15000000, 50000
 // Lower edge of the footer panel, from the centre: 100 points above the
 // screen's lower edge, the room of the footer banner ad.
 constexpr float kFooterBottom = -468.0f;
+// Upper edge of the header bar ("head_bg.png", 116 high at y 510).
+constexpr float kHeaderTop = bf::kDesignHeight * 0.5f;
+// On screens taller than the design the bar and the panel reach on to the
+// screen's edges in the colours of their outer edges (head_bg.png's top row,
+// footer_bg.png's bottom row), so no empty band shows above the header or
+// between the footer and the banner. Half the design height covers every
+// aspect up to 2.75 : 1.
+const Color4B kHeaderEdgeColor(0x22, 0x2c, 0x48, 255);
+const Color4B kFooterEdgeColor(0x0b, 0x0f, 0x1a, 255);
+constexpr float kEdgeFillHeight = bf::kDesignHeight * 0.5f;
+// The fills touch the bar and the panel without covering them: drawn first,
+// they leave the HUD's pictures one run of the same texture.
+constexpr int kZEdgeFill = -1;
+
+// A fill of `color` the width of the design, from `y` up (upwards) or down.
+LayerColor* EdgeFill(Color4B color, float y, bool upwards) {
+    LayerColor* fill = LayerColor::create(color, kDesignWidth, kEdgeFillHeight);
+    fill->setPosition(Vec2(-kDesignWidth * 0.5f, upwards ? y : y - kEdgeFillHeight));
+    return fill;
+}
 
 // Link posted after the Twitter advertising text.
 const char* kAdvertiseVideoUrl = "https://www.example.com/brassfern/movie/";
@@ -120,10 +142,22 @@ void UILayer::onEnter() {
     _mine = this;
 }
 
+// The town's HUD pictures, drawn one after another, share one texture (one
+// draw call); should packing fail, each is loaded on its own.
+static void PackTownHudPictures() {
+    SpriteFrameCache& frames = SpriteFrameCache::shared();
+    if (frames.packedFrame("head_bg.png")) return;
+    frames.addImagesAsOneTexture({"head_bg.png", "footer_bg.png", "town_ui_bg.png", "back_office.png",
+                                  "back_office_tap.png", "town_list2.png", "town_list2_tap.png", "boost.png",
+                                  "boost_tap.png", "badge.png"});
+}
+
 void UILayer::buildHeader() {
+    if (m_UIType == UI_TYPE_TOWN) PackTownHudPictures();
     auto* head = Sprite::create("head_bg.png");
     head->setPosition(Vec2(0, 510));
     m_TopLayer->addChild(head);
+    m_TopLayer->addChild(EdgeFill(kHeaderEdgeColor, kHeaderTop, true), kZEdgeFill);
 
     auto* areaBg = Sprite::create("town_ui_bg.png");
     areaBg->setPosition(Vec2(-235, 510));
@@ -178,11 +212,26 @@ MenuItemImage* UILayer::addFooterButton(const std::string& normal, const std::st
     return item;
 }
 
+Node* UILayer::CreateFooterCover(uint8_t dimmerOpacity) {
+    Node* cover = Node::create();
+    cover->setCascadeOpacityEnabled(true);
+    auto* panel = Sprite::create("footer_bg.png");
+    panel->setAnchorPoint(Vec2(0.5f, 0.0f));
+    panel->setPosition(Vec2(0, kFooterBottom));
+    // The share of the panel's colour the dimmer lets through.
+    const uint8_t through = uint8_t(255 - dimmerOpacity);
+    panel->setColor(Color3B(through, through, through));
+    cover->addChild(panel);
+    PlaceEdgeLayers(nullptr, cover);
+    return cover;
+}
+
 void UILayer::buildOfficeFooter() {
     auto* footer = Sprite::create("footer_bg.png");
     footer->setAnchorPoint(Vec2(0.5f, 0.0f));
     footer->setPosition(Vec2(0, kFooterBottom));
     m_BottomLayer->addChild(footer);
+    m_BottomLayer->addChild(EdgeFill(kFooterEdgeColor, kFooterBottom, false), kZEdgeFill);
 
     MenuItemImage* town =
         addFooterButton("go_town.png", "go_town_tap.png", Vec2(0, -370), 1, &UILayer::GoTownPushCallback);
@@ -225,6 +274,7 @@ void UILayer::buildTownFooter() {
     footer->setAnchorPoint(Vec2(0.5f, 0.0f));
     footer->setPosition(Vec2(0, kFooterBottom));
     m_BottomLayer->addChild(footer);
+    m_BottomLayer->addChild(EdgeFill(kFooterEdgeColor, kFooterBottom, false), kZEdgeFill);
 
     m_SceneSwitchButton =
         addFooterButton("back_office.png", "back_office_tap.png", Vec2(0, -390), 1, &UILayer::BackOfficePushCallback);

@@ -1,0 +1,174 @@
+#!/usr/bin/python3
+# brassbot.py - plays brassfern from a fresh data folder, headlessly, and
+# writes a balance report.
+#
+#   tools/bot/brassbot.py --exe build-test/brassfern --out bot-report \
+#       [--strategy cautious,greedy,investor] [--seed 1] [--budget ending|short]
+#
+# Each strategy plays its own game in its own process, in parallel. A run
+# stops at its budget: "short" is a new game through the tutorial and the
+# purchase of the second territory, "ending" the whole game to the ending.
+# A run that makes no visible progress for --stall game seconds stops with
+# status 2 and leaves a screenshot, the tree and store dumps and its last
+# inputs in OUT/stuck-STRATEGY/. The report (report.md and PNG charts) is
+# written to OUT when every run has ended.
+
+import argparse
+import concurrent.futures
+import json
+import os
+import random
+import shutil
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import journal as journal_mod  # noqa: E402
+import player as player_mod  # noqa: E402
+import report  # noqa: E402
+import strategies  # noqa: E402
+from session import GameExited, Session  # noqa: E402
+
+DEFAULT_CLOCK = 1767225600  # 2026-01-01 00:00 UTC: a day starts with the run
+STORE_SAMPLE_SECONDS = 20.0  # game seconds between two store samples
+DEFAULT_STALL_SECONDS = 900.0  # longer than any repayment clock (480 s)
+DEFAULT_MAX_GAME_HOURS = 48.0
+
+
+def progress_mark(p):
+    """What a player would call progress: the money shown, their loans, something done."""
+    v = p.view
+    if v is None:
+        return None
+    money = [n.text for n in v.nodes if n.type == "Label" and n.text.endswith("円") and n.under("UILayer")]
+    done = sum(1 for e in p.journal.events if e["kind"] != "alert")
+    return (tuple(money[:1]), len(p.loans), done, len(p.journal.milestones))
+
+
+def budget_reached(budget, j):
+    if budget == "short":
+        return "tutorial finished" in j.milestones and "territory 1 池袋" in j.milestones
+    return "ending" in j.milestones
+
+
+def play_one(exe, out, name, seed, clock, budget, stall, max_hours, no_draw):
+    run_dir = os.path.join(out, "runs", name)
+    data = os.path.join(run_dir, "data")
+    shutil.rmtree(run_dir, ignore_errors=True)
+    os.makedirs(data)
+    j = journal_mod.Journal(name, seed)
+    s = Session(exe, data, seed, clock, no_draw=no_draw, log_path=os.path.join(run_dir, "game.log"))
+    p = player_mod.Player(s, strategies.make(name), j, random.Random(seed))
+    if os.environ.get("BRASSBOT_TRACE"):
+        p.trace = open(os.path.join(run_dir, "trace.txt"), "w", buffering=1)
+    last_sample = -1e9
+    mark, mark_time = None, 0.0
+    status = 0
+    try:
+        while True:
+            p.step()
+            now = s.game_seconds
+            if now - last_sample >= STORE_SAMPLE_SECONDS:
+                j.sample(now, s.real_seconds(), s.store())
+                last_sample = now
+                if len(j.money) % 10 == 0:
+                    j.save(os.path.join(run_dir, "journal.json"))  # to follow a long run
+                if budget_reached(budget, j) and not p.view.exists("StoryScene"):
+                    j.result = "reached the %s budget" % budget
+                    break
+            m = progress_mark(p)
+            if m != mark:
+                mark, mark_time = m, now
+            elif now - mark_time > stall:
+                j.result = "stuck"
+                j.note = "no progress for %.0f game seconds" % (now - mark_time)
+                leave_evidence(s, os.path.join(out, "stuck-" + name))
+                status = 2
+                break
+            if now > max_hours * 3600:
+                j.result = "out of time"
+                j.note = "stopped after %.1f game hours" % (now / 3600)
+                leave_evidence(s, os.path.join(out, "stuck-" + name))
+                status = 3
+                break
+        s.wait(2.0)  # a repayment still counting up lands
+        j.sample(s.game_seconds, s.real_seconds(), s.store())
+    except GameExited as e:
+        j.result = "game exited"
+        j.note = str(e)
+        status = 4
+    finally:
+        j.counts["game_seconds"] = round(s.game_seconds, 1)
+        j.counts["real_seconds"] = round(s.real_seconds(), 2)
+        j.counts["no_draw"] = s.no_draw
+        j.save(os.path.join(run_dir, "journal.json"))
+        s.close()
+    return name, status, j.result, j.note
+
+
+def leave_evidence(s, where):
+    os.makedirs(where, exist_ok=True)
+    try:
+        s.screenshot(os.path.join(where, "screen.png"))
+        s.dump_to("tree", os.path.join(where, "tree.json"))
+        s.dump_to("store", os.path.join(where, "store.json"))
+    except GameExited:
+        pass
+    with open(os.path.join(where, "last-inputs.txt"), "w") as f:
+        f.write("\n".join(s.last_inputs) + "\n")
+
+
+def main(argv=None):
+    ap = argparse.ArgumentParser(description="Plays brassfern headlessly and writes a balance report.")
+    ap.add_argument("--exe", default=os.path.join(os.path.dirname(__file__), "..", "..", "build-test", "brassfern"))
+    ap.add_argument("--out", required=True, help="folder for the report, the charts and the runs")
+    ap.add_argument("--strategy", default=",".join(strategies.STRATEGIES),
+                    help="comma-separated: " + ", ".join(strategies.STRATEGIES))
+    ap.add_argument("--seed", type=int, default=1)
+    ap.add_argument("--clock", type=int, default=DEFAULT_CLOCK, help="epoch seconds at the start")
+    ap.add_argument("--budget", choices=["short", "ending"], default="ending")
+    ap.add_argument("--stall", type=float, default=DEFAULT_STALL_SECONDS,
+                    help="game seconds without progress that make a run stuck")
+    ap.add_argument("--max-game-hours", type=float, default=DEFAULT_MAX_GAME_HOURS)
+    ap.add_argument("--draw", action="store_true", help="draw every frame (slower; default: without drawing)")
+    ap.add_argument("--jobs", type=int, default=3)
+    ap.add_argument("--report-only", action="store_true",
+                    help="write the report again from the journals in OUT/runs without playing")
+    args = ap.parse_args(argv)
+
+    names = [n.strip() for n in args.strategy.split(",") if n.strip()]
+    for n in names:
+        if n not in strategies.STRATEGIES:
+            ap.error("unknown strategy %r (known: %s)" % (n, ", ".join(strategies.STRATEGIES)))
+    exe = os.path.abspath(args.exe)
+    if not os.access(exe, os.X_OK):
+        ap.error("no game at %s (build first: ./test or cmake --build build-test)" % exe)
+    os.makedirs(args.out, exist_ok=True)
+
+    started = time.monotonic()
+    results = []
+    if args.report_only:
+        names = [n for n in names if os.path.exists(os.path.join(args.out, "runs", n, "journal.json"))]
+    with concurrent.futures.ProcessPoolExecutor(max_workers=max(1, args.jobs)) as pool:
+        futures = [] if args.report_only else [pool.submit(play_one, exe, args.out, n, args.seed, args.clock, args.budget, args.stall,
+                               args.max_game_hours, not args.draw) for n in names]
+        for f in concurrent.futures.as_completed(futures):
+            name, status, result, note = f.result()
+            results.append((name, status))
+            print("%-9s %s%s" % (name, result, " (" + note + ")" if note else ""), flush=True)
+
+    journals = []
+    for n in names:
+        with open(os.path.join(args.out, "runs", n, "journal.json"), encoding="utf-8") as f:
+            journals.append(json.load(f))
+    problems = report.write(args.out, journals, args.budget, time.monotonic() - started)
+    for p in problems:
+        print("report: " + p, file=sys.stderr)
+    print("report: " + os.path.join(args.out, "report.md"))
+    worst = max([s for _, s in results] + [1 if problems else 0])
+    return worst
+
+
+if __name__ == "__main__":
+    sys.exit(main())
