@@ -181,6 +181,30 @@ TEST_F(SessionTest, MalformedLinesAreErrorsWithAMessage) {
     EXPECT_NE(testing::internal::GetCapturedStderr().find("s.txt:2:"), std::string::npos);
 }
 
+TEST_F(SessionTest, CommandsThatCannotDoTheirWorkFailWithTheirMessage) {
+    struct Case {
+        const char* line;
+        const char* message;  // a part of the error
+    };
+    const Case cases[] = {
+        {"dump store /no/such/folder/store.json", "cannot write '/no/such/folder/store.json'"},
+        {"set K float 1e39", "fits a float"},
+        {"set K float -1e39", "fits a float"},
+        {"clock 9223372036854775807", "after 9999-12-31"},
+        {"clock +1e300", "would pass 9999-12-31"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(run(c.line, &error)) << c.line;
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.line << ": " << error;
+    }
+    // A script stops at such a line, with a non-zero status.
+    std::istringstream script("frames 1\ndump tree /no/such/folder/tree.json\nframes 1\n");
+    testing::internal::CaptureStderr();
+    EXPECT_NE(session->runScript(script, "s.txt"), 0);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("s.txt:2: dump: cannot write"), std::string::npos);
+}
+
 TEST_F(SessionTest, TapTextReachesTheButtonAndNamesCandidatesWhenItCannot) {
     ASSERT_TRUE(run("frames 2"));
     std::string error;

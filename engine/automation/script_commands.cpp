@@ -2,6 +2,7 @@
 // error messages are part of the automation contract.
 #include "engine/automation/script_commands.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 
@@ -21,6 +22,9 @@ namespace {
 constexpr int64_t kMaxFrames = 10000000;
 constexpr double kMaxWaitSeconds = 1e6;
 constexpr double kFramesPerSecond = 60.0;
+// The latest time the clock may be set or moved to (9999-12-31 23:59:59 UTC):
+// every time the game computes from it still fits its 64-bit seconds.
+constexpr int64_t kLatestClock = 253402300799LL;
 
 // Reads "CMD X Y" into *p.
 bool Point(const std::vector<std::string>& w, Vec2* p, std::string* error) {
@@ -45,11 +49,19 @@ bool Clock(const ScriptLine& line, std::string* error) {
             *error = "clock wants +SECONDS";
             return false;
         }
+        if (double(clock::now()) + s > double(kLatestClock)) {
+            *error = "clock: +SECONDS would pass 9999-12-31, which the clock refuses";
+            return false;
+        }
         clock::advance(s);
     } else {
         int64_t e = 0;
         if (!ParseInt64(w[1], &e) || e < 0) {
             *error = "clock wants EPOCH seconds";
+            return false;
+        }
+        if (e > kLatestClock) {
+            *error = "clock: EPOCH after 9999-12-31 (" + std::to_string(kLatestClock) + ") is refused";
             return false;
         }
         clock::set(e);
@@ -118,8 +130,8 @@ bool Set(const ScriptLine& line, std::string* error) {
         st.setInt(key, int(v));
     } else if (kind == "float") {
         double v = 0;
-        if (!ParseDouble(value, &v)) {
-            *error = "set: float wants a number";
+        if (!ParseDouble(value, &v) || std::fabs(v) > double(FLT_MAX)) {
+            *error = "set: float wants a number that fits a float";
             return false;
         }
         st.setFloat(key, float(v));
@@ -140,21 +152,13 @@ bool Dump(Session& session, const ScriptLine& line, std::string* error) {
         return false;
     }
     const std::string file = w.size() == 3 ? w[2] : "";
-    if (w[1] == "tree")
-        session.writeDump(session.dumpTree(), file);
-    else if (w[1] == "store")
-        session.writeDump(session.dumpStore(), file);
-    else if (w[1] == "calls")
-        session.writeDump(session.app().automationCallLog(), file);
-    else if (w[1] == "audio")
-        session.writeDump(session.dumpAudio(), file);
-    else if (w[1] == "stats")
-        session.writeDump(session.dumpStats(), file);
-    else {
-        *error = "dump wants tree|store|calls|audio|stats";
-        return false;
-    }
-    return true;
+    if (w[1] == "tree") return session.writeDump(session.dumpTree(), file, error);
+    if (w[1] == "store") return session.writeDump(session.dumpStore(), file, error);
+    if (w[1] == "calls") return session.writeDump(session.app().automationCallLog(), file, error);
+    if (w[1] == "audio") return session.writeDump(session.dumpAudio(), file, error);
+    if (w[1] == "stats") return session.writeDump(session.dumpStats(), file, error);
+    *error = "dump wants tree|store|calls|audio|stats";
+    return false;
 }
 
 // A row for a command that takes no argument.

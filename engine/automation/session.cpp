@@ -379,13 +379,19 @@ int Session::runScript(std::istream& in, const std::string& name) {
     return RunScript(commands_, in, name, [this] { return running_ && !g_stopSignal; });
 }
 
-void Session::writeDump(const std::string& json, const std::string& file) {
+bool Session::writeDump(const std::string& json, const std::string& file, std::string* error) {
     if (file.empty()) {
         dumpSink_(json);
-        return;
+        return true;
     }
     std::ofstream out(file);
     out << json << "\n";
+    out.close();
+    if (!out) {
+        *error = "dump: cannot write '" + file + "'";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace bf

@@ -79,8 +79,9 @@ public:
     int runScript(std::istream& in, const std::string& name);
     // Where `dump` writes when no file is given (standard output by default).
     void setDumpSink(std::function<void(const std::string&)> sink) { dumpSink_ = std::move(sink); }
-    // Writes one dump to `file`, or to the dump sink when `file` is empty.
-    void writeDump(const std::string& json, const std::string& file);
+    // Writes one dump to `file`, or to the dump sink when `file` is empty;
+    // false with a message when the file cannot be written.
+    bool writeDump(const std::string& json, const std::string& file, std::string* error);
 
     // --- reading what the player sees (dumps.h, node_search.h) --------------
     std::string dumpTree() { return DumpTreeJson(); }
