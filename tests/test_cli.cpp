@@ -113,3 +113,28 @@ TEST_F(Cli, ScreenshotAndTreeOfTheRealGame) {
 }
 
 }  // namespace
+
+// The two orders that used to crash, as whole runs: the exit status tells a
+// clean end from a crash at exit (and, in a sanitizer build, from a write
+// into freed memory).
+TEST_F(Cli, QuittingDuringTheFlipAndADialogOnTheLeavingTownEndCleanly) {
+    const std::string debtors =
+        "set KEY_TUTORIAL_STATE int 10\nset KEY_MONEY_ABOVE int 10\nset KEY_MONEY_BELOW int 0\n"
+        "set KEY_MAP_LEVEL0 int 1\nset KEY_LOAN_BELOW int 2\n"
+        "set KEY_BORROWD_TIME0 int 1799990000\nset KEY_BORROWD_MONEY0 int 50000\nset KEY_BORROWD_TYPE0 int 1\n"
+        "set KEY_BORROWD_TIME1 int 1799999000\nset KEY_BORROWD_MONEY1 int 30000\nset KEY_BORROWD_TYPE1 int 2\n"
+        "restart hard\nwait 12\n";
+    // The end of the script a third of the way into the flip to the town.
+    Result quit = RunGame(headless(), debtors + "tap 0 -370\nframes 10\n");
+    EXPECT_EQ(quit.status, 0) << quit.out;
+    EXPECT_EQ(quit.out.find("outlive"), std::string::npos) << quit.out;
+    // The office button let go and, in the same frame, a debtor who refuses
+    // (seed 5) touched: his dialog opens on the leaving town; then a relaunch.
+    Result dialog = RunGame(headless(),
+                            debtors +
+                                "tap 0 -370\nframes 90\nclock +600\nframes 5\nseed 5\npress 0 -390\n"
+                                "frames 1\nrelease 0 -390\ntap-node TownHuman 0\nframes 10\nrestart\n"
+                                "frames 60\ntap 0 -370\nframes 60\n");
+    EXPECT_EQ(dialog.status, 0) << dialog.out;
+    EXPECT_EQ(dialog.out.find("outlive"), std::string::npos) << dialog.out;
+}
