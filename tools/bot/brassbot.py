@@ -20,6 +20,7 @@ import os
 import random
 import shutil
 import sys
+import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -34,6 +35,7 @@ DEFAULT_CLOCK = 1767225600  # 2026-01-01 00:00 UTC: a day starts with the run
 STORE_SAMPLE_SECONDS = 20.0  # game seconds between two store samples
 DEFAULT_STALL_SECONDS = 900.0  # longer than any repayment clock (480 s)
 DEFAULT_MAX_GAME_HOURS = 48.0
+MEMORY_FOLDER = "/dev/shm"
 
 
 def progress_mark(p):
@@ -52,11 +54,22 @@ def budget_reached(budget, j):
     return "ending" in j.milestones
 
 
-def play_one(exe, out, name, seed, clock, budget, stall, max_hours, no_draw):
-    run_dir = os.path.join(out, "runs", name)
+def play_data_folder(run_dir, on_disk):
+    """Where the game keeps its save while it plays: in memory when the machine has
+    a memory file system, so that the store's syncs to disk (one per player action)
+    do not set the pace; the folder is copied to OUT/runs/STRATEGY/data afterwards."""
+    if not on_disk and os.path.isdir(MEMORY_FOLDER) and os.access(MEMORY_FOLDER, os.W_OK):
+        return tempfile.mkdtemp(prefix="brassbot-", dir=MEMORY_FOLDER)
     data = os.path.join(run_dir, "data")
-    shutil.rmtree(run_dir, ignore_errors=True)
     os.makedirs(data)
+    return data
+
+
+def play_one(exe, out, name, seed, clock, budget, stall, max_hours, no_draw, data_on_disk=False):
+    run_dir = os.path.join(out, "runs", name)
+    shutil.rmtree(run_dir, ignore_errors=True)
+    os.makedirs(run_dir)
+    data = play_data_folder(run_dir, data_on_disk)
     j = journal_mod.Journal(name, seed)
     s = Session(exe, data, seed, clock, no_draw=no_draw, log_path=os.path.join(run_dir, "game.log"))
     p = player_mod.Player(s, strategies.make(name), j, random.Random(seed))
@@ -104,6 +117,9 @@ def play_one(exe, out, name, seed, clock, budget, stall, max_hours, no_draw):
         j.counts["no_draw"] = s.no_draw
         j.save(os.path.join(run_dir, "journal.json"))
         s.close()
+        if data != os.path.join(run_dir, "data"):
+            shutil.copytree(data, os.path.join(run_dir, "data"))
+            shutil.rmtree(data, ignore_errors=True)
     return name, status, j.result, j.note
 
 
@@ -132,6 +148,8 @@ def main(argv=None):
                     help="game seconds without progress that make a run stuck")
     ap.add_argument("--max-game-hours", type=float, default=DEFAULT_MAX_GAME_HOURS)
     ap.add_argument("--draw", action="store_true", help="draw every frame (slower; default: without drawing)")
+    ap.add_argument("--data-on-disk", action="store_true",
+                    help="keep the save in OUT/runs/STRATEGY/data while playing (default: in memory, copied there)")
     ap.add_argument("--jobs", type=int, default=3)
     ap.add_argument("--report-only", action="store_true",
                     help="write the report again from the journals in OUT/runs without playing")
@@ -152,7 +170,7 @@ def main(argv=None):
         names = [n for n in names if os.path.exists(os.path.join(args.out, "runs", n, "journal.json"))]
     with concurrent.futures.ProcessPoolExecutor(max_workers=max(1, args.jobs)) as pool:
         futures = [] if args.report_only else [pool.submit(play_one, exe, args.out, n, args.seed, args.clock, args.budget, args.stall,
-                               args.max_game_hours, not args.draw) for n in names]
+                               args.max_game_hours, not args.draw, args.data_on_disk) for n in names]
         for f in concurrent.futures.as_completed(futures):
             name, status, result, note = f.result()
             results.append((name, status))

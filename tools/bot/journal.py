@@ -132,8 +132,9 @@ class Journal:
                 "final_store": self.final_store, "result": self.result, "note": self.note}
 
     def save(self, path):
+        text = json.dumps(self.to_json(), ensure_ascii=False, indent=1)
         with open(path, "w", encoding="utf-8") as f:
-            json.dump(self.to_json(), f, ensure_ascii=False, indent=1)
+            f.write(text)
 
 
 def territory_price(index):

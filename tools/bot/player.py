@@ -60,7 +60,7 @@ class Player:
             self.s.frames(1)  # a look always costs the player a moment
 
     def look(self):
-        v = self.view = View(self.s.tree())
+        v = self.view = View(self.s.view())
         self.journal.saw(v, self.s.game_seconds)
         if self.holding and not v.exists("StoryScene"):
             self.s.release(*self.holding)
@@ -153,7 +153,7 @@ class Player:
                 before = self.threat_labels(v)
                 self.tap(threaten)
                 self.s.wait(0.3)
-                after = View(self.s.tree())
+                after = View(self.s.view())
                 if after.has("EscapeCity") or self.threat_labels(after) != before:
                     self.threats += 1
                     self.journal.event(self.s.game_seconds, "threat", count=self.threats,
@@ -209,7 +209,7 @@ class Player:
         home = v.button("gohome.png", under="LoanSelect")
         if loan and abs(loan.centre[1] - BUTTON_HOME_Y) < 30 and not self.offer_decided:
             self.s.wait(0.7)  # let the buttons settle
-            v = self.view = View(self.s.tree())
+            v = self.view = View(self.s.view())
             loan = v.button("loan.png", under="LoanSelect")
             home = v.button("gohome.png", under="LoanSelect")
             if not loan:
@@ -223,7 +223,7 @@ class Player:
             self.offer_decided = True
             self.tap(loan if lend else home)
             self.s.wait(0.3)
-            if not View(self.s.tree()).button("close.png", under="LoanSelect"):
+            if not View(self.s.view()).button("close.png", under="LoanSelect"):
                 self.offer_decided = False  # the tap did not take: look again
                 return True
             if lend:
@@ -346,7 +346,7 @@ class Player:
                 self.s.wait(0.5)
                 return True
         self.s.wait(0.5)
-        v = self.view = View(self.s.tree())
+        v = self.view = View(self.s.view())
         funds = self.list_funds(v)
         panels = self.panels(v)
         owned = [p for p in panels if p["level"] > 0]
@@ -357,7 +357,7 @@ class Player:
                 self.returns_tried[p["index"]] = self.s.game_seconds
                 self.tap(p["return"])
                 self.s.wait(1.5)  # the list's funds count up
-                after = self.list_funds(View(self.s.tree()))
+                after = self.list_funds(View(self.s.view()))
                 if funds is not None and after is not None and after > funds:
                     self.journal.daily_return(self.s.game_seconds, p["index"], p["return_amount"])
                 return True
@@ -507,7 +507,7 @@ class Player:
             seen = set(id(n) for n in v.of_type("Label", under="TownScene"))
             self.tap(w)
             self.s.wait(0.1)
-            after = View(self.s.tree())
+            after = View(self.s.view())
             if after.exists("ThreatenEvent"):
                 return True
             if len([n for n in after.nodes if n.type == "TownHuman"]) < len(walkers):
