@@ -73,8 +73,7 @@ bool LabelShowsLetters(Node* label) {
 
 // Appends the shown nodes under `n` (itself first) to `out` as VIEWNODEs.
 // `reached` says a tap on the parent already reaches a touch target.
-void DumpShown(Node* n, int parent, bool reached, const std::vector<Node*>& listeners, std::string* out,
-               int* count) {
+void DumpShown(Node* n, int parent, bool reached, const std::vector<Node*>& listeners, std::string* out, int* count) {
     if (!n->isVisible()) return;
     auto* label = dynamic_cast<Label*>(n);
     if (n->getOpacity() == 0 && !(label && LabelShowsLetters(n))) return;
