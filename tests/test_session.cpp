@@ -9,6 +9,8 @@
 #include "engine/automation/session.h"
 #include "engine/core/application.h"
 #include "engine/core/clock.h"
+#include "engine/render/effects.h"
+#include "engine/render/sprite.h"
 #include "engine/scene/director.h"
 #include "engine/store/store.h"
 #include "engine/text/label.h"
@@ -251,6 +253,9 @@ TEST_F(SessionTest, DumpViewListsOnlyTheShownNodesWithTheirParentsAndWhereATapRe
     typed->setOpacity(0);
     typed->getLetter(0)->setOpacity(255);
     scene->addChild(typed);
+    ProgressTimer* clock = ProgressTimer::create(Sprite::create());
+    clock->setPercentage(37.5f);
+    scene->addChild(clock);
     ASSERT_TRUE(run("frames 1"));
     ASSERT_TRUE(run("dump view"));
     const std::string v = dumped;
@@ -265,6 +270,8 @@ TEST_F(SessionTest, DumpViewListsOnlyTheShownNodesWithTheirParentsAndWhereATapRe
     EXPECT_NE(v.substr(captionStart, caption - captionStart).find("\"touch\":true"), std::string::npos) << v;
     EXPECT_NE(v.find("\"type\":\"MenuItemLabel\""), std::string::npos) << v;
     EXPECT_NE(v.find("\"enabled\":true"), std::string::npos) << v;
+    EXPECT_NE(v.find("\"type\":\"ProgressTimer\""), std::string::npos) << v;
+    EXPECT_NE(v.find("\"percent\":37.5"), std::string::npos) << v;
     // Every class is named, shown or not; the letters are not listed as nodes.
     EXPECT_NE(v.find("\"types\":["), std::string::npos) << v;
     EXPECT_NE(v.find("\"Node\""), std::string::npos) << v;

@@ -12,6 +12,7 @@
 #include "engine/automation/node_search.h"
 #include "engine/core/image.h"
 #include "engine/core/json.h"
+#include "engine/render/effects.h"
 #include "engine/render/renderer.h"
 #include "engine/render/sprite.h"
 #include "engine/scene/director.h"
@@ -91,6 +92,7 @@ void DumpShown(Node* n, int parent, bool reached, const std::vector<Node*>& list
     if (label) *out += ",\"text\":" + JsonString(label->getString());
     if (auto* sp = dynamic_cast<Sprite*>(n)) *out += ",\"image\":" + JsonString(sp->getImageName());
     if (widget) *out += std::string(",\"enabled\":") + (enabled ? "true" : "false");
+    if (auto* timer = dynamic_cast<ProgressTimer*>(n)) *out += ",\"percent\":" + JsonNumber(timer->getPercentage());
     *out += "}";
     if (label) return;  // its letters are its text
     for (Node* c : n->getChildren()) DumpShown(c, index, touch, listeners, out, count);

@@ -20,7 +20,8 @@ std::string DumpTreeJson();
 // fully transparent), each before its children as in DumpTreeJson, and
 // VIEWNODE is {"type","parent" (index in "nodes", -1 at the top),"centre",
 // "size","touch" (a tap there reaches it or its container), "text" (labels),
-// "image" (sprites), "enabled" (widgets)}. A label is listed with its text,
+// "image" (sprites), "enabled" (widgets), "percent" (progress timers, 0-100)}.
+// A label is listed with its text,
 // never its letters; it counts as shown while one of its letters is, even
 // when the label itself is see-through (text typed out letter by letter).
 std::string DumpViewJson();

@@ -296,7 +296,7 @@ std::vector<ScriptCommand> EngineScriptCommands(Session& s) {
          }},
         {"dump", "dump tree|view|store|calls|audio|stats [FILE]",
          "JSON of the scene tree, of only the nodes shown (flat: type, parent, centre, size, touch, text, image, "
-         "enabled), the store, the platform calls, the audio or the renderer's counters of a frame "
+         "enabled, percent), the store, the platform calls, the audio or the renderer's counters of a frame "
          "(draw calls, quads, vertices, pixels filled), to FILE or standard output",
          [session](const ScriptLine& line, std::string* error) { return Dump(*session, line, error); }},
     };

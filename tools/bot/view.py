@@ -10,7 +10,7 @@ import re
 
 
 class Node:
-    __slots__ = ("type", "image", "text", "centre", "size", "enabled", "touch", "path", "parent")
+    __slots__ = ("type", "image", "text", "centre", "size", "enabled", "touch", "percent", "path", "parent")
 
     def __init__(self, raw, parent):
         self.type = raw["type"]
@@ -20,6 +20,7 @@ class Node:
         self.centre = (float(c[0]), float(c[1]))
         self.size = tuple(raw.get("size", [0, 0]))
         self.touch = raw.get("touch", False)
+        self.percent = raw.get("percent")  # how full a progress timer (a repayment clock) is
         self.parent = parent  # the shown node it hangs from
         # A menu item's pictures are its children: they share its state.
         self.enabled = raw.get("enabled", True) and (parent is None or parent.enabled)
