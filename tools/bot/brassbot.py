@@ -44,8 +44,18 @@ def progress_mark(p):
     if v is None:
         return None
     money = [n.text for n in v.nodes if n.type == "Label" and n.text.endswith("円") and n.under("UILayer")]
-    done = sum(1 for e in p.journal.events if e["kind"] != "alert")
+    done = len(p.journal.events) - p.journal.counts.get("alerts", 0)
     return (tuple(money[:1]), len(p.loans), done, len(p.journal.milestones))
+
+
+# Screens in the middle of something the store does not hold whole yet (a
+# loan is counted when its offer closes): a run stops only outside them.
+BUSY_SCREENS = ("StoryScene", "LoanSelect", "Gang", "ThreatenEvent", "Popup_MapBuy", "MovieAdEventLayer",
+                "Secretary", "TransitionScene")
+
+
+def calm(v):
+    return v is not None and not any(v.exists(t) for t in BUSY_SCREENS)
 
 
 def budget_reached(budget, j):
@@ -82,12 +92,12 @@ def play_one(exe, out, name, seed, clock, budget, stall, max_hours, no_draw, dat
         while True:
             p.step()
             now = s.game_seconds
-            if now - last_sample >= STORE_SAMPLE_SECONDS:
+            if now - last_sample >= STORE_SAMPLE_SECONDS or (p.ended and calm(p.view)):
                 j.sample(now, s.real_seconds(), s.store())
                 last_sample = now
                 if len(j.money) % 10 == 0:
                     j.save(os.path.join(run_dir, "journal.json"))  # to follow a long run
-                if budget_reached(budget, j) and not p.view.exists("StoryScene"):
+                if budget_reached(budget, j) and calm(p.view):
                     j.result = "reached the %s budget" % budget
                     break
             m = progress_mark(p)

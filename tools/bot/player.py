@@ -1,14 +1,16 @@
 # player.py - plays the game as a player does: looks at the screen, taps.
 #
-# Every step reads one `dump tree`, works out which screen is in front and
+# Every step reads one `dump view`, works out which screen is in front and
 # does one thing a player would do there: a tap on a visible button, a held
 # finger on a story, a swipe in the territory list, or waiting. Decisions come
-# only from what is drawn (labels, pictures, their places) and from what the
-# player remembers (their own loans); the store is never read here. What the
-# player did and saw goes to the journal (journal.py) for the report.
+# only from what is shown (labels, pictures, their places, clock fills) and
+# from what the player remembers (their own loans); the store is read only
+# for a figure of the report (the absence tribute), never for a decision.
+# What the player did and saw goes to the journal (journal.py) for the report.
 
 import re
 
+from journal import store_money
 from view import View, yen
 
 PC = (0, 35)
@@ -116,6 +118,7 @@ class Player:
             if wanted in labels:
                 if wanted == "OK":
                     self.journal.event(self.s.game_seconds, "alert", text=" / ".join(labels[:2]))
+                    self.journal.count("alerts")
                 if wanted == "投稿する" and self.pending_share is not None:
                     self.journal.event(self.s.game_seconds, "share_reward", amount=self.pending_share)
                     self.pending_share = None
@@ -738,7 +741,8 @@ class Player:
         """The player puts the phone away: the app goes to the background, a day passes
         on the wall clock (only while in the background), the app comes back."""
         self.s.wait(SETTLE_SECONDS)
-        money = self.hud_money(View(self.s.view()))
+        # What the yakuza take is read from the store, for the report alone.
+        money = store_money(self.s.store())
         self.s.service("background")
         self.s.service("clock +%d" % DAY_AWAY_SECONDS)
         self.s.service("foreground")
@@ -749,11 +753,12 @@ class Player:
 
     def back_from_day_away(self, v):
         """The secretary has told what the yakuza took while the phone was away: what
-        left the money shown is the absence tribute."""
+        left the money (in the store: the report's figure, no decision) is the
+        absence tribute."""
         self.s.wait(SETTLE_SECONDS)
-        after = self.hud_money(View(self.s.view()))
+        after = store_money(self.s.store())
         before = self.away["money"]
-        if before is not None and after is not None and after < before:
+        if after < before:
             self.journal.event(self.s.game_seconds, "absence_tribute", amount=before - after,
                                announced=self.away["report"])
         self.away = None

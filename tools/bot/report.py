@@ -23,6 +23,14 @@ STARTING_FUNDS = 1000000
 COLOURS = {"cautious": "#1f77b4", "greedy": "#d62728", "investor": "#2ca02c"}
 
 
+def cores():
+    """The CPU cores this process may run on (e.g. 2 under `taskset -c 0,1`)."""
+    try:
+        return str(len(os.sched_getaffinity(0)))
+    except (AttributeError, OSError):
+        return str(os.cpu_count() or "?")
+
+
 def clock(seconds):
     if seconds is None:
         return "—"
@@ -225,8 +233,14 @@ def write(out, journals, budget, real_seconds):
     L = []
     L.append("# Balance report")
     L.append("")
-    L.append("Budget: **%s**; seed %s; %d strategies played in parallel in %.0f s of real time." %
-             (budget, journals[0]["seed"] if journals else "—", len(journals), real_seconds))
+    played = sum(j["counts"].get("game_seconds", 0) for j in journals)
+    L.append("Budget: **%s**; seed %s; %d strategies played in parallel in %.0f s of real time on %s CPU cores: "
+             "%s of game time in all, %.0f× real time." %
+             (budget, journals[0]["seed"] if journals else "—", len(journals), real_seconds, cores(),
+              clock(played), played / real_seconds if real_seconds else 0))
+    L.append("")
+    L.append("Game time is the time played: frames run at 60 a second. A day away from the phone moves only the "
+             "wall clock and is counted apart (\"days away from the phone\").")
     L.append("")
     L.append("## Runs")
     L.append("")

@@ -4,7 +4,7 @@
 # visitor? threaten this debtor once more? invest in every territory before
 # buying the next? watch the town's collect-from-everyone video? Everything
 # else (collecting, buying when the money is there, daily returns, the
-# office's reward video, a day away from the phone every two hours of play)
+# office's reward video, a day away from the phone every hour and a half of play)
 # every strategy does alike.
 
 
@@ -18,7 +18,7 @@ class Strategy:
     # The town's video that makes every debtor due at once (at most once an hour).
     boosts_town = False
     # Game hours played between two days the phone is left alone (None: never).
-    hours_between_days_away = 2.0
+    hours_between_days_away = 1.5
 
     def lends(self, request, funds):
         return request <= funds

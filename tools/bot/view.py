@@ -10,7 +10,7 @@ import re
 
 
 class Node:
-    __slots__ = ("type", "image", "text", "centre", "size", "enabled", "touch", "percent", "path", "parent")
+    __slots__ = ("type", "image", "text", "centre", "size", "enabled", "touch", "percent", "parent")
 
     def __init__(self, raw, parent):
         self.type = raw["type"]
@@ -24,10 +24,15 @@ class Node:
         self.parent = parent  # the shown node it hangs from
         # A menu item's pictures are its children: they share its state.
         self.enabled = raw.get("enabled", True) and (parent is None or parent.enabled)
-        self.path = () if parent is None else parent.path + (parent.type,)  # class names down to the parent
 
     def under(self, type_name):
-        return type_name in self.path
+        """Whether an ancestor is of class `type_name`."""
+        p = self.parent
+        while p is not None:
+            if p.type == type_name:
+                return True
+            p = p.parent
+        return False
 
     def __repr__(self):
         what = self.image or self.text[:30] or ""
