@@ -22,11 +22,21 @@ struct Rgba {
 };
 
 // Records nodes between beginFrame/endFrame on the full 640 x 1136 view.
-inline void DrawFrame(const std::vector<bf::Node*>& nodes, bf::Color4F clear = bf::Color4F(0, 0, 0, 1)) {
+// With takeInDimmer, a full-screen black dimmer among them is taken into the
+// frame as the director does it.
+inline void DrawFrame(const std::vector<bf::Node*>& nodes, bf::Color4F clear = bf::Color4F(0, 0, 0, 1),
+                      bool takeInDimmer = false) {
     bf::Renderer& r = bf::Renderer::shared();
-    r.beginFrame(kScreenW, kScreenH, bf::Rect(0, 0, kScreenW, kScreenH), bf::Size(kScreenW, kScreenH), clear);
+    bf::Dimmer* veil = takeInDimmer
+        ? bf::Dimmer::findScreenDimmer(nodes.data(), nodes.size(), bf::Rect(0, 0, kScreenW, kScreenH))
+        : nullptr;
+    bf::Dimmer::setTakenIn(veil);
+    r.beginFrame(kScreenW, kScreenH, bf::Rect(0, 0, kScreenW, kScreenH), bf::Size(kScreenW, kScreenH), clear,
+                 veil ? veil->getDisplayedOpacity() : 0);
     for (bf::Node* n : nodes) n->visit(r, bf::Affine::identity());
+    bf::DrawGlobalZNodes(r);
     r.endFrame();
+    bf::Dimmer::setTakenIn(nullptr);
 }
 
 class GLTest : public ::testing::Test {
@@ -54,8 +64,9 @@ protected:
     void TearDown() override { bf::DrainAutoreleasePool(); }
 
     // Draws the nodes and reads the frame back.
-    void render(const std::vector<bf::Node*>& nodes, bf::Color4F clear = bf::Color4F(0, 0, 0, 1)) {
-        DrawFrame(nodes, clear);
+    void render(const std::vector<bf::Node*>& nodes, bf::Color4F clear = bf::Color4F(0, 0, 0, 1),
+                bool takeInDimmer = false) {
+        DrawFrame(nodes, clear, takeInDimmer);
         ASSERT_TRUE(bf::Renderer::shared().readPixels(&frame_, &w_, &h_));
         ASSERT_EQ(w_, kScreenW);
         ASSERT_EQ(h_, kScreenH);

@@ -59,6 +59,9 @@ TEST_F(FrameBudgetTown, SteadyFramesAllocateNothing) {
 class FrameBudgetOffice : public OfficeTest {};
 
 TEST_F(FrameBudgetOffice, ResidentMemoryStaysFlatOverHeadlessFrames) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer keeps freed memory in its quarantine, so resident memory grows by design";
+#endif
     enterOffice(1000000, 10, /*useGL=*/true);
     frames(120);
     const int64_t before = bf_probe::ResidentBytes();

@@ -1,6 +1,7 @@
 // test_label.cpp - TTF labels: line breaking (Japanese, Latin, explicit
 // breaks), line height, alignment, letter sprites and their indices, UTF-8,
-// a missing font, and a headless drawing of outlined text.
+// a missing font, and headless drawings of outlined text (also when a
+// label's glyph images lie on different atlas pages).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +12,7 @@
 #include "engine/core/base.h"
 #include "engine/platform/backend.h"
 #include "engine/render/renderer.h"
+#include "engine/text/font_atlas.h"
 #include "engine/text/label.h"
 
 using namespace bf;
@@ -90,6 +92,90 @@ TEST(Label, ClosingPunctuationDoesNotStartALine) {
     EXPECT_EQ(l->getLetterLine(3), 0);
     EXPECT_EQ(l->getLetterLine(4), 1);
     EXPECT_EQ(l->getLetterLine(5), 1);
+}
+
+// The text of each line after wrapping, from the letters' line numbers.
+std::vector<std::u32string> linesOf(const Label& label, const std::u32string& text) {
+    std::vector<std::u32string> lines(size_t(label.getStringNumLines()));
+    for (size_t i = 0; i < text.size(); ++i) {
+        const int line = label.getLetterLine(int(i));
+        if (line >= 0 && size_t(line) < lines.size() && text[i] != U'\n') lines[size_t(line)] += text[i];
+    }
+    return lines;
+}
+
+std::string utf8(const std::u32string& text) {
+    std::string out;
+    for (char32_t c : text) {
+        if (c < 0x80) {
+            out += char(c);
+        } else if (c < 0x800) {
+            out += char(0xC0 | (c >> 6));
+            out += char(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += char(0xE0 | (c >> 12));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        } else {
+            out += char(0xF0 | (c >> 18));
+            out += char(0x80 | ((c >> 12) & 0x3F));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::string joined(const std::vector<std::u32string>& lines) {
+    std::string out;
+    for (const std::u32string& l : lines) out += "[" + utf8(l) + "]";
+    return out;
+}
+
+TEST(Label, JapaneseLineBreakingKeepsPunctuationBracketsAndNumbersTogether) {
+    ASSERT_TRUE(Label::addFallbackFont(kFallbackFont));  // for ￥ and ¥
+    struct Case {
+        const char32_t* text;
+        const char32_t* fits;  // the box is exactly as wide as this text
+        std::vector<std::u32string> lines;
+    };
+    const Case cases[] = {
+        // Closing punctuation, the prolonged sound mark and small kana stay
+        // with the character before them: that character moves down too.
+        {U"あいうえお。", U"あいうえお", {U"あいうえ", U"お。"}},
+        {U"あいうえ、お", U"あいうえ", {U"あいう", U"え、お"}},
+        {U"あいう「え」", U"あいう「え", {U"あいう", U"「え」"}},
+        {U"あいうえーと", U"あいうえ", {U"あいう", U"えーと"}},
+        {U"あいうえっと", U"あいうえ", {U"あいう", U"えっと"}},
+        {U"アイウエャ", U"アイウエ", {U"アイウ", U"エャ"}},
+        {U"あいう”え", U"あいう", {U"あい", U"う”え"}},
+        {U"あいう！？", U"あいう", {U"あい", U"う！？"}},
+        {U"あいうえ!", U"あいうえ", {U"あいう", U"え!"}},
+        {U"ｱｲｳｴｫ", U"ｱｲｳｴ", {U"ｱｲｳ", U"ｴｫ"}},
+        // Opening brackets and currency signs stay with what follows.
+        {U"あいう「えお」", U"あいう「", {U"あいう", U"「えお」"}},
+        {U"あいう“えお”", U"あいう“", {U"あいう", U"“えお”"}},
+        {U"あいう（え）", U"あいう（", {U"あいう", U"（え）"}},
+        {U"お金￥1,500,000を貸す", U"お金￥1,500,00", {U"お金", U"￥1,500,000を", U"貸す"}},
+        {U"お金¥500です", U"お金¥5", {U"お金", U"¥500", U"です"}},
+        // A number with its separators is one unit.
+        {U"合計１２３４５円", U"合計１２３", {U"合計", U"１２３４５", U"円"}},
+        {U"合計１，５００円", U"合計１，５", {U"合計", U"１，５００", U"円"}},
+        {U"は1,500,000円", U"は1,500,00", {U"は", U"1,500,000", U"円"}},
+        {U"12,345", U"12,3", {U"12,3", U"45"}},
+        // Without any allowed place on the line, the line breaks where it is full.
+        {U"。。。。", U"。。", {U"。。", U"。。"}},
+        {U"１２３４５６", U"１２３", {U"１２３", U"４５６"}},
+        {U"「「「「", U"「", {U"「", U"「", U"「", U"「"}},
+        // Latin still breaks at spaces only.
+        {U"Hello, world!", U"Hello, worl", {U"Hello, ", U"world!"}},
+    };
+    for (const Case& c : cases) {
+        const float width = make(utf8(c.fits), 30)->getContentSize().width + 0.5f;
+        Held l = make(utf8(c.text), 30, Size(width, 0));
+        EXPECT_EQ(joined(linesOf(*l.get(), c.text)), joined(c.lines))
+            << utf8(c.text) << " in the width of " << utf8(c.fits);
+    }
 }
 
 TEST(Label, ExplicitLineBreaksHaveNoLetterButCount) {
@@ -400,4 +486,83 @@ TEST(LabelDrawing, OutlineIsDarkAroundWhiteFillInOneDrawCall) {
             if (!isBackground(p)) ++darkLeft;
         }
     EXPECT_EQ(darkLeft, 0);
+}
+
+namespace {
+
+// Packs large glyphs into the atlas until a page after `page` has begun, so
+// whatever is packed next lands on a later page than `page`.
+void startAtlasPageAfter(int page) {
+    static char32_t next = U'一';
+    font_atlas::Face* face = font_atlas::faceFor(kFont);
+    ASSERT_NE(face, nullptr);
+    for (int i = 0; i < 1000; ++i)
+        if (font_atlas::image(face, 400, next++, 0, 0).page > page) return;
+    FAIL() << "the atlas never began a new page";
+}
+
+}  // namespace
+
+// A label's fill, outline and shadow images are packed when each effect is
+// first laid out; the atlas may begin a new page in between. Whatever pages
+// they land on, the label must look the same as one whose images share a page.
+TEST(LabelDrawing, GlyphsOnSeveralAtlasPagesDrawLikeOnePage) {
+    const int w = 400, h = 100;
+    auto backend = openHeadless(w, h);
+    if (!backend) GTEST_SKIP() << "no offscreen GL here";
+    Renderer::shared().setGLAvailable(true);
+    struct GLOff {
+        ~GLOff() { Renderer::shared().setGLAvailable(false); }
+    } glOff;
+    ASSERT_FLOAT_EQ(Label::getRenderScale(), 1.0f);
+
+    const std::string text = "アキバの地下アイドル";
+    const int outline = 2;
+    // Two more names of the font file: faces are cached by name, so each gets
+    // glyph images of its own, drawn alike.
+    const std::string referenceFont = "/usr/share/fonts/opentype/mplus//Mplus2-Bold.otf";
+    const std::string splitFont = "/usr/share/fonts/opentype/mplus/./Mplus2-Bold.otf";
+    struct Case {
+        const char* what;
+        int size;
+        bool shadow;  // the shadow (else the outline) is packed after the page break
+    };
+    const Case cases[] = {{"outline on a later page than the fill", 30, false},
+                          {"shadow on a later page than fill and outline", 33, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto styled = [&](Label* l) {
+            l->setTextColor(Color4B(255, 255, 255, 255));
+            l->enableOutline(Color4B(0, 0, 0, 255), outline);
+            l->enableShadow(Color4B(200, 30, 30, 255), Size(2, -3), 1);
+        };
+        // The reference: every image packed in one go onto one page.
+        startAtlasPageAfter(font_atlas::pageCount() - 1);
+        RefPtr<Label> reference(Label::createWithTTF(text, referenceFont, float(c.size)));
+        styled(reference.get());
+        Frame want = render(reference.get(), w, h);
+
+        // The same label with the atlas moving to a new page between effects.
+        RefPtr<Label> split(Label::createWithTTF(text, splitFont, float(c.size)));
+        split->setTextColor(Color4B(255, 255, 255, 255));
+        if (c.shadow) split->enableOutline(Color4B(0, 0, 0, 255), outline);
+        startAtlasPageAfter(font_atlas::pageCount() - 1);
+        styled(split.get());
+        Frame got = render(split.get(), w, h);
+        // The premise: the last effect's image is on another page than the fill.
+        font_atlas::Face* face = font_atlas::faceFor(splitFont);
+        const int lastPx = c.shadow ? 1 : 0;  // the shadow's blur
+        ASSERT_NE(font_atlas::image(face, c.size, U'ア', 0, 0).page,
+                  font_atlas::image(face, c.size, U'ア', outline, lastPx).page);
+
+        ASSERT_EQ(got.rgba.size(), want.rgba.size());
+        int differing = 0;
+        for (size_t i = 0; i < got.rgba.size(); i += 4)
+            for (int ch = 0; ch < 3; ++ch)
+                if (std::abs(int(got.rgba[i + size_t(ch)]) - int(want.rgba[i + size_t(ch)])) > 8) {
+                    ++differing;
+                    break;
+                }
+        EXPECT_EQ(differing, 0) << "pixels that differ from the single-page drawing";
+    }
 }

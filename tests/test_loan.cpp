@@ -1,9 +1,12 @@
 // test_loan.cpp - the loan offer: who comes in, how much is asked for, and
 // lending or sending away through the real office.
+#include <algorithm>
 #include <cstdlib>
 #include <set>
 #include <string>
 
+#include "engine/render/renderer.h"
+#include "engine/scene/director.h"
 #include "engine/text/label.h"
 #include "lending/LoanSelect.h"
 #include "office_fixture.h"
@@ -240,4 +243,36 @@ TEST_F(LoanTest, CustomSpriteAttachesPlacesAndRefusesMissingPictures) {
     EXPECT_EQ(placed->getContentSize(), bf::Size(620, 70));
     EXPECT_FLOAT_EQ(placed->getScaleX(), 1.0f);
     EXPECT_EQ(placed->getBaseScale(), bf::Vec2(0.5f, 2.0f));
+}
+
+// The loan offer's veil is taken into the frame: the player sees the same
+// picture (within rounding) and the frame fills a screen less.
+TEST_F(LoanTest, VeilTakenInLeavesTheSamePicture) {
+    enterOffice(1000000, 10, /*useGL=*/true);
+    if (!bf::Renderer::shared().hasGL()) GTEST_SKIP() << "no offscreen GL context here";
+    ASSERT_NE(openOffer(0), nullptr);
+    struct Frame {
+        std::vector<uint8_t> pixels;
+        bf::RenderStats stats;
+    };
+    auto draw = [](bool takeIn) {
+        bf::Director::shared().setTakeInDimmers(takeIn);
+        bf::Director::shared().drawScene();
+        Frame f;
+        int w = 0, h = 0;
+        EXPECT_TRUE(bf::Renderer::shared().readPixels(&f.pixels, &w, &h));
+        f.stats = bf::Renderer::shared().lastFrameStats();
+        return f;
+    };
+    const Frame filled = draw(false);
+    const Frame taken = draw(true);
+    ASSERT_EQ(filled.pixels.size(), taken.pixels.size());
+    EXPECT_EQ(filled.stats.dimmersTakenIn, 0);
+    EXPECT_EQ(taken.stats.dimmersTakenIn, 1);
+    EXPECT_NEAR(filled.stats.pixels - taken.stats.pixels, taken.stats.screenPixels, 2);
+    EXPECT_LE(taken.stats.pixels / taken.stats.screenPixels, 3.0);
+    int worst = 0;
+    for (size_t i = 0; i < filled.pixels.size(); ++i)
+        worst = std::max(worst, std::abs(int(filled.pixels[i]) - int(taken.pixels[i])));
+    EXPECT_LE(worst, 2) << "a channel differs by " << worst;
 }

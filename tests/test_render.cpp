@@ -18,7 +18,10 @@
 #include "engine/platform/backend.h"
 #include "engine/render/renderer.h"
 #include "engine/render/sprite.h"
+#include "engine/render/sprite_frame.h"
 #include "engine/render/texture_cache.h"
+#include "engine/scene/node.h"
+#include "engine/ui/widgets.h"
 #include "gl_fixture.h"
 #include "scratch_dir.h"
 
@@ -522,6 +525,105 @@ TEST_F(RenderGL, OpacityTintAndAdditiveBlending) {
     t->setOpacity(128);
     render({t.get()});
     expectNear(at(320, 568), {128, 128, 128, 255}, 2, "textured, half opacity");
+}
+
+// A full-screen black dimmer taken into the frame leaves the picture it would
+// draw (within rounding) without its fill; one that does not cover the
+// screen, is turned, coloured or hidden in a clip is drawn as it is.
+TEST_F(RenderGL, DimmerTakenInLeavesThePictureItWouldDraw) {
+    WritePicture("dim_glass.png", 1, 1, {{255, 128, 0, 128}});
+    struct Case {
+        const char* what;
+        Size size;
+        float rotation;
+        Color3B color;
+        bool clipped;
+        bool takenIn;
+    };
+    const Case cases[] = {
+        {"covers the screen", Size(kScreenW, kScreenH), 0, Color3B::black(), false, true},
+        {"larger than the screen", Size(kScreenW + 200, kScreenH + 400), 0, Color3B::black(), false, true},
+        {"half the screen", Size(kScreenW, kScreenH / 2), 0, Color3B::black(), false, false},
+        {"turned", Size(kScreenW * 3, kScreenH * 3), 10, Color3B::black(), false, false},
+        {"red", Size(kScreenW, kScreenH), 0, Color3B(255, 0, 0), false, false},
+        {"in a clip", Size(kScreenW, kScreenH), 0, Color3B::black(), true, false},
+    };
+    for (const Case& c : cases) {
+        // The scene: an opaque picture, a translucent one, an additive quad,
+        // then the veil and a half-transparent picture over it.
+        RefPtr<Node> root(Node::create());
+        RefPtr<Sprite> opaque = MakeSprite(QuadPicture(), 400, 320, 500);
+        RefPtr<Sprite> glass = MakeSprite("dim_glass.png", 300, 250, 700);
+        RefPtr<Sprite> glow(Sprite::create());
+        glow->setTextureRect(Rect(0, 0, 200, 200));
+        glow->setColor(Color3B(0, 90, 200));
+        glow->setBlendFunc(BlendFunc::additive());
+        glow->setPosition(420, 420);
+        Dimmer* veil = Dimmer::create(c.size);
+        veil->setPosition(320, 568);
+        veil->setRotation(c.rotation);
+        veil->setColor(c.color);
+        veil->setOpacity(200);
+        RefPtr<Sprite> above = MakeSprite("dim_glass.png", 200, 400, 300);
+        for (Node* n :
+             {static_cast<Node*>(opaque.get()), static_cast<Node*>(glass.get()), static_cast<Node*>(glow.get())})
+            root->addChild(n);
+        if (c.clipped) {
+            auto* clip = Layout::create();
+            clip->setContentSize(Size(kScreenW, kScreenH));
+            clip->setClippingEnabled(true);
+            clip->addChild(veil);
+            root->addChild(clip);
+        } else {
+            root->addChild(veil);
+        }
+        root->addChild(above.get());
+        const Node* const roots[] = {root.get()};
+        EXPECT_EQ(Dimmer::findScreenDimmer(const_cast<Node* const*>(roots), 1, Rect(0, 0, kScreenW, kScreenH)) == veil,
+                  c.takenIn)
+            << c.what;
+
+        const Color4F clear(0.2f, 0.4f, 0.6f, 1);
+        render({root.get()}, clear, false);
+        const std::vector<uint8_t> filled = frame_;
+        const RenderStats plain = Renderer::shared().lastFrameStats();
+        render({root.get()}, clear, true);
+        const RenderStats taken = Renderer::shared().lastFrameStats();
+        EXPECT_EQ(taken.dimmersTakenIn, c.takenIn ? 1 : 0) << c.what;
+        // A screen less, but for the additive quad's cap (200 x 200 points).
+        if (c.takenIn) EXPECT_NEAR(plain.pixels - taken.pixels, plain.screenPixels - 200 * 200, 2) << c.what;
+        int worst = 0;
+        for (size_t i = 0; i < filled.size(); ++i) worst = std::max(worst, std::abs(int(filled[i]) - int(frame_[i])));
+        EXPECT_LE(worst, 2) << c.what << ": a channel differs by " << worst;
+    }
+}
+
+// Pictures packed into one texture, in two rows when one row would be too
+// wide: sprites made from their file names share it, draw in one call and
+// show the same pixels as the pictures on their own.
+TEST_F(RenderGL, PackedPicturesShowAsThemselvesInOneDrawCall) {
+    const int wide = SpriteFrameCache::kMaxPackedWidth - 500;
+    WritePicture("pack_wide.png", wide, 20, std::vector<Rgba>(size_t(wide) * 20, kRed));
+    WritePicture("pack_quad.png", 2, 2, {kRed, kGreen, kBlue, kWhite});
+    WritePicture("pack_row2.png", 600, 20, std::vector<Rgba>(600 * 20, kBlue));
+    ASSERT_TRUE(SpriteFrameCache::shared().addImagesAsOneTexture({"pack_wide.png", "pack_quad.png", "pack_row2.png"}));
+    SpriteFrame* second = SpriteFrameCache::shared().packedFrame("pack_row2.png");
+    ASSERT_NE(second, nullptr);
+    EXPECT_GT(second->getRect().origin.y, 0) << "the third picture starts a second row";
+    RefPtr<Sprite> quad = MakeSprite("pack_quad.png", 200, 200, 400);
+    RefPtr<Sprite> row = MakeSprite("pack_row2.png", 600, 320, 800);
+    RefPtr<Sprite> strip = MakeSprite("pack_wide.png", float(wide), 320, 1000);
+    EXPECT_EQ(quad->getTexture(), row->getTexture());
+    EXPECT_EQ(quad->getTexture(), strip->getTexture());
+    EXPECT_EQ(quad->getImageName(), "pack_quad.png");
+    render({quad.get(), row.get(), strip.get()});
+    EXPECT_EQ(Renderer::shared().lastFrameStats().drawCalls, 1);
+    expectNear(at(150, 450), {255, 0, 0, 255}, 2, "top-left red");
+    expectNear(at(250, 450), {0, 255, 0, 255}, 2, "top-right green");
+    expectNear(at(150, 350), {0, 0, 255, 255}, 2, "bottom-left blue");
+    expectNear(at(250, 350), {255, 255, 255, 255}, 2, "bottom-right white");
+    expectNear(at(320, 800), {0, 0, 255, 255}, 2, "the second row's picture");
+    expectNear(at(320, 1000), {255, 0, 0, 255}, 2, "the wide picture");
 }
 
 TEST_F(RenderGL, TranslucentPicturesArePremultipliedOnUpload) {

@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "engine/text/label.h"
 #include "engine/ui/widgets.h"
 #include "office/SettingLayer.h"
 #include "office_fixture.h"
@@ -42,6 +43,13 @@ protected:
         wait(0.5f);
         auto nodes = nodesOfType("SettingLayer");
         return nodes.empty() ? nullptr : static_cast<SettingLayer*>(nodes[0]);
+    }
+    // The row button of the sheet whose caption is `caption`.
+    bf::Node* RowButton(const std::string& caption) {
+        for (bf::Node* n : nodesOfType("Label"))
+            if (static_cast<bf::Label*>(n)->getString() == caption) return n->getParent();
+        ADD_FAILURE() << "no row " << caption;
+        return scene();
     }
     std::string calls() {
         run("dump calls");
@@ -266,6 +274,49 @@ TEST_F(SettingsTest, HowtoPagesOpenOnceAndKeepTheSheetStill) {
     EXPECT_TRUE(nodesOfType("HowtoLayer").empty());
     EXPECT_TRUE(sheet->getScrollView()->isTouchEnabled());
     EXPECT_TRUE(sheet->getSeSlider()->isEnabled());
+}
+
+// A touch that goes down on one row and is lifted on another is a scroll of
+// the sheet, not a press: neither row opens anything, at every aspect (on
+// the squarer screen, where the sheet is taller than its window, the sheet
+// moves). A plain tap still opens.
+TEST_F(SettingsTest, DragFromOneRowToAnotherOpensNothing) {
+    struct Case {
+        int height;
+        const char* from;       // a row in the window (on 4:3 the footer covers 友達に教える)
+        const char* opensFrom;  // what a tap on the `from` row records
+    } cases[] = {{853, "ストーリーを見る", nullptr},
+                 {1136, "友達に教える", "ShowSelectServiceTypeDialog"},
+                 {1386, "友達に教える", "ShowSelectServiceTypeDialog"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.height);
+        TearDown();
+        SetUp();
+        windowHeight_ = c.height;
+        enterOffice();
+        SettingLayer* sheet = openSheet();
+        ASSERT_NE(sheet, nullptr);
+        DesktopActivity::shared().clearAll();
+        const bf::Vec2 from = CentredCentre(RowButton(c.from));
+        const bf::Vec2 howto = CentredCentre(RowButton("遊び方を見る"));
+        run(At("press", from));
+        run(At("move", bf::Vec2(from.x, from.y + 10)));
+        run(At("move", bf::Vec2(from.x, (from.y + howto.y) * 0.5f)));
+        run(At("move", howto));
+        run(At("release", howto));
+        wait(0.5f);
+        EXPECT_EQ(sheet->getHowtoLayer(), nullptr);
+        EXPECT_TRUE(nodesOfType("HowtoLayer").empty());
+        EXPECT_EQ(sheet->getStoryListLayer(), nullptr);
+        if (c.opensFrom) EXPECT_EQ(Count(calls(), c.opensFrom), 0);
+        bf::ScrollView* list = sheet->getScrollView();
+        if (c.height == 853) EXPECT_GT(list->getContentOffset().y, list->minContainerOffset().y) << "the sheet moved";
+
+        list->setContentOffset(list->minContainerOffset());
+        run(At("tap", CentredCentre(RowButton("遊び方を見る"))));
+        wait(0.5f);
+        EXPECT_NE(sheet->getHowtoLayer(), nullptr);
+    }
 }
 
 TEST_F(SettingsTest, StoryListOpensOverTheSheetAndCloses) {

@@ -292,3 +292,91 @@ TEST_F(WidgetInput, MenuItemsOutsideAScrollViewsWindowCannotBeTapped) {
     tap(hiddenWorld);
     EXPECT_EQ(fired, 10);
 }
+
+// Two menu items 120 points apart, A above B, and a path the finger takes
+// from a press to a release: only a touch that stays on the item it began on
+// (and, inside a scroll view, stays within the drag threshold) activates it.
+TEST_F(WidgetInput, MenuItemActivatesOnlyForTheItemPressedAndNeverForAScroll) {
+    const Vec2 a(300, 300), b(300, 180);  // the items' centres in the world
+    const float slop = ScrollView::kDragThreshold;
+    struct Case {
+        const char* what;
+        bool inScrollView;
+        std::vector<Vec2> path;  // press, moves, release
+        int firedA, firedB;
+        bool scrolls;
+    };
+    const Case cases[] = {
+        {"a tap", true, {a, a}, 1, 0, false},
+        {"a tap that wobbles under the threshold",
+         true,
+         {a, a + Vec2(3, slop * 0.5f), a + Vec2(0, slop * 0.7f)},
+         1,
+         0,
+         false},
+        {"a drag from B up over A", true, {b, b + Vec2(0, 40), b + Vec2(0, 80), a}, 0, 0, true},
+        {"a drag that comes back to where it began", true, {a, a + Vec2(0, -40), a}, 0, 0, true},
+        {"press A, release on B, no scroll view", false, {a, b}, 0, 0, false},
+        {"press A, over B and back to A, no scroll view", false, {a, b, a}, 1, 0, false},
+        {"press B, release on A, no scroll view", false, {b, a}, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scene_->removeAllChildren();
+        int firedA = 0, firedB = 0;
+        auto* itemA = MenuItemSprite::create(Panel(200, 80), nullptr, [&](Ref*) { ++firedA; });
+        auto* itemB = MenuItemSprite::create(Panel(200, 80), nullptr, [&](Ref*) { ++firedB; });
+        Menu* menu = Menu::create({itemA, itemB});
+        menu->setPosition(Vec2(0, 0));
+        ScrollView* sv = nullptr;
+        if (c.inScrollView) {
+            sv = MakeList(scene_, false);  // container offset (0, -700), view at (100, 100)
+            itemA->setPosition(a - Vec2(100, 100 - 700));
+            itemB->setPosition(b - Vec2(100, 100 - 700));
+            sv->getContainer()->addChild(menu);
+        } else {
+            itemA->setPosition(a);
+            itemB->setPosition(b);
+            scene_->addChild(menu);
+        }
+        frames(1);
+        EventDispatcher::shared().dispatchTouch(TouchPhase::Began, c.path.front());
+        for (size_t i = 1; i + 1 < c.path.size(); ++i) {
+            EventDispatcher::shared().dispatchTouch(TouchPhase::Moved, c.path[i]);
+            // Another item never shows pressed, whatever the finger passes over.
+            EXPECT_FALSE((c.path.front() == a ? itemB : itemA)->isSelected());
+            frames(1);
+        }
+        EventDispatcher::shared().dispatchTouch(TouchPhase::Moved, c.path.back());
+        EventDispatcher::shared().dispatchTouch(TouchPhase::Ended, c.path.back());
+        frames(1);
+        EXPECT_EQ(firedA, c.firedA);
+        EXPECT_EQ(firedB, c.firedB);
+        EXPECT_FALSE(itemA->isSelected());
+        EXPECT_FALSE(itemB->isSelected());
+        if (sv) EXPECT_EQ(sv->getContentOffset().y != -700.0f, c.scrolls) << sv->getContentOffset().y;
+    }
+}
+
+TEST_F(WidgetInput, ButtonInAScrollViewScrollsInsteadOfClickingOnADrag) {
+    ScrollView* sv = MakeList(scene_, false);
+    Button* button = Button::create("no_such_button.png");
+    button->setContentSize(Size(200, 80));
+    button->setPosition(200, 850);  // world (300, 250)
+    sv->getContainer()->addChild(button);
+    int clicks = 0;
+    button->addClickEventListener([&](Ref*) { ++clicks; });
+    frames(1);
+
+    tap(Vec2(300, 250));
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(sv->getContentOffset().y, -700.0f);
+
+    // A drag starting on the button moves the list and is no click, even
+    // though the finger is lifted on the button.
+    drag(Vec2(300, 230), Vec2(300, 270), 4, false);
+    EXPECT_FALSE(button->isHighlighted());
+    EXPECT_GT(sv->getContentOffset().y, -700.0f);
+    EventDispatcher::shared().dispatchTouch(TouchPhase::Ended, button->convertToWorldSpace(Vec2(100, 40)));
+    EXPECT_EQ(clicks, 1);
+}

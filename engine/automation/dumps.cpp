@@ -204,6 +204,7 @@ std::string DumpStatsJson() {
     s += ",\"screenPixels\":" + JsonNumber(r.screenPixels);
     s += ",\"overdraw\":" + JsonNumber(r.pixels / screen);
     s += ",\"blendedOverdraw\":" + JsonNumber(r.blendedPixels / screen);
+    s += ",\"dimmersTakenIn\":" + std::to_string(r.dimmersTakenIn);
     s += std::string(",\"drawing\":") + (d.isDrawing() ? "true" : "false");
     return s + "}";
 }

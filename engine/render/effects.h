@@ -104,6 +104,7 @@ public:
     void onEnter() override;
     void onExit() override;
     void visit(Renderer& renderer, const Affine& parentTransform) override;
+    bool visitsLikeNode() const override { return false; }
 
 private:
     ClippingNode() = default;

@@ -45,6 +45,7 @@ public:
     bool isTurnedAway() const { return turnedAway_; }
 
     void visit(Renderer& renderer, const Affine& parentTransform) override;
+    bool visitsLikeNode() const override { return false; }
 
 private:
     NodeGrid() = default;

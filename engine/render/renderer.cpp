@@ -187,6 +187,26 @@ struct Renderer::Impl {
     int fbWidth = 0, fbHeight = 0;
     Rect viewport;
     bool depthTest = false;
+    // While a veil is taken in (beginFrame's dimmerOpacity): what colours
+    // drawn into the screen are multiplied by, of 255; 255 when none is.
+    unsigned dimScale = kNoDim;
+    static constexpr unsigned kNoDim = 255;
+
+    // True when vertices recorded now must be darkened: a veil is being
+    // taken in, the screen (not a render target) is drawn into, and the
+    // blend's result grows with the source colour as it does with the
+    // destination's. A source factor of the destination colour (a multiply)
+    // already scales with it, so its source stays as it is.
+    bool dims(BlendFunc blend) const {
+        return dimScale != kNoDim && targets.empty() && blend.src != BlendFactor::DstColor;
+    }
+    void dim(Vertex* v, size_t count) const {
+        for (size_t i = 0; i < count; ++i) {
+            v[i].r = uint8_t((v[i].r * dimScale + 127) / 255);
+            v[i].g = uint8_t((v[i].g * dimScale + 127) / 255);
+            v[i].b = uint8_t((v[i].b * dimScale + 127) / 255);
+        }
+    }
 
     void setBatchTexture(Texture2D* t) {
         if (t == batchTexture) return;
@@ -332,9 +352,16 @@ void Renderer::setGLAvailable(bool available) {
 // Frames
 // ---------------------------------------------------------------------------
 
-void Renderer::beginFrame(int fbWidth, int fbHeight, const Rect& viewportPixels, Size designSize, Color4F clear) {
+void Renderer::beginFrame(int fbWidth, int fbHeight, const Rect& viewportPixels, Size designSize, Color4F clear,
+                          uint8_t dimmerOpacity) {
     Impl& m = *impl_;
     current_ = RenderStats();
+    m.dimScale = Impl::kNoDim - dimmerOpacity;
+    if (dimmerOpacity > 0) {
+        const float keep = float(m.dimScale) / 255.0f;
+        clear = Color4F(clear.r * keep, clear.g * keep, clear.b * keep, clear.a);
+        current_.dimmersTakenIn = 1;
+    }
     m.fbWidth = fbWidth;
     m.fbHeight = fbHeight;
     m.viewport = viewportPixels;
@@ -379,7 +406,16 @@ void Renderer::beginFrame(int fbWidth, int fbHeight, const Rect& viewportPixels,
     }
 }
 
+void Renderer::endDimming() {
+    if (impl_->dimScale == Impl::kNoDim) return;
+    flush();  // a batch is darkened whole or not at all
+    impl_->dimScale = Impl::kNoDim;
+}
+
+bool Renderer::dimming() const { return impl_->dimScale != Impl::kNoDim; }
+
 void Renderer::endFrame() {
+    endDimming();
     flush();
     while (!impl_->targets.empty()) endRenderTarget();  // an unbalanced begin
     // Hand the frame to the driver now. Offscreen frames are never
@@ -506,6 +542,7 @@ void Renderer::drawQuads(Texture2D* texture, const Quad* quads, int count, Blend
         m.vertices.push_back(q.br);
         m.vertices.push_back(q.tl);
         m.vertices.push_back(q.tr);
+        if (m.dims(b)) m.dim(&m.vertices[base], 4);
         const uint16_t idx[kIndicesPerQuad] = {
             base, uint16_t(base + 1), uint16_t(base + 2), uint16_t(base + 2), uint16_t(base + 1), uint16_t(base + 3)};
         m.indices.insert(m.indices.end(), idx, idx + kIndicesPerQuad);
@@ -522,6 +559,7 @@ void Renderer::drawTriangles(Texture2D* texture, const Vertex* verts, int vertex
     joinBatch(texture, p, EffectiveBlend(texture, program, blend, verts, vertexCount), vertexCount);
     const uint16_t base = uint16_t(m.vertices.size());
     m.vertices.insert(m.vertices.end(), verts, verts + vertexCount);
+    if (m.dims(blend)) m.dim(&m.vertices[base], size_t(vertexCount));
     double area = 0;
     for (int i = 0; i < indexCount; ++i) {
         const uint16_t ix = indices[i] < vertexCount ? indices[i] : 0;  // a bad index must not read past the mesh
@@ -575,11 +613,44 @@ void Renderer::flush() {
         glVertexAttribPointer(ShaderProgram::kAttribTexCoord, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
                               reinterpret_cast<const void*>(offsetof(Vertex, u)));
         glDrawElements(GL_TRIANGLES, GLsizei(m.indices.size()), GL_UNSIGNED_SHORT, nullptr);
+        if (m.dims(m.batchBlend) && m.batchBlend.dst == BlendFactor::One) capDimmedBatch();
     }
     m.vertices.clear();
     m.indices.clear();
     m.setBatchTexture(nullptr);
     m.batchProgram = nullptr;
+}
+
+// A blend that adds to what is there (a destination factor of one) can run
+// past white, and white under a veil is the veil's grey, not more: under a
+// veil taken in, the colours the batch just drew are held to the darkened
+// white by a minimum blend over the batch's bounds.
+void Renderer::capDimmedBatch() {
+    Impl& m = *impl_;
+    float minX = m.vertices[0].x, maxX = minX, minY = m.vertices[0].y, maxY = minY;
+    for (const Vertex& v : m.vertices) {
+        minX = std::min(minX, v.x), maxX = std::max(maxX, v.x);
+        minY = std::min(minY, v.y), maxY = std::max(maxY, v.y);
+    }
+    Vertex cap;
+    cap.r = cap.g = cap.b = uint8_t(m.dimScale);
+    cap.a = 255;
+    Vertex quad[4] = {cap, cap, cap, cap};
+    quad[0].x = minX, quad[0].y = minY, quad[1].x = maxX, quad[1].y = minY;
+    quad[2].x = minX, quad[2].y = maxY, quad[3].x = maxX, quad[3].y = maxY;
+    const uint16_t indices[kIndicesPerQuad] = {0, 1, 2, 2, 1, 3};
+    ShaderProgram* p = ShaderProgram::positionColor();
+    p->use(m.projection().m);
+    m.boundProgram = p;
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(sizeof(quad)), quad, GL_DYNAMIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(sizeof(indices)), indices, GL_DYNAMIC_DRAW);
+    glEnable(GL_BLEND);
+    glBlendEquation(GL_MIN_EXT);
+    glDrawElements(GL_TRIANGLES, kIndicesPerQuad, GL_UNSIGNED_SHORT, nullptr);
+    glBlendEquation(GL_FUNC_ADD);
+    m.applyBlend(m.batchBlend);
+    ++current_.drawCalls;
+    countFill(double(maxX - minX) * double(maxY - minY), m.batchBlend);
 }
 
 void Renderer::finish() {

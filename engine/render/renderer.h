@@ -196,6 +196,9 @@ struct RenderStats {
     double pixels = 0;
     double blendedPixels = 0;
     double screenPixels = 0;  // the viewport's pixels
+    // 1 when the frame took in a full-screen veil instead of filling it
+    // (beginFrame's dimmerOpacity).
+    int dimmersTakenIn = 0;
 };
 
 class Renderer {
@@ -207,7 +210,23 @@ public:
     // designSize is the visible size in points. A frame clears only the
     // colour (and the depth while the depth test is on); endFrame hands the
     // frame to the driver (glFlush), presented or not.
-    void beginFrame(int fbWidth, int fbHeight, const Rect& viewportPixels, Size designSize, Color4F clear);
+    //
+    // dimmerOpacity > 0 says that a black veil of that opacity covering the
+    // whole view will be drawn later in the frame, and that it is taken in
+    // instead of filled: from here until endDimming() (called where the veil
+    // would be drawn, which is then left out) the clear colour and the
+    // colour of everything drawn into the screen are scaled by
+    // (255 - dimmerOpacity) / 255. Blending is linear in what is already
+    // there, so the picture is the one the veil would leave, up to rounding,
+    // and the veil's full-screen fill is saved (blends that add to what is
+    // there are held to the darkened white, as the veil would leave them,
+    // by one more draw over their bounds). What is drawn into render
+    // targets is not scaled (their picture is, when drawn into the screen).
+    // Programs multiply by the vertex colour, like the plain ones.
+    void beginFrame(int fbWidth, int fbHeight, const Rect& viewportPixels, Size designSize, Color4F clear,
+                    uint8_t dimmerOpacity = 0);
+    void endDimming();
+    bool dimming() const;
     void endFrame();
 
     // Records quads. texture may be null for plain coloured quads.
@@ -291,6 +310,7 @@ private:
     // Makes the open batch the place for `vertexCount` more vertices drawn
     // with this state, drawing the batch so far first when it cannot take them.
     void joinBatch(Texture2D* texture, ShaderProgram* program, BlendFunc blend, int vertexCount);
+    void capDimmedBatch();
     RenderStats last_, current_;
     struct Impl;
     Impl* impl_;

@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "engine/render/sprite_frame.h"
 #include "engine/render/texture_cache.h"
 
 namespace bf {
@@ -60,6 +61,7 @@ bool Sprite::init() {
 bool Sprite::initWithFile(const std::string& file) {
     if (!init()) return false;
     imageName_ = file;
+    if (usePackedFrame(file)) return true;
     Texture2D* t = TextureCache::shared().addImage(file);
     if (!t) return false;
     texture_ = t;
@@ -79,8 +81,18 @@ bool Sprite::initWithTexture(Texture2D* texture, const Rect& rectInPixels) {
 // Texture and rectangle
 // ---------------------------------------------------------------------------
 
+// A picture packed with others into one texture shows as its frame there.
+bool Sprite::usePackedFrame(const std::string& file) {
+    SpriteFrame* frame = SpriteFrameCache::shared().packedFrame(file);
+    if (!frame) return false;
+    texture_ = frame->getTexture();
+    setTextureRect(frame->getRect(), frame->isRotated(), frame->getOriginalSize(), frame->getOffset());
+    return true;
+}
+
 void Sprite::setTexture(const std::string& file) {
     imageName_ = file;
+    if (usePackedFrame(file)) return;
     Texture2D* t = TextureCache::shared().addImage(file);
     texture_ = t;
     setTextureRect(t ? Rect(0, 0, float(t->pixelWidth()), float(t->pixelHeight())) : Rect());

@@ -73,6 +73,8 @@ public:
 
 protected:
     Sprite();
+    // Shows the frame `file` was packed into (see addImagesAsOneTexture); false when it was not.
+    bool usePackedFrame(const std::string& file);
     RefPtr<Texture2D> texture_;
     RefPtr<ShaderProgram> program_;
     Rect rect_;

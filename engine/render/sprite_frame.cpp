@@ -349,48 +349,63 @@ void SpriteFrameCache::addSpriteFrame(SpriteFrame* frame, const std::string& nam
 }
 
 bool SpriteFrameCache::addImagesAsOneTexture(const std::vector<std::string>& files, std::string* error) {
-    // One row, with a transparent gap between pictures so linear filtering
-    // at a picture's edge never reads its neighbour.
+    // Rows left to right, a new row when one would grow wider than
+    // kMaxPackedWidth, with a transparent gap between pictures so linear
+    // filtering at a picture's edge never reads its neighbour.
     constexpr int kGap = 2;
     std::vector<Texture2D*> pictures;
-    int width = 0, height = 0;
-    for (const std::string& file : files) {
-        Texture2D* t = TextureCache::shared().addImage(file);
-        if (!t || t->pixels().empty()) {
-            const std::string why = "cannot load '" + file + "' for a packed texture";
-            logError("sprite frames: %s", why.c_str());
-            if (error) *error = why;
-            return false;
-        }
-        pictures.push_back(t);
-        width += (width > 0 ? kGap : 0) + t->pixelWidth();
-        height = std::max(height, t->pixelHeight());
-    }
-    if (pictures.empty()) return true;
-    if (width > kMaxPackedWidth) {
-        const std::string why = "packed row of " + std::to_string(width) + " pixels is too wide";
+    std::vector<std::pair<int, int>> places;  // top-left corner of each picture
+    int width = 0, height = 0, rowX = 0, rowY = 0, rowHeight = 0;
+    auto fail = [&](const std::string& why) {
         logError("sprite frames: %s", why.c_str());
         if (error) *error = why;
         return false;
+    };
+    for (const std::string& file : files) {
+        Texture2D* t = TextureCache::shared().addImage(file);
+        if (!t || t->pixels().empty()) return fail("cannot load '" + file + "' for a packed texture");
+        if (t->pixelWidth() > kMaxPackedWidth)
+            return fail("'" + file + "' is wider than a packed texture (" + std::to_string(kMaxPackedWidth) + ")");
+        if (rowX > 0 && rowX + kGap + t->pixelWidth() > kMaxPackedWidth) {
+            rowY += rowHeight + kGap;
+            rowX = rowHeight = 0;
+        }
+        if (rowX > 0) rowX += kGap;
+        pictures.push_back(t);
+        places.emplace_back(rowX, rowY);
+        rowX += t->pixelWidth();
+        rowHeight = std::max(rowHeight, t->pixelHeight());
+        width = std::max(width, rowX);
+        height = std::max(height, rowY + rowHeight);
     }
+    if (pictures.empty()) return true;
+    if (height > kMaxPackedWidth)
+        return fail("packed pictures of " + std::to_string(height) + " rows of pixels are too tall");
     std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4, 0);
-    std::vector<int> left;
-    int x = 0;
-    for (Texture2D* t : pictures) {
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        const Texture2D* t = pictures[i];
         const size_t row = size_t(t->pixelWidth()) * 4;
         for (int y = 0; y < t->pixelHeight(); ++y)
-            std::memcpy(&rgba[(size_t(y) * size_t(width) + size_t(x)) * 4], &t->pixels()[size_t(y) * row], row);
-        left.push_back(x);
-        x += t->pixelWidth() + kGap;
+            std::memcpy(&rgba[(size_t(places[i].second + y) * size_t(width) + size_t(places[i].first)) * 4],
+                        &t->pixels()[size_t(y) * row], row);
     }
     Texture2D* packed = Texture2D::createWithPixels(rgba.data(), width, height);
     for (size_t i = 0; i < pictures.size(); ++i) {
         if (hasSpriteFrame(files[i])) continue;
         const Size size = pictures[i]->contentSize();
-        const Rect rect(float(left[i]), 0, size.width, size.height);
+        const Rect rect(float(places[i].first), float(places[i].second), size.width, size.height);
         addSpriteFrame(SpriteFrame::create(packed, rect, false, Vec2::zero(), size), files[i]);
+        packed_[files[i]] = true;
     }
+    // The pictures on their own are let go (sprites showing them keep theirs).
+    for (const std::string& file : files) TextureCache::shared().removeTexture(file);
     return true;
+}
+
+SpriteFrame* SpriteFrameCache::packedFrame(const std::string& file) const {
+    if (packed_.count(file) == 0) return nullptr;
+    auto it = frames_.find(file);
+    return it != frames_.end() ? it->second.get() : nullptr;
 }
 
 SpriteFrame* SpriteFrameCache::getSpriteFrameByName(const std::string& name) {
@@ -405,6 +420,7 @@ SpriteFrame* SpriteFrameCache::getSpriteFrameByName(const std::string& name) {
 
 void SpriteFrameCache::removeSpriteFrames() {
     frames_.clear();
+    packed_.clear();
     sheets_.clear();
     reportedMissing_.clear();
 }

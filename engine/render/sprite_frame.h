@@ -69,18 +69,24 @@ public:
     bool addSpriteFramesWithText(const std::string& plistText, Texture2D* texture, const std::string& sourceName,
                                  std::string* error = nullptr);
     void addSpriteFrame(SpriteFrame* frame, const std::string& name);
-    // Packs the pictures `files` side by side into one new texture and adds
-    // a frame for each, named like its file, so sprites showing any of them
-    // share one texture and draw in one call (small pictures always drawn
-    // together). Frames of a name already known are kept. False (logged)
-    // when a picture cannot be loaded or the row would be wider than
-    // kMaxPackedWidth; no frame is added then.
+    // Packs the pictures `files` into one new texture (rows left to right,
+    // at most kMaxPackedWidth pixels wide and tall) and adds a frame for
+    // each, named like its file, so sprites showing any of them share one
+    // texture and draw in one call (small pictures always drawn together).
+    // From then on a sprite made from one of these files by name
+    // (Sprite::create(file), setTexture(file), menu items of images) shows
+    // its frame, and the texture cache lets the single pictures go. Frames
+    // of a name already known are kept. False (logged)
+    // when a picture cannot be loaded or they do not fit; no frame is added
+    // then.
     static constexpr int kMaxPackedWidth = 2048;
     bool addImagesAsOneTexture(const std::vector<std::string>& files, std::string* error = nullptr);
 
     // The frame called `name`, or nullptr (logged once per name) when unknown.
     SpriteFrame* getSpriteFrameByName(const std::string& name);
     bool hasSpriteFrame(const std::string& name) const { return frames_.count(name) != 0; }
+    // The frame addImagesAsOneTexture packed the picture `file` into, or nullptr.
+    SpriteFrame* packedFrame(const std::string& file) const;
     // True when the sheet file was already loaded.
     bool isSheetLoaded(const std::string& plist) const { return sheets_.count(plist) != 0; }
     size_t frameCount() const { return frames_.size(); }
@@ -90,6 +96,7 @@ private:
     SpriteFrameCache() = default;
     std::map<std::string, RefPtr<SpriteFrame>> frames_;
     std::map<std::string, bool> sheets_;
+    std::map<std::string, bool> packed_;  // files packed by addImagesAsOneTexture
     std::map<std::string, bool> reportedMissing_;
 };
 
@@ -180,6 +187,7 @@ public:
     const BlendFunc& getBlendFunc() const { return blend_; }
 
     void visit(Renderer& renderer, const Affine& parentTransform) override;
+    bool visitsLikeNode() const override { return false; }  // its sprites first, in one call
 
 private:
     SpriteBatchNode() = default;

@@ -218,12 +218,19 @@ void Director::mainLoop(float dt) {
 
 void Director::drawScene() {
     Renderer& r = Renderer::shared();
-    r.beginFrame(int(frame_.width), int(frame_.height), viewport_, visible_, Color4F(0, 0, 0, 1));
+    // A veil over the whole view is taken into the frame, not filled.
+    Node* const roots[] = {running_, overlay_.get()};
+    Dimmer* veil =
+        takeInDimmers_ ? Dimmer::findScreenDimmer(roots, 2, Rect(0, 0, visible_.width, visible_.height)) : nullptr;
+    Dimmer::setTakenIn(veil);
+    r.beginFrame(int(frame_.width), int(frame_.height), viewport_, visible_, Color4F(0, 0, 0, 1),
+                 veil ? veil->getDisplayedOpacity() : 0);
     if (running_) running_->visit(r, Affine::identity());
     DrawGlobalZNodes(r);
     if (overlay_) overlay_->visit(r, Affine::identity());
     DrawGlobalZNodes(r);
     r.endFrame();
+    Dimmer::setTakenIn(nullptr);
 }
 
 // ---------------------------------------------------------------------------

@@ -76,6 +76,11 @@ public:
     // drawScene() still draws when called, for screenshots. On by default.
     void setDrawing(bool on) { drawing_ = on; }
     bool isDrawing() const { return drawing_; }
+    // Whether a dimmer covering the whole view is taken into the frame
+    // instead of filled (see Dimmer). On by default; off only to compare
+    // pictures.
+    void setTakeInDimmers(bool on) { takeInDimmers_ = on; }
+    bool isTakingInDimmers() const { return takeInDimmers_; }
     void stopAnimation() { animating_ = false; }
     void startAnimation() { animating_ = true; }
     bool isAnimating() const { return animating_; }
@@ -115,6 +120,7 @@ private:
     bool endRequested_ = false;
     bool depthTest_ = false;
     bool drawing_ = true;
+    bool takeInDimmers_ = true;
     float interval_ = kFrameInterval;
     float dt_ = kFrameInterval;
     unsigned frames_ = 0;
@@ -137,6 +143,7 @@ public:
     void onExit() override;
     void cleanup() override;
     void visit(Renderer& renderer, const Affine& parentTransform) override;
+    bool visitsLikeNode() const override { return false; }
     // Progress 0..1 of the effect.
     float progress() const { return duration_ > 0 ? Clampf(elapsed_ / duration_, 0, 1) : 1; }
 

@@ -517,6 +517,98 @@ void LayerColor::draw(Renderer& renderer, const Affine& t) {
     renderer.drawQuads(nullptr, &q, 1, BlendFunc::premultiplied());
 }
 
+// ---------------------------------------------------------------------------
+// Dimmer
+// ---------------------------------------------------------------------------
+
+namespace {
+Dimmer* g_takenIn = nullptr;  // the dimmer the frame being drawn takes in
+}  // namespace
+
+Dimmer* Dimmer::create(Size size) {
+    auto* d = new Dimmer();
+    if (!d->init()) {
+        delete d;
+        return nullptr;
+    }
+    d->setContentSize(size);
+    d->autorelease();
+    return d;
+}
+
+Dimmer::~Dimmer() {
+    if (g_takenIn == this) g_takenIn = nullptr;
+}
+
+bool Dimmer::init() {
+    if (!Node::init()) return false;
+    setAnchorPoint(Vec2(0.5f, 0.5f));
+    setColor(Color3B::black());
+    setOpacity(0);
+    return true;
+}
+
+void Dimmer::draw(Renderer& renderer, const Affine& t) {
+    if (g_takenIn == this) {
+        g_takenIn = nullptr;
+        renderer.endDimming();  // what follows is drawn over the veil as it is
+        return;
+    }
+    if (displayedOpacity_ == 0) return;
+    const uint8_t a = displayedOpacity_;
+    Vertex v;
+    v.a = a;
+    v.r = uint8_t(unsigned(displayedColor_.r) * a / 255);
+    v.g = uint8_t(unsigned(displayedColor_.g) * a / 255);
+    v.b = uint8_t(unsigned(displayedColor_.b) * a / 255);
+    Quad q;
+    q.tl = q.bl = q.tr = q.br = v;
+    auto put = [&](Vertex& out, float x, float y) {
+        const Vec2 p = t.apply({x, y});
+        out.x = p.x;
+        out.y = p.y;
+    };
+    put(q.bl, 0, 0);
+    put(q.br, size_.width, 0);
+    put(q.tl, 0, size_.height);
+    put(q.tr, size_.width, size_.height);
+    renderer.drawQuads(nullptr, &q, 1, BlendFunc::premultiplied());
+}
+
+void Dimmer::setTakenIn(Dimmer* dimmer) { g_takenIn = dimmer; }
+
+Dimmer* Dimmer::findScreenDimmer(Node* const* roots, size_t rootCount, const Rect& view) {
+    Dimmer* found = nullptr;
+    for (size_t i = 0; i < rootCount; ++i)
+        if (roots[i]) find(roots[i], Affine::identity(), view, &found);
+    return found;
+}
+
+// Walks the tree in the order Node::visit draws it: the children below the
+// node, the node, the rest.
+void Dimmer::find(Node* node, const Affine& parentTransform, const Rect& view, Dimmer** found) {
+    if (!node->visible_ || node->globalZ_ != 0) return;
+    const Affine world = parentTransform * node->nodeToParentTransform();
+    const bool lookInside = node->visitsLikeNode();
+    size_t i = 0;
+    if (lookInside) {
+        node->sortChildren();
+        for (; i < node->children_.size() && node->children_[i]->z_ < 0; ++i)
+            find(node->children_[i], world, view, found);
+    }
+    // A black veil drawn unturned, seen, and covering the view.
+    auto* dimmer = dynamic_cast<Dimmer*>(node);
+    if (dimmer && lookInside && dimmer->displayedOpacity_ > 0 && dimmer->displayedColor_ == Color3B::black() &&
+        world.b == 0 && world.c == 0) {
+        const Vec2 p0 = world.apply(Vec2(0, 0)), p1 = world.apply(Vec2(node->size_.width, node->size_.height));
+        if (std::min(p0.x, p1.x) <= view.minX() && std::max(p0.x, p1.x) >= view.maxX() &&
+            std::min(p0.y, p1.y) <= view.minY() && std::max(p0.y, p1.y) >= view.maxY())
+            *found = dimmer;
+    }
+    if (!lookInside) return;
+    for (; i < node->children_.size(); ++i) find(node->children_[i], world, view, found);
+}
+
 Scene* Scene::create() {
     Scene* s = new Scene();
     if (!s->init()) {

@@ -196,6 +196,12 @@ public:
     virtual void visit(Renderer& renderer, const Affine& parentTransform);
     // Draws this node alone with its world transform (nothing by default).
     virtual void draw(Renderer& renderer, const Affine& transform) {}
+    // True when visit() draws the subtree as Node::visit does: in the same
+    // order, with the same transforms, without a clip, render target or
+    // projection of its own. Every class that overrides visit() overrides
+    // this too. Decisions about a whole frame made before drawing it (the
+    // dimmer taken in, see Dimmer) look only into such nodes.
+    virtual bool visitsLikeNode() const { return true; }
 
     // An arbitrary value owned by the caller.
     void setUserData(void* p) { userData_ = p; }
@@ -204,6 +210,7 @@ public:
 protected:
     Node();
     void sortChildren();
+    friend class Dimmer;
     // Children in insertion order; sorted lazily by (z, order of arrival).
     std::vector<Node*> children_;
     Node* parent_ = nullptr;
@@ -247,6 +254,40 @@ public:
     bool initWithColor(Color4B color, float width, float height);
     const char* typeName() const override { return "LayerColor"; }
     void draw(Renderer& renderer, const Affine& transform) override;
+};
+
+// A veil over what is drawn before it (modal screens dim the scene under
+// them): covers its content rectangle with its displayed colour (black
+// unless changed) at its displayed opacity, as one untextured quad.
+//
+// A veil over the whole view costs a full-screen blended fill. The frame can
+// take a black one in instead: findScreenDimmer() runs before the frame is
+// drawn, and when it finds a visible black dimmer covering the whole view (reached through
+// nodes that visit like Node, without global z) the renderer darkens
+// everything drawn before it by the veil's opacity, clear colour included,
+// and the dimmer itself only ends the darkening when its turn comes. The
+// picture is the same up to rounding (see Renderer::beginFrame).
+class Dimmer : public Node {
+public:
+    // A transparent black veil of `size` points, anchored at its centre;
+    // callers fade it to their opacity.
+    static Dimmer* create(Size size);
+    ~Dimmer() override;
+    bool init() override;
+    const char* typeName() const override { return "Dimmer"; }
+    void draw(Renderer& renderer, const Affine& transform) override;
+
+    // The last black dimmer, in drawing order, of the `rootCount` trees
+    // `roots` (drawn in that order; null ones are skipped) that is seen and covers all of `view` (points of the frame's
+    // projection), or nullptr. Only nodes that visit like Node are looked
+    // into; nodes with a global z are passed over.
+    static Dimmer* findScreenDimmer(Node* const* roots, size_t rootCount, const Rect& view);
+    // Makes `dimmer` (or none) the one the frame being drawn takes in: its
+    // draw() then ends the renderer's darkening instead of drawing.
+    static void setTakenIn(Dimmer* dimmer);
+
+private:
+    static void find(Node* node, const Affine& parentTransform, const Rect& view, Dimmer** found);
 };
 
 // The root of what is shown; the director runs one at a time.

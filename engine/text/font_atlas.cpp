@@ -276,6 +276,8 @@ Image image(Face* face, int pixelSize, char32_t cp, int outlinePx, int blurPx) {
     return img;
 }
 
+int pageCount() { return int(pages().size()); }
+
 Texture2D* pageTexture(int index) {
     auto& list = pages();
     if (index < 0 || index >= int(list.size())) return nullptr;

@@ -59,6 +59,9 @@ struct Image {
 // for characters with no ink (space) or no glyph in any face.
 Image image(Face* face, int pixelSize, char32_t cp, int outlinePx, int blurPx);
 
+// Number of pages begun so far.
+int pageCount();
+
 // The texture of a page with every glyph packed so far (uploads what changed).
 Texture2D* pageTexture(int page);
 

@@ -75,35 +75,62 @@ bool isLineBreak(char32_t c) { return c == '\n'; }
 bool isSpace(char32_t c) { return c == ' ' || c == '\t' || c == 0x00A0; }
 bool hasNoAdvance(char32_t c) { return c == '\n' || c == '\r'; }
 
-// Characters of East Asian scripts, between which a line may break anywhere.
+// Characters of East Asian scripts, between which a line may break (within
+// the rules below).
 bool isWide(char32_t c) {
     return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3) ||
         (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
         (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0xFF61 && c <= 0xFF9F) || (c >= 0x20000 && c <= 0x3FFFD);
 }
 
-// Japanese punctuation and small kana that must not begin a line.
+// Line breaking follows the usual Japanese rules (kinsoku shori): some
+// characters may not begin a line, some may not end one, and a number is not
+// split. Where a line holds no allowed place at all (a word longer than the
+// line), it breaks where it is full anyway.
+
+// Characters that stay with what precedes them: closing brackets and quotes,
+// punctuation, the prolonged sound mark, iteration marks and small kana,
+// full-width, half-width and ASCII.
 bool mustNotStartLine(char32_t c) {
-    static const char32_t kList[] = {U'、', U'。', U'，', U'．', U'」', U'』', U'）', U'］', U'｝', U'〕', U'〉',
-                                     U'》', U'】', U'！', U'？', U'ー', U'・', U'：', U'；', U'…',  U'‥',  U'ぁ',
-                                     U'ぃ', U'ぅ', U'ぇ', U'ぉ', U'っ', U'ゃ', U'ゅ', U'ょ', U'ゎ', U'ァ', U'ィ',
-                                     U'ゥ', U'ェ', U'ォ', U'ッ', U'ャ', U'ュ', U'ョ', U'ヮ', U'ヵ', U'ヶ', U'々',
-                                     U'～', U'･',  U'!',  U'?',  U')',  U']',  U'}',  U',',  U'.',  U':',  U';'};
+    static const char32_t kList[] = {
+        U'、', U'。', U'，', U'．', U'・', U'：', U'；', U'？', U'！', U'ー', U'…',  U'‥',  U'々', U'ゝ', U'ゞ', U'ヽ',
+        U'ヾ', U'～', U'」', U'』', U'）', U'］', U'｝', U'】', U'〕', U'〉', U'》', U'〙', U'〗', U'”',  U'’',  U'ぁ',
+        U'ぃ', U'ぅ', U'ぇ', U'ぉ', U'っ', U'ゃ', U'ゅ', U'ょ', U'ゎ', U'ゕ', U'ゖ', U'ァ', U'ィ', U'ゥ', U'ェ', U'ォ',
+        U'ッ', U'ャ', U'ュ', U'ョ', U'ヮ', U'ヵ', U'ヶ', U'ㇰ', U'ㇱ', U'ㇲ', U'ㇳ', U'ㇴ', U'ㇵ', U'ㇶ', U'ㇷ', U'ㇸ',
+        U'ㇹ', U'ㇺ', U'ㇻ', U'ㇼ', U'ㇽ', U'ㇾ', U'ㇿ', U'｡',  U'､',  U'｣',  U'･',  U'ｰ',  U'ｧ',  U'ｨ',  U'ｩ',  U'ｪ',
+        U'ｫ',  U'ｬ',  U'ｭ',  U'ｮ',  U'ｯ',  U'ﾞ',  U'ﾟ',  U',',  U'.',  U'!',  U'?',  U':',  U';',  U')',  U']',  U'}'};
     return std::find(std::begin(kList), std::end(kList), c) != std::end(kList);
 }
 
-// Opening brackets that must not end a line.
+// Characters that stay with what follows them: opening brackets and quotes,
+// and currency signs.
 bool mustNotEndLine(char32_t c) {
-    static const char32_t kList[] = {U'「', U'『', U'（', U'［', U'｛', U'〔', U'〈', U'《', U'【', U'(', U'[', U'{'};
+    static const char32_t kList[] = {U'「', U'『', U'（', U'［', U'｛', U'【', U'〔', U'〈', U'《',
+                                     U'〘', U'〖', U'“',  U'‘',  U'｢',  U'(',  U'[',  U'{',  U'￥',
+                                     U'¥',  U'$',  U'＄', U'￡', U'£',  U'€',  U'＃', U'#'};
     return std::find(std::begin(kList), std::end(kList), c) != std::end(kList);
+}
+
+bool isDigit(char32_t c) { return (c >= U'0' && c <= U'9') || (c >= U'０' && c <= U'９'); }
+// Thousands and decimal separators inside a number.
+bool isNumberSeparator(char32_t c) { return c == U',' || c == U'.' || c == U'，' || c == U'．'; }
+
+// True when characters i-1 and i are parts of one number (digits and the
+// separators between them, as in 1,500,000 or １，５００).
+bool insideNumber(const std::vector<char32_t>& cps, size_t i) {
+    const char32_t prev = cps[i - 1], cur = cps[i];
+    if (isDigit(prev) && isDigit(cur)) return true;
+    if (isDigit(prev) && isNumberSeparator(cur)) return i + 1 < cps.size() && isDigit(cps[i + 1]);
+    if (isNumberSeparator(prev) && isDigit(cur)) return i >= 2 && isDigit(cps[i - 2]);
+    return false;
 }
 
 // True when a wrapped line may end just before character i (i > 0).
 bool canBreakBefore(const std::vector<char32_t>& cps, size_t i) {
     const char32_t prev = cps[i - 1], cur = cps[i];
     if (isSpace(cur)) return false;  // spaces hang at the end of the line
+    if (mustNotStartLine(cur) || mustNotEndLine(prev) || insideNumber(cps, i)) return false;
     if (isSpace(prev)) return true;
-    if (mustNotStartLine(cur) || mustNotEndLine(prev)) return false;
     return isWide(prev) || isWide(cur);
 }
 
@@ -582,11 +609,16 @@ void Label::draw(Renderer& renderer, const Affine& transform) {
     if (glyphs_.empty() || !face_) return;
     // The quad lists are kept between frames: a steady label allocates nothing.
     std::vector<std::vector<Quad>>& perPage = pageQuads_;
-    for (std::vector<Quad>& page : perPage) page.clear();
+    // Each pass is recorded whole before the next begins: a glyph's fill and
+    // its outline can lie on different atlas pages (the page filled up
+    // between them), and grouping all passes by page would then draw some
+    // fills beneath their outlines. Passes on one page still join into one
+    // batch in the renderer.
     enum Pass { kShadow, kOutline, kFill };
     for (int pass = kShadow; pass <= kFill; ++pass) {
         if (pass == kShadow && !shadowEnabled_) continue;
         if (pass == kOutline && outlineWidth_ <= 0) continue;
+        for (std::vector<Quad>& page : perPage) page.clear();
         for (size_t i = 0; i < glyphs_.size(); ++i) {
             const Glyph& g = glyphs_[i];
             if (!g.ink) continue;
@@ -619,7 +651,11 @@ void Label::draw(Renderer& renderer, const Affine& transform) {
                 emitQuad(t, g, g.fill, origin, Vec2(), premultiply(fill, textColor_.a * opacity / 255), &perPage);
             }
         }
+        submitQuads(renderer, perPage);
     }
+}
+
+void Label::submitQuads(Renderer& renderer, const std::vector<std::vector<Quad>>& perPage) const {
     for (size_t page = 0; page < perPage.size(); ++page) {
         if (perPage[page].empty()) continue;
         Texture2D* texture = font_atlas::pageTexture(int(page));

@@ -3,9 +3,16 @@
 // A Label lays out a UTF-8 string in a font file at a size: text colour, an
 // outline (stroked glyphs drawn beneath the fill), a shadow (offset, optionally
 // blurred), horizontal and vertical alignment inside an optional box with
-// wrapping (Japanese text may break between any two characters, Latin words
-// break at spaces), a line height, and per-letter sprites that callers can
-// colour, fade and animate one by one.
+// wrapping, a line height, and per-letter sprites that callers can colour,
+// fade and animate one by one.
+//
+// Wrapping: Latin words break at spaces; Japanese text breaks between two
+// characters except where the usual rules forbid it: no line starts with
+// closing punctuation, a closing bracket or quote, the prolonged sound mark
+// or a small kana (、。」ーっャ , . ! ? ) ...), no line ends with an opening
+// bracket or quote or a currency sign (「（“ ( ￥ $ ...), and a number with
+// its separators (1,500,000) is not split. A line without any allowed place
+// (a word longer than the line) breaks where it is full.
 //
 // Geometry: the content size is the box when dimensions are set (width 0 =
 // unbounded, height 0 = as tall as the text), else the text's own size
@@ -23,9 +30,10 @@
 // setOpacity/setColor then applies to that letter alone. So a letter can fade
 // in from 0 to 255 inside a label that was created at opacity 0.
 //
-// Drawing: all glyphs of all labels come from one shared atlas texture; a label
-// records its quads in three passes (shadows, outlines, fills), normally as one
-// draw call, which the renderer merges with neighbouring labels.
+// Drawing: all glyphs of all labels come from shared atlas pages; a label
+// records its quads in three passes (shadows, outlines, fills), each pass
+// complete before the next even when its glyphs lie on several pages,
+// normally as one draw call, which the renderer merges with neighbouring labels.
 //
 // A missing font logs an error naming the file; the label then shows nothing
 // (and has no letters) but behaves normally otherwise.
@@ -179,6 +187,8 @@ private:
     // Appends the quads of one glyph image placed relative to the fill rect.
     void emitQuad(const Affine& transform, const Glyph& g, const AtlasImage& image, Vec2 fillOrigin, Vec2 shift,
                   Color4B color, std::vector<std::vector<Quad>>* perPage) const;
+    // Hands the quads of one pass to the renderer, page by page.
+    void submitQuads(Renderer& renderer, const std::vector<std::vector<Quad>>& perPage) const;
 
     std::string text_;
     std::vector<char32_t> codepoints_;
@@ -203,7 +213,7 @@ private:
 
     std::vector<Glyph> glyphs_;                 // one per code point
     std::vector<LabelLetter*> letters_;         // one per code point, null until asked for (retained)
-    std::vector<std::vector<Quad>> pageQuads_;  // what draw() records, per atlas page (reused)
+    std::vector<std::vector<Quad>> pageQuads_;  // one pass of draw(), per atlas page (reused)
     bool initialised_ = false;
 };
 

@@ -220,45 +220,55 @@ void Menu::onEnter() {
     listener_->setSwallowTouches(true);
     listener_->onTouchBegan = [this](Touch* t, Event*) {
         if (!enabled_ || tracking_ || !isVisibleInTree()) return false;
-        selected_ = itemAt(t->getLocation());
-        if (!selected_) return false;
+        pressed_ = itemAt(t->getLocation());
+        if (!pressed_) return false;
         tracking_ = true;
-        selected_->selected();
+        pressed_->selected();
+        press_.began(this, t->getLocation());
         return true;
     };
     listener_->onTouchMoved = [this](Touch* t, Event*) {
-        MenuItem* now = itemAt(t->getLocation());
-        if (now == selected_) return;
-        if (selected_) selected_->unselected();
-        selected_ = now;
-        if (selected_) selected_->selected();
+        press_.moved(t->getLocation());
+        if (!pressed_) return;
+        // Only the pressed item shows pressed, and only while the finger is
+        // on it and the touch is still a tap.
+        const bool on = !press_.isScroll() && itemAt(t->getLocation()) == pressed_;
+        if (on && !pressed_->isSelected()) pressed_->selected();
+        if (!on && pressed_->isSelected()) pressed_->unselected();
     };
-    listener_->onTouchEnded = [this](Touch*, Event*) {
+    listener_->onTouchEnded = [this](Touch* t, Event*) {
         tracking_ = false;
-        MenuItem* item = selected_;
-        selected_ = nullptr;
+        press_.ended(t->getLocation());
+        MenuItem* item = pressed_;
+        pressed_ = nullptr;
         if (!item) return;
         retain();
         item->retain();
         item->unselected();
-        item->activate();
-        // The item took its own menu away (a screen replaced its buttons):
-        // the rest of a quick double tap must not press what comes next.
-        if (!isRunning()) EventDispatcher::shared().holdNewTouches(kTouchHoldSeconds);
+        if (!press_.isScroll() && itemAt(t->getLocation()) == item) {
+            item->activate();
+            // The item took its own menu away (a screen replaced its buttons):
+            // the rest of a quick double tap must not press what comes next.
+            if (!isRunning()) EventDispatcher::shared().holdNewTouches(kTouchHoldSeconds);
+        }
         item->release();
         release();
     };
-    listener_->onTouchCancelled = [this](Touch*, Event*) {
+    listener_->onTouchCancelled = [this](Touch* t, Event*) {
         tracking_ = false;
-        if (selected_) selected_->unselected();
-        selected_ = nullptr;
+        press_.ended(t->getLocation());
+        if (pressed_) pressed_->unselected();
+        pressed_ = nullptr;
     };
     EventDispatcher::shared().addEventListenerWithSceneGraphPriority(listener_, this);
 }
 
 void Menu::onExit() {
-    if (selected_) selected_->unselected();
-    selected_ = nullptr;
+    if (pressed_) pressed_->unselected();
+    pressed_ = nullptr;
+    // The touch's end will not reach this menu any more: the scroll view it
+    // was moving lets go now (where the finger is does not matter to it).
+    press_.ended(Vec2());
     tracking_ = false;
     if (listener_) {
         EventDispatcher::shared().removeEventListener(listener_);

@@ -3,8 +3,13 @@
 // A Menu owns one swallowing touch listener for all its items. A touch that
 // begins on an enabled, visible item selects it (the item shows its pressed
 // image); moving off unselects it, moving back selects it again; lifting the
-// finger inside the item calls its callback. When that callback removes the
-// menu itself, new touches are held for a moment (engine/scene/events.h).
+// finger inside that same item calls its callback. Other items the finger
+// passes over or is lifted on are never selected or activated. Inside a
+// scroll view the scroll view follows the finger too, and a touch that has
+// moved more than ScrollView::kDragThreshold is a scroll: the item shows
+// unpressed and nothing activates (engine/ui/widgets.h). When the callback
+// removes the menu itself, new touches are held for a moment
+// (engine/scene/events.h).
 // The opacity and the colour of a menu and of its items reach the items'
 // pictures, so fading or tinting the menu fades or tints every button in it.
 #pragma once
@@ -14,6 +19,7 @@
 #include <vector>
 
 #include "engine/scene/node.h"
+#include "engine/ui/widgets.h"
 
 namespace bf {
 
@@ -121,7 +127,8 @@ public:
 private:
     MenuItem* itemAt(Vec2 world);
     EventListenerTouchOneByOne* listener_ = nullptr;
-    MenuItem* selected_ = nullptr;
+    MenuItem* pressed_ = nullptr;  // the item the touch began on
+    PressInScrollView press_;
     bool enabled_ = true;
     bool tracking_ = false;
 };

@@ -114,6 +114,8 @@ void Button::setEnabled(bool on) {
 
 bool Button::touchBegan(Vec2 world) {
     if (!hitTest(world) || !isInsideClippingAncestors(world)) return false;
+    // A button that lets the touch through leaves the scroll view its own touch.
+    if (swallow_) press_.began(this, world);
     pressed_ = true;
     showState();
     if (touch_) touch_(this, TouchEventType::BEGAN);
@@ -121,13 +123,15 @@ bool Button::touchBegan(Vec2 world) {
 }
 
 void Button::touchMoved(Vec2 world) {
-    pressed_ = hitTest(world);
+    press_.moved(world);
+    pressed_ = hitTest(world) && !press_.isScroll();
     showState();
     if (touch_) touch_(this, TouchEventType::MOVED);
 }
 
 void Button::touchEnded(Vec2 world) {
-    const bool inside = hitTest(world) && enabled_;
+    press_.ended(world);
+    const bool inside = hitTest(world) && enabled_ && !press_.isScroll();
     pressed_ = false;
     showState();
     RefPtr<Button> keep(this);  // a call-back may remove the button
@@ -139,7 +143,8 @@ void Button::touchEnded(Vec2 world) {
     }
 }
 
-void Button::touchCancelled(Vec2) {
+void Button::touchCancelled(Vec2 world) {
+    press_.ended(world);
     pressed_ = false;
     showState();
     if (touch_) touch_(this, TouchEventType::CANCELED);
@@ -644,6 +649,14 @@ void ScrollView::touchEnded(Vec2) {
     }
 }
 
+ScrollView* ScrollView::enclosing(Node* node) {
+    for (Node* n = node ? node->getParent() : nullptr; n; n = n->getParent())
+        if (auto* view = dynamic_cast<ScrollView*>(n)) return view;
+    return nullptr;
+}
+
+bool ScrollView::followChildTouchBegan(Vec2 world) { return acceptsTouches() && touchBegan(world); }
+
 void ScrollView::visit(Renderer& renderer, const Affine& parentTransform) {
     if (!visible_) return;
     if (!clipping_) {
@@ -653,6 +666,42 @@ void ScrollView::visit(Renderer& renderer, const Affine& parentTransform) {
     renderer.pushScissor(WorldBox(parentTransform * nodeToParentTransform(), size_));
     Node::visit(renderer, parentTransform);
     renderer.popScissor();
+}
+
+// ---------------------------------------------------------------------------
+// PressInScrollView
+// ---------------------------------------------------------------------------
+
+PressInScrollView::~PressInScrollView() { release(); }
+
+void PressInScrollView::release() {
+    if (view_) view_->release();
+    view_ = nullptr;
+}
+
+void PressInScrollView::began(Node* pressed, Vec2 world) {
+    release();
+    start_ = world;
+    scroll_ = false;
+    ScrollView* view = ScrollView::enclosing(pressed);
+    if (view && view->followChildTouchBegan(world)) {
+        view_ = view;
+        view_->retain();
+    }
+}
+
+void PressInScrollView::moved(Vec2 world) {
+    if (!view_) return;
+    view_->followChildTouchMoved(world);
+    if (world.distance(start_) >= ScrollView::kDragThreshold) scroll_ = true;
+}
+
+void PressInScrollView::ended(Vec2 world) {
+    if (!view_) return;
+    ScrollView* view = view_;
+    view_ = nullptr;
+    view->followChildTouchEnded(world);
+    view->release();
 }
 
 }  // namespace bf

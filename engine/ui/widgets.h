@@ -18,6 +18,7 @@ namespace bf {
 
 class EventListenerTouchOneByOne;
 class Label;
+class ScrollView;
 class Touch;
 
 // ---------------------------------------------------------------------------
@@ -55,6 +56,35 @@ protected:
     // Owned by the dispatcher; made on entering, dropped by cleanup().
     EventListenerTouchOneByOne* listener_ = nullptr;
     bool swallow_ = true;
+};
+
+// ---------------------------------------------------------------------------
+// PressInScrollView
+// ---------------------------------------------------------------------------
+
+// What a press on a button or menu item inside a scroll view turns into. The
+// scroll view follows the finger as well, and once the finger has moved
+// ScrollView::kDragThreshold from where it went down the press is a scroll:
+// the item shows unpressed and does not activate on release. Outside any
+// scroll view (or in one that takes no touches) a press is never a scroll.
+class PressInScrollView {
+public:
+    PressInScrollView() = default;
+    ~PressInScrollView();
+    PressInScrollView(const PressInScrollView&) = delete;
+    PressInScrollView& operator=(const PressInScrollView&) = delete;
+
+    // The touch went down on `pressed` at `world`.
+    void began(Node* pressed, Vec2 world);
+    void moved(Vec2 world);
+    void ended(Vec2 world);
+    bool isScroll() const { return scroll_; }
+
+private:
+    void release();
+    ScrollView* view_ = nullptr;  // the scroll view following this touch (retained), if any
+    Vec2 start_;
+    bool scroll_ = false;
 };
 
 // ---------------------------------------------------------------------------
@@ -109,6 +139,7 @@ protected:
     float titleSize_ = 28;
     bool pressed_ = false;
     bool zoomOnPress_ = false;
+    PressInScrollView press_;
     ClickCallback click_;
     TouchCallback touch_;
 };
@@ -198,6 +229,7 @@ public:
         hasBackground_ = true;
     }
     void visit(Renderer& renderer, const Affine& parentTransform) override;
+    bool visitsLikeNode() const override { return !clipping_; }
     void draw(Renderer& renderer, const Affine& transform) override;
 
 protected:
@@ -284,8 +316,10 @@ public:
 
     // Fraction of the scroll speed kept per frame of inertia.
     static constexpr float kDeceleration = 0.95f;
-    // Distance a touch must move before it counts as a drag, in points.
-    static constexpr float kDragThreshold = 6.0f;
+    // Distance a touch must move from where it went down before it counts as
+    // a drag, in points. A touch that has moved this far inside a scroll view
+    // is a scroll, not a tap: no button or menu item under it activates.
+    static constexpr float kDragThreshold = 12.0f;
     // Seconds the spring back after a bounce takes.
     static constexpr float kBounceDuration = 0.2f;
 
@@ -318,8 +352,19 @@ public:
     // Called whenever the offset changes.
     void setScrollCallback(Callback cb) { onScroll_ = std::move(cb); }
 
+    // The nearest scroll view `node` lies in (an ancestor), or null.
+    static ScrollView* enclosing(Node* node);
+    // A touch that a button or menu inside the container claimed (and so
+    // swallowed), shown to the scroll view too so that a drag starting on an
+    // item still scrolls. began is false when the scroll view does not take
+    // touches now or the touch lies outside its window.
+    bool followChildTouchBegan(Vec2 world);
+    void followChildTouchMoved(Vec2 world) { touchMoved(world); }
+    void followChildTouchEnded(Vec2 world) { touchEnded(world); }
+
     void update(float dt) override;
     void visit(Renderer& renderer, const Affine& parentTransform) override;
+    bool visitsLikeNode() const override { return !clipping_; }
 
 protected:
     ScrollView() = default;

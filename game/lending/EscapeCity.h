@@ -31,7 +31,7 @@ public:
     bool IsClosed() const { return m_Closed; }
 
 private:
-    bf::Sprite* m_Dimmer = nullptr;
+    bf::Dimmer* m_Dimmer = nullptr;
     bf::Menu* m_Menu = nullptr;
     bf::Sprite* m_BlackBg = nullptr;
     bf::Sprite* m_Text = nullptr;

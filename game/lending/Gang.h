@@ -73,7 +73,7 @@ private:
     UILayer* m_Hud = nullptr;
     bf::Layer* m_TopLayer = nullptr;
     bf::Layer* m_BottomLayer = nullptr;
-    bf::Sprite* m_Dimmer = nullptr;
+    bf::Dimmer* m_Dimmer = nullptr;
     bf::Menu* m_CloseMenu = nullptr;
     bf::Sprite* m_Portrait = nullptr;
     TextWindow* m_TextWindow = nullptr;

@@ -92,7 +92,7 @@ private:
 
     UILayer* m_Hud = nullptr;
     bf::Layer* m_TopLayer = nullptr;
-    bf::Sprite* m_Dimmer = nullptr;
+    bf::Dimmer* m_Dimmer = nullptr;
     CustomSprite* m_Portrait = nullptr;
     CustomSprite* m_MoneyBg = nullptr;
     bf::Label* m_MoneyLabel = nullptr;

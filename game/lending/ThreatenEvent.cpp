@@ -5,9 +5,12 @@
 #include "lending/ThreatenEvent.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "engine/render/sprite.h"
+#include "engine/render/sprite_frame.h"
 #include "engine/scene/action.h"
 #include "engine/scene/director.h"
 #include "engine/scene/events.h"
@@ -67,6 +70,19 @@ constexpr float kPortraitRiseShare = 0.9f;
 constexpr float kAmountPlateLeft = 14;
 constexpr float kAmountPlateRight = 266;
 constexpr float kAmountPlatePadding = 6;
+
+// The dialog's small pictures, packed into one texture.
+const char* const kPackedPictures[] = {
+    "threaten_event_name_bg.png",
+    "loan_event_text_bg.png",
+    "message_next.png",
+    "message_next_tap.png",
+    "money_bg.png",
+    "collect.png",
+    "collect_tap.png",
+    "threaten.png",
+    "threaten_tap.png",
+};
 
 // Z-orders in the dialog.
 constexpr int kZDimmer = 0;
@@ -200,6 +216,12 @@ bool ThreatenEvent::initWithLoan(int loanMoney, int customerType, UILayer* hud) 
 void ThreatenEvent::buildDialog() {
     const DebtorData::DEBTOR_PERSONAL_DATA& d = Debtors()->personalData[m_CustomerType];
     Common* common = Utils();
+
+    // 0. The dialog's pictures share one texture, so those drawn one after
+    // another take one draw call (loaded on their own should packing fail).
+    SpriteFrameCache& frames = SpriteFrameCache::shared();
+    if (!frames.packedFrame(kPackedPictures[0]))
+        frames.addImagesAsOneTexture(std::vector<std::string>(std::begin(kPackedPictures), std::end(kPackedPictures)));
 
     // 1. The intro goes; the edge layers, without the header banner.
     removeAllChildren();
@@ -459,7 +481,8 @@ void ThreatenEvent::buttonYesCallback(Ref*) {
     Utils()->getRandom(0.0f, 1.0f);
     m_Collected = true;
     removeAllChildren();
-    m_Dimmer = m_Portrait = m_NamePlate = m_SuccessBanner = nullptr;
+    m_Dimmer = nullptr;
+    m_Portrait = m_NamePlate = m_SuccessBanner = nullptr;
     m_PulseWave = nullptr;
     m_TextWindow = nullptr;
     m_ChoiceMenu = nullptr;

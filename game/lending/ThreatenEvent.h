@@ -113,7 +113,7 @@ private:
     int m_ThreatCount = 0;
     int m_Phase = PHASE_INTRO;
     bool m_Collected = false;
-    bf::Sprite* m_Dimmer = nullptr;
+    bf::Dimmer* m_Dimmer = nullptr;
     bf::Sprite* m_Portrait = nullptr;
     bf::Sprite* m_NamePlate = nullptr;
     PulseWave* m_PulseWave = nullptr;

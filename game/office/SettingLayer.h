@@ -81,7 +81,7 @@ private:
     void addSubScreen(bf::Node* screen);
 
     bf::Node* parentNode = nullptr;  // the HUD; not owned
-    bf::Sprite* backdrop = nullptr;
+    bf::Dimmer* backdrop = nullptr;
     bf::Slider* bgmSlider = nullptr;
     bf::Slider* seSlider = nullptr;
     HowtoLayer* howtoLayer = nullptr;

@@ -76,7 +76,7 @@ bool HowtoLayer::init() {
     shownPage = 0;
 
     // An opaque backdrop that takes every touch, so the sheet below stays still.
-    Sprite* backdrop = CreateModalBackdrop();
+    Dimmer* backdrop = CreateModalBackdrop();
     backdrop->setColor(kBackdropColor);
     backdrop->setOpacity(255);
     addChild(backdrop, 0);

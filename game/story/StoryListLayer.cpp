@@ -75,7 +75,7 @@ bool StoryListLayer::init() {
     chosenChapter = 0;
 
     // An opaque backdrop that takes every touch, so the sheet below stays still.
-    Sprite* backdrop = CreateModalBackdrop();
+    Dimmer* backdrop = CreateModalBackdrop();
     backdrop->setColor(kBackdropColor);
     backdrop->setOpacity(255);
     addChild(backdrop, 0);

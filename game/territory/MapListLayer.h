@@ -93,7 +93,7 @@ private:
 
     bf::Node* m_Parent = nullptr;  // not owned
     UILayer* m_Hud = nullptr;      // not owned
-    bf::Sprite* m_Backdrop = nullptr;
+    bf::Dimmer* m_Backdrop = nullptr;
     bf::Menu* m_CloseMenu = nullptr;
     bf::MenuItemImage* m_CloseButton = nullptr;
     bf::MenuItemImage* m_BuyButton = nullptr;

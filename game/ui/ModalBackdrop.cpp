@@ -1,25 +1,22 @@
-// ModalBackdrop.cpp - the backdrop sprite and the swallowing listener of modal screens.
+// ModalBackdrop.cpp - the backdrop veil and the swallowing listener of modal screens.
 #include "ui/ModalBackdrop.h"
 
 #include <algorithm>
 
-#include "engine/render/sprite.h"
 #include "engine/scene/director.h"
 #include "engine/scene/events.h"
+#include "engine/scene/node.h"
 
 using namespace bf;
 
-Sprite* CreateModalBackdrop() {
-    // A plain colour rectangle, not a picture: the renderer draws it as an
-    // untextured quad, which fills far faster than a full-screen texture.
-    // At least the design area; taller or wider windows get one as large.
+Dimmer* CreateModalBackdrop() {
+    // A veil the renderer can take into the frame under it rather than fill
+    // (see Dimmer). At least the design area; taller or wider windows get
+    // one as large.
     const Size visible = Director::shared().getVisibleSize();
-    Sprite* backdrop = Sprite::create();
-    backdrop->setTextureRect(
-        Rect(0, 0, std::max(kDesignWidth, visible.width), std::max(kDesignHeight, visible.height)));
+    Dimmer* backdrop =
+        Dimmer::create(Size(std::max(kDesignWidth, visible.width), std::max(kDesignHeight, visible.height)));
     backdrop->setPosition(Vec2(0, 0));
-    backdrop->setColor(Color3B::black());
-    backdrop->setOpacity(0);
     return backdrop;
 }
 

@@ -5,13 +5,13 @@
 #pragma once
 
 namespace bf {
+class Dimmer;
 class Node;
-class Sprite;
 }  // namespace bf
 
-// A black untextured sprite at (0, 0) of a centred layer, fully transparent,
-// covering the visible area; the caller fades it to its own opacity.
-bf::Sprite* CreateModalBackdrop();
+// A black veil at (0, 0) of a centred layer, fully transparent, covering the
+// visible area; the caller fades it to its own opacity (or colours it).
+bf::Dimmer* CreateModalBackdrop();
 
 // Adds to `owner` a touch listener that takes every touch before anything
 // drawn under `owner` can (it lives as long as `owner`). It is a modal

@@ -86,7 +86,7 @@ bool MovieAdEventLayer::initWithKind(int kind) {
     collectOffer = kind;
 
     // The darkened screen, which takes every touch.
-    Sprite* backdrop = CreateModalBackdrop();
+    Dimmer* backdrop = CreateModalBackdrop();
     backdrop->runAction(FadeTo::create(kBackdropFadeSeconds, kBackdropOpacity));
     addChild(backdrop, 0);
     SwallowTouchesUnder(backdrop);

@@ -36,7 +36,7 @@ protected:
     // Only the first call acts.
     void Close(bool positive, float delay = 0.3f);
 
-    bf::Sprite* veil = nullptr;
+    bf::Dimmer* veil = nullptr;
     CustomLayer* content = nullptr;
 
 private:

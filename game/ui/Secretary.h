@@ -39,7 +39,7 @@ public:
     static const char* PortraitFor(int area);
 
     bf::Sprite* portrait = nullptr;
-    bf::Sprite* veil = nullptr;
+    bf::Dimmer* veil = nullptr;
     TextWindow* window = nullptr;
     int state = STATE_COMING;
 };

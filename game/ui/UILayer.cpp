@@ -8,6 +8,7 @@
 #include "engine/core/clock.h"
 #include "engine/core/design_size.h"
 #include "engine/render/sprite.h"
+#include "engine/render/sprite_frame.h"
 #include "engine/scene/action.h"
 #include "engine/scene/director.h"
 #include "engine/store/store.h"
@@ -53,6 +54,9 @@ constexpr float kHeaderTop = bf::kDesignHeight * 0.5f;
 const Color4B kHeaderEdgeColor(0x22, 0x2c, 0x48, 255);
 const Color4B kFooterEdgeColor(0x0b, 0x0f, 0x1a, 255);
 constexpr float kEdgeFillHeight = bf::kDesignHeight * 0.5f;
+// The fills touch the bar and the panel without covering them: drawn first,
+// they leave the HUD's pictures one run of the same texture.
+constexpr int kZEdgeFill = -1;
 
 // A fill of `color` the width of the design, from `y` up (upwards) or down.
 LayerColor* EdgeFill(Color4B color, float y, bool upwards) {
@@ -138,11 +142,22 @@ void UILayer::onEnter() {
     _mine = this;
 }
 
+// The town's HUD pictures, drawn one after another, share one texture (one
+// draw call); should packing fail, each is loaded on its own.
+static void PackTownHudPictures() {
+    SpriteFrameCache& frames = SpriteFrameCache::shared();
+    if (frames.packedFrame("head_bg.png")) return;
+    frames.addImagesAsOneTexture({"head_bg.png", "footer_bg.png", "town_ui_bg.png", "back_office.png",
+                                  "back_office_tap.png", "town_list2.png", "town_list2_tap.png", "boost.png",
+                                  "boost_tap.png", "badge.png"});
+}
+
 void UILayer::buildHeader() {
+    if (m_UIType == UI_TYPE_TOWN) PackTownHudPictures();
     auto* head = Sprite::create("head_bg.png");
     head->setPosition(Vec2(0, 510));
     m_TopLayer->addChild(head);
-    m_TopLayer->addChild(EdgeFill(kHeaderEdgeColor, kHeaderTop, true));
+    m_TopLayer->addChild(EdgeFill(kHeaderEdgeColor, kHeaderTop, true), kZEdgeFill);
 
     auto* areaBg = Sprite::create("town_ui_bg.png");
     areaBg->setPosition(Vec2(-235, 510));
@@ -202,7 +217,7 @@ void UILayer::buildOfficeFooter() {
     footer->setAnchorPoint(Vec2(0.5f, 0.0f));
     footer->setPosition(Vec2(0, kFooterBottom));
     m_BottomLayer->addChild(footer);
-    m_BottomLayer->addChild(EdgeFill(kFooterEdgeColor, kFooterBottom, false));
+    m_BottomLayer->addChild(EdgeFill(kFooterEdgeColor, kFooterBottom, false), kZEdgeFill);
 
     MenuItemImage* town =
         addFooterButton("go_town.png", "go_town_tap.png", Vec2(0, -370), 1, &UILayer::GoTownPushCallback);
@@ -245,7 +260,7 @@ void UILayer::buildTownFooter() {
     footer->setAnchorPoint(Vec2(0.5f, 0.0f));
     footer->setPosition(Vec2(0, kFooterBottom));
     m_BottomLayer->addChild(footer);
-    m_BottomLayer->addChild(EdgeFill(kFooterEdgeColor, kFooterBottom, false));
+    m_BottomLayer->addChild(EdgeFill(kFooterEdgeColor, kFooterBottom, false), kZEdgeFill);
 
     m_SceneSwitchButton =
         addFooterButton("back_office.png", "back_office_tap.png", Vec2(0, -390), 1, &UILayer::BackOfficePushCallback);
