@@ -32,6 +32,7 @@ SWIPE_FRAMES = 30
 BUTTON_HOME_Y = -340  # where the offer's and visit's buttons come to rest
 DAY_AWAY_SECONDS = 90000  # a day and an hour: the phone left alone long enough for a yakuza visit
 SETTLE_SECONDS = 2.0  # for the money shown to finish counting
+VISITOR_DELAY_SECONDS = 2.0  # from the knock to the visitor entering
 HOWTO_SWIPES = 3  # pages turned before the how-to pages are closed
 BOOST_EVERY_SECONDS = 3600  # the town's collect-from-everyone video, at most once an hour
 BOOST_LOANS = 20  # debtors waiting in the town before the video is worth it
@@ -740,7 +741,12 @@ class Player:
     def leave_for_a_day(self):
         """The player puts the phone away: the app goes to the background, a day passes
         on the wall clock (only while in the background), the app comes back."""
-        self.s.wait(SETTLE_SECONDS)
+        # Not with a visitor at the door (one enters 2 s after the knock): a loan
+        # granted after the return would race the secretary's report.
+        self.s.wait(VISITOR_DELAY_SECONDS + SETTLE_SECONDS)
+        v = View(self.s.view())
+        if any(v.exists(t) for t in ("LoanSelect", "Gang", "Secretary", "MovieAdEventLayer")):
+            return
         # What the yakuza take is read from the store, for the report alone.
         money = store_money(self.s.store())
         self.s.service("background")
