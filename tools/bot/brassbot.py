@@ -125,6 +125,7 @@ def play_one(exe, out, name, seed, clock, budget, stall, max_hours, no_draw, dat
         j.counts["game_seconds"] = round(s.game_seconds, 1)
         j.counts["real_seconds"] = round(s.real_seconds(), 2)
         j.counts["no_draw"] = s.no_draw
+        j.counts["cpu_cores"] = report.cores()
         j.save(os.path.join(run_dir, "journal.json"))
         s.close()
         if data != os.path.join(run_dir, "data"):
@@ -190,7 +191,10 @@ def main(argv=None):
     for n in names:
         with open(os.path.join(args.out, "runs", n, "journal.json"), encoding="utf-8") as f:
             journals.append(json.load(f))
-    problems = report.write(args.out, journals, args.budget, time.monotonic() - started)
+    real = time.monotonic() - started
+    if args.report_only:  # the runs' own time, not this rewrite's
+        real = max([j["counts"].get("real_seconds", 0) for j in journals] or [0])
+    problems = report.write(args.out, journals, args.budget, real)
     for p in problems:
         print("report: " + p, file=sys.stderr)
     print("report: " + os.path.join(args.out, "report.md"))

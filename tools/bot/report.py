@@ -188,6 +188,8 @@ def flows_chart(journals, path):
                 if v > 0:
                     xs.append(g - 0.4 + width * (k + 0.5))
                     vals.append(v)
+            if not vals:
+                continue  # nothing of this kind: no bar and no legend entry
             outgoing = (kind, name) in SPENDING
             ax.bar(xs, vals, width=width * 0.92, color=FLOW_COLOURS[kind], hatch="//" if outgoing else None,
                    edgecolor="white" if outgoing else None, linewidth=0,
@@ -236,7 +238,8 @@ def write(out, journals, budget, real_seconds):
     played = sum(j["counts"].get("game_seconds", 0) for j in journals)
     L.append("Budget: **%s**; seed %s; %d strategies played in parallel in %.0f s of real time on %s CPU cores: "
              "%s of game time in all, %.0f× real time." %
-             (budget, journals[0]["seed"] if journals else "—", len(journals), real_seconds, cores(),
+             (budget, journals[0]["seed"] if journals else "—", len(journals), real_seconds,
+              journals[0]["counts"].get("cpu_cores", "?") if journals else cores(),
               clock(played), played / real_seconds if real_seconds else 0))
     L.append("")
     L.append("Game time is the time played: frames run at 60 a second. A day away from the phone moves only the "
