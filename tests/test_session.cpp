@@ -9,6 +9,8 @@
 #include "engine/automation/session.h"
 #include "engine/core/application.h"
 #include "engine/core/clock.h"
+#include "engine/render/effects.h"
+#include "engine/render/sprite.h"
 #include "engine/scene/director.h"
 #include "engine/store/store.h"
 #include "engine/text/label.h"
@@ -257,6 +259,50 @@ TEST_F(SessionTest, LifecycleCommandsCallTheHooksOnce) {
     EXPECT_NE(dumped.find("\"enabled\":true"), std::string::npos);
     // Each node says where its middle is on screen, for a tap at it.
     EXPECT_NE(dumped.find("\"centre\":["), std::string::npos);
+}
+
+TEST_F(SessionTest, DumpViewListsOnlyTheShownNodesWithTheirParentsAndWhereATapReaches) {
+    ASSERT_TRUE(run("frames 1"));
+    const char* font = "/usr/share/fonts/opentype/mplus/Mplus2-Bold.otf";
+    Scene* scene = Director::shared().getRunningScene();
+    // Hidden, see-through, and see-through with its letters typed in.
+    Node* hidden = Node::create();
+    hidden->setVisible(false);
+    hidden->addChild(Label::createWithTTF("隠れた", font, 20));
+    scene->addChild(hidden);
+    Label* clear = Label::createWithTTF("透明", font, 20);
+    clear->setOpacity(0);
+    scene->addChild(clear);
+    Label* typed = Label::createWithTTF("打字", font, 20);
+    typed->setOpacity(0);
+    typed->getLetter(0)->setOpacity(255);
+    scene->addChild(typed);
+    ProgressTimer* clock = ProgressTimer::create(Sprite::create());
+    clock->setPercentage(37.5f);
+    scene->addChild(clock);
+    ASSERT_TRUE(run("frames 1"));
+    ASSERT_TRUE(run("dump view"));
+    const std::string v = dumped;
+    EXPECT_EQ(v.find("隠れた"), std::string::npos) << v;
+    EXPECT_EQ(v.find("透明"), std::string::npos) << v;
+    EXPECT_NE(v.find("\"text\":\"打字\""), std::string::npos) << v;
+    // The button's caption is reached through its item; the scene itself is not.
+    EXPECT_NE(v.find("{\"type\":\"Scene\",\"parent\":-1,"), std::string::npos) << v;
+    const size_t caption = v.find("\"text\":\"押す\"");
+    ASSERT_NE(caption, std::string::npos) << v;
+    const size_t captionStart = v.rfind("{\"type\":\"Label\"", caption);
+    EXPECT_NE(v.substr(captionStart, caption - captionStart).find("\"touch\":true"), std::string::npos) << v;
+    EXPECT_NE(v.find("\"type\":\"MenuItemLabel\""), std::string::npos) << v;
+    EXPECT_NE(v.find("\"enabled\":true"), std::string::npos) << v;
+    EXPECT_NE(v.find("\"type\":\"ProgressTimer\""), std::string::npos) << v;
+    EXPECT_NE(v.find("\"percent\":37.5"), std::string::npos) << v;
+    // Every class is named, shown or not; the letters are not listed as nodes.
+    EXPECT_NE(v.find("\"types\":["), std::string::npos) << v;
+    EXPECT_NE(v.find("\"Node\""), std::string::npos) << v;
+    EXPECT_EQ(v.find("\"type\":\"Sprite\""), std::string::npos) << v;
+    // Far smaller than the whole tree.
+    ASSERT_TRUE(run("dump tree"));
+    EXPECT_LT(v.size() * 2, dumped.size());
 }
 
 }  // namespace

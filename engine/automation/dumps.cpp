@@ -1,8 +1,10 @@
 // dumps.cpp - the scene tree, store and audio as JSON, and the frame as PNG.
 #include "engine/automation/dumps.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <set>
 #include <vector>
 
 #include "engine/audio/audio.h"
@@ -10,9 +12,11 @@
 #include "engine/automation/node_search.h"
 #include "engine/core/image.h"
 #include "engine/core/json.h"
+#include "engine/render/effects.h"
 #include "engine/render/renderer.h"
 #include "engine/render/sprite.h"
 #include "engine/scene/director.h"
+#include "engine/scene/events.h"
 #include "engine/store/store.h"
 #include "engine/text/label.h"
 
@@ -55,6 +59,45 @@ std::string DumpNode(Node* n) {
     return s;
 }
 
+// Every class name in the subtree, shown or not.
+void CollectTypes(Node* n, std::set<std::string>* types) {
+    types->insert(n->typeName());
+    for (Node* c : n->getChildren()) CollectTypes(c, types);
+}
+
+// A label whose own opacity is 0 still shows the letters faded in on their own.
+bool LabelShowsLetters(Node* label) {
+    for (Node* letter : label->getChildren())
+        if (letter->isVisible() && letter->getOpacity() > 0) return true;
+    return false;
+}
+
+// Appends the shown nodes under `n` (itself first) to `out` as VIEWNODEs.
+// `reached` says a tap on the parent already reaches a touch target.
+void DumpShown(Node* n, int parent, bool reached, const std::vector<Node*>& listeners, std::string* out, int* count) {
+    if (!n->isVisible()) return;
+    auto* label = dynamic_cast<Label*>(n);
+    if (n->getOpacity() == 0 && !(label && LabelShowsLetters(n))) return;
+    bool enabled = true;
+    const bool widget = ReportsEnabled(n, &enabled);
+    const bool touch = reached || (widget && enabled && IsTouchTarget(n)) ||
+        std::find(listeners.begin(), listeners.end(), n) != listeners.end();
+    const int index = (*count)++;
+    if (index > 0) *out += ",";
+    *out += "{\"type\":" + JsonString(n->typeName());
+    *out += ",\"parent\":" + std::to_string(parent);
+    *out += ",\"centre\":" + JsonVec(CentreOf(n));
+    *out += ",\"size\":" + JsonVec(Vec2(n->getContentSize().width, n->getContentSize().height));
+    *out += std::string(",\"touch\":") + (touch ? "true" : "false");
+    if (label) *out += ",\"text\":" + JsonString(label->getString());
+    if (auto* sp = dynamic_cast<Sprite*>(n)) *out += ",\"image\":" + JsonString(sp->getImageName());
+    if (widget) *out += std::string(",\"enabled\":") + (enabled ? "true" : "false");
+    if (auto* timer = dynamic_cast<ProgressTimer*>(n)) *out += ",\"percent\":" + JsonNumber(timer->getPercentage());
+    *out += "}";
+    if (label) return;  // its letters are its text
+    for (Node* c : n->getChildren()) DumpShown(c, index, touch, listeners, out, count);
+}
+
 }  // namespace
 
 std::string DumpTreeJson() {
@@ -73,6 +116,35 @@ std::string DumpTreeJson() {
     s += d.getOverlay() ? DumpNode(d.getOverlay()) : "null";
     s += "}";
     return s;
+}
+
+std::string DumpViewJson() {
+    Director& d = Director::shared();
+    std::string s = "{\"stack\":[";
+    bool first = true;
+    for (Scene* sc : d.getSceneStack()) {
+        if (!first) s += ",";
+        first = false;
+        s += JsonString(sc->typeName());
+    }
+    s += "],\"size\":" + JsonVec(Vec2(d.getVisibleSize().width, d.getVisibleSize().height));
+    Node* roots[] = {d.getRunningScene(), d.getOverlay()};
+    std::set<std::string> types;
+    for (Node* r : roots)
+        if (r) CollectTypes(r, &types);
+    s += ",\"types\":[";
+    first = true;
+    for (const std::string& t : types) {
+        if (!first) s += ",";
+        first = false;
+        s += JsonString(t);
+    }
+    s += "],\"nodes\":[";
+    const std::vector<Node*> listeners = EventDispatcher::shared().touchableNodesInOrder();
+    int count = 0;
+    for (Node* r : roots)
+        if (r) DumpShown(r, -1, false, listeners, &s, &count);
+    return s + "]}";
 }
 
 std::string DumpStoreJson() {

@@ -13,6 +13,18 @@ namespace bf {
 // "rotation","visible","opacity","color", "text" (labels), "image" (sprites),
 // "enabled" (widgets), "children":[NODE...]}.
 std::string DumpTreeJson();
+// What a player can see and touch, flat and small enough to read every step:
+// {"stack":[scene types],"size":[w,h],"types":[every class in the running
+// scene and the overlay, shown or not],"nodes":[VIEWNODE...]} where the nodes
+// are the shown ones (visible, and neither they nor an ancestor hidden or
+// fully transparent), each before its children as in DumpTreeJson, and
+// VIEWNODE is {"type","parent" (index in "nodes", -1 at the top),"centre",
+// "size","touch" (a tap there reaches it or its container), "text" (labels),
+// "image" (sprites), "enabled" (widgets), "percent" (progress timers, 0-100)}.
+// A label is listed with its text,
+// never its letters; it counts as shown while one of its letters is, even
+// when the label itself is see-through (text typed out letter by letter).
+std::string DumpViewJson();
 // Every store entry: {"KEY":value,...} with values typed as stored.
 std::string DumpStoreJson();
 // {"music":{"file","playing","looping","paused","volume"},"effectVolume",

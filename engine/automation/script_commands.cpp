@@ -148,16 +148,17 @@ bool Set(const ScriptLine& line, std::string* error) {
 bool Dump(Session& session, const ScriptLine& line, std::string* error) {
     const auto& w = line.words;
     if (w.size() < 2 || w.size() > 3) {
-        *error = "dump wants tree|store|calls|audio|stats [FILE]";
+        *error = "dump wants tree|view|store|calls|audio|stats [FILE]";
         return false;
     }
     const std::string file = w.size() == 3 ? w[2] : "";
     if (w[1] == "tree") return session.writeDump(session.dumpTree(), file, error);
+    if (w[1] == "view") return session.writeDump(session.dumpView(), file, error);
     if (w[1] == "store") return session.writeDump(session.dumpStore(), file, error);
     if (w[1] == "calls") return session.writeDump(session.app().automationCallLog(), file, error);
     if (w[1] == "audio") return session.writeDump(session.dumpAudio(), file, error);
     if (w[1] == "stats") return session.writeDump(session.dumpStats(), file, error);
-    *error = "dump wants tree|store|calls|audio|stats";
+    *error = "dump wants tree|view|store|calls|audio|stats";
     return false;
 }
 
@@ -296,8 +297,9 @@ std::vector<ScriptCommand> EngineScriptCommands(Session& s) {
              Director::shared().setDrawing(which == "on");
              return true;
          }},
-        {"dump", "dump tree|store|calls|audio|stats [FILE]",
-         "JSON of the scene tree, the store, the platform calls, the audio or the renderer's counters of a frame "
+        {"dump", "dump tree|view|store|calls|audio|stats [FILE]",
+         "JSON of the scene tree, of only the nodes shown (flat: type, parent, centre, size, touch, text, image, "
+         "enabled, percent), the store, the platform calls, the audio or the renderer's counters of a frame "
          "(draw calls, quads, vertices, pixels filled), to FILE or standard output",
          [session](const ScriptLine& line, std::string* error) { return Dump(*session, line, error); }},
     };

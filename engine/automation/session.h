@@ -85,6 +85,7 @@ public:
 
     // --- reading what the player sees (dumps.h, node_search.h) --------------
     std::string dumpTree() { return DumpTreeJson(); }
+    std::string dumpView() { return DumpViewJson(); }
     std::string dumpStore() { return DumpStoreJson(); }
     std::string dumpAudio() { return DumpAudioJson(); }
     std::string dumpStats() { return DumpStatsJson(); }

@@ -20,6 +20,7 @@ import os
 import random
 import shutil
 import sys
+import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -34,6 +35,7 @@ DEFAULT_CLOCK = 1767225600  # 2026-01-01 00:00 UTC: a day starts with the run
 STORE_SAMPLE_SECONDS = 20.0  # game seconds between two store samples
 DEFAULT_STALL_SECONDS = 900.0  # longer than any repayment clock (480 s)
 DEFAULT_MAX_GAME_HOURS = 48.0
+MEMORY_FOLDER = "/dev/shm"
 
 
 def progress_mark(p):
@@ -42,8 +44,18 @@ def progress_mark(p):
     if v is None:
         return None
     money = [n.text for n in v.nodes if n.type == "Label" and n.text.endswith("円") and n.under("UILayer")]
-    done = sum(1 for e in p.journal.events if e["kind"] != "alert")
+    done = len(p.journal.events) - p.journal.counts.get("alerts", 0)
     return (tuple(money[:1]), len(p.loans), done, len(p.journal.milestones))
+
+
+# Screens in the middle of something the store does not hold whole yet (a
+# loan is counted when its offer closes): a run stops only outside them.
+BUSY_SCREENS = ("StoryScene", "LoanSelect", "Gang", "ThreatenEvent", "Popup_MapBuy", "MovieAdEventLayer",
+                "Secretary", "TransitionScene")
+
+
+def calm(v):
+    return v is not None and not any(v.exists(t) for t in BUSY_SCREENS)
 
 
 def budget_reached(budget, j):
@@ -52,11 +64,22 @@ def budget_reached(budget, j):
     return "ending" in j.milestones
 
 
-def play_one(exe, out, name, seed, clock, budget, stall, max_hours, no_draw):
-    run_dir = os.path.join(out, "runs", name)
+def play_data_folder(run_dir, on_disk):
+    """Where the game keeps its save while it plays: in memory when the machine has
+    a memory file system, so that the store's syncs to disk (one per player action)
+    do not set the pace; the folder is copied to OUT/runs/STRATEGY/data afterwards."""
+    if not on_disk and os.path.isdir(MEMORY_FOLDER) and os.access(MEMORY_FOLDER, os.W_OK):
+        return tempfile.mkdtemp(prefix="brassbot-", dir=MEMORY_FOLDER)
     data = os.path.join(run_dir, "data")
-    shutil.rmtree(run_dir, ignore_errors=True)
     os.makedirs(data)
+    return data
+
+
+def play_one(exe, out, name, seed, clock, budget, stall, max_hours, no_draw, data_on_disk=False):
+    run_dir = os.path.join(out, "runs", name)
+    shutil.rmtree(run_dir, ignore_errors=True)
+    os.makedirs(run_dir)
+    data = play_data_folder(run_dir, data_on_disk)
     j = journal_mod.Journal(name, seed)
     s = Session(exe, data, seed, clock, no_draw=no_draw, log_path=os.path.join(run_dir, "game.log"))
     p = player_mod.Player(s, strategies.make(name), j, random.Random(seed))
@@ -69,12 +92,12 @@ def play_one(exe, out, name, seed, clock, budget, stall, max_hours, no_draw):
         while True:
             p.step()
             now = s.game_seconds
-            if now - last_sample >= STORE_SAMPLE_SECONDS:
+            if now - last_sample >= STORE_SAMPLE_SECONDS or (p.ended and calm(p.view)):
                 j.sample(now, s.real_seconds(), s.store())
                 last_sample = now
                 if len(j.money) % 10 == 0:
                     j.save(os.path.join(run_dir, "journal.json"))  # to follow a long run
-                if budget_reached(budget, j) and not p.view.exists("StoryScene"):
+                if budget_reached(budget, j) and calm(p.view):
                     j.result = "reached the %s budget" % budget
                     break
             m = progress_mark(p)
@@ -102,8 +125,12 @@ def play_one(exe, out, name, seed, clock, budget, stall, max_hours, no_draw):
         j.counts["game_seconds"] = round(s.game_seconds, 1)
         j.counts["real_seconds"] = round(s.real_seconds(), 2)
         j.counts["no_draw"] = s.no_draw
+        j.counts["cpu_cores"] = report.cores()
         j.save(os.path.join(run_dir, "journal.json"))
         s.close()
+        if data != os.path.join(run_dir, "data"):
+            shutil.copytree(data, os.path.join(run_dir, "data"))
+            shutil.rmtree(data, ignore_errors=True)
     return name, status, j.result, j.note
 
 
@@ -132,6 +159,8 @@ def main(argv=None):
                     help="game seconds without progress that make a run stuck")
     ap.add_argument("--max-game-hours", type=float, default=DEFAULT_MAX_GAME_HOURS)
     ap.add_argument("--draw", action="store_true", help="draw every frame (slower; default: without drawing)")
+    ap.add_argument("--data-on-disk", action="store_true",
+                    help="keep the save in OUT/runs/STRATEGY/data while playing (default: in memory, copied there)")
     ap.add_argument("--jobs", type=int, default=3)
     ap.add_argument("--report-only", action="store_true",
                     help="write the report again from the journals in OUT/runs without playing")
@@ -152,7 +181,7 @@ def main(argv=None):
         names = [n for n in names if os.path.exists(os.path.join(args.out, "runs", n, "journal.json"))]
     with concurrent.futures.ProcessPoolExecutor(max_workers=max(1, args.jobs)) as pool:
         futures = [] if args.report_only else [pool.submit(play_one, exe, args.out, n, args.seed, args.clock, args.budget, args.stall,
-                               args.max_game_hours, not args.draw) for n in names]
+                               args.max_game_hours, not args.draw, args.data_on_disk) for n in names]
         for f in concurrent.futures.as_completed(futures):
             name, status, result, note = f.result()
             results.append((name, status))
@@ -162,7 +191,10 @@ def main(argv=None):
     for n in names:
         with open(os.path.join(args.out, "runs", n, "journal.json"), encoding="utf-8") as f:
             journals.append(json.load(f))
-    problems = report.write(args.out, journals, args.budget, time.monotonic() - started)
+    real = time.monotonic() - started
+    if args.report_only:  # the runs' own time, not this rewrite's
+        real = max([j["counts"].get("real_seconds", 0) for j in journals] or [0])
+    problems = report.write(args.out, journals, args.budget, real)
     for p in problems:
         print("report: " + p, file=sys.stderr)
     print("report: " + os.path.join(args.out, "report.md"))

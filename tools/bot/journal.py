@@ -35,6 +35,8 @@ SCREENS = {
     "CustomerListLayer": "customer album",
     "PlatformDialog": "native dialog",
 }
+# Screens told apart by what they show rather than by their class.
+SHOWN_SCREENS = ["reward video", "absence tribute report"]
 
 MONEY_MILESTONES = [1000000, 5000000, 10000000, 50000000, 100000000, 500000000, 1000000000]
 TERRITORY_NAMES = ["秋葉原", "池袋", "渋谷", "新宿", "銀座", "六本木"]
@@ -42,6 +44,12 @@ TERRITORY_NAMES = ["秋葉原", "池袋", "渋谷", "新宿", "銀座", "六本�
 
 def store_money(store):
     return store.get("KEY_MONEY_ABOVE", 0) * 100000 + store.get("KEY_MONEY_BELOW", 0)
+
+
+def store_out_on_loan(store):
+    """The sums lent to debtors not yet collected, from the ledger's slots."""
+    return sum(store.get("KEY_BORROWD_MONEY%d" % i, 0) for i in range(50)
+               if store.get("KEY_BORROWD_TYPE%d" % i, -1) != -1)
 
 
 def store_levels(store):
@@ -60,7 +68,7 @@ class Journal:
         self.strategy = strategy
         self.seed = seed
         self.events = []
-        self.money = []  # (game seconds, real seconds, money in the store)
+        self.money = []  # (game seconds, real seconds, money in the store, money out on loan)
         self.screens = {}  # screen name -> first game second it was seen
         self.milestones = {}  # name -> (game seconds, real seconds)
         self.counts = {}
@@ -75,6 +83,10 @@ class Journal:
         for cls, name in SCREENS.items():
             if cls in view.all_types and name not in self.screens:
                 self.screens[name] = round(t, 1)
+
+    def saw_screen(self, name, t):
+        if name not in self.screens:
+            self.screens[name] = round(t, 1)
 
     def event(self, t, kind, **fields):
         e = {"t": round(t, 2), "kind": kind, "territory": self.territory}
@@ -104,8 +116,9 @@ class Journal:
 
     def sample(self, t, real, store):
         money = store_money(store)
-        if not self.money or self.money[-1][2] != money:
-            self.money.append((round(t, 1), round(real, 2), money))
+        lent = store_out_on_loan(store)
+        if not self.money or tuple(self.money[-1][2:]) != (money, lent):
+            self.money.append((round(t, 1), round(real, 2), money, lent))
         levels = store_levels(store)
         self.territory = current_territory(levels)
         if store.get("KEY_TUTORIAL_STATE", 0) == 10:
@@ -132,8 +145,9 @@ class Journal:
                 "final_store": self.final_store, "result": self.result, "note": self.note}
 
     def save(self, path):
+        text = json.dumps(self.to_json(), ensure_ascii=False, indent=1)
         with open(path, "w", encoding="utf-8") as f:
-            json.dump(self.to_json(), f, ensure_ascii=False, indent=1)
+            f.write(text)
 
 
 def territory_price(index):

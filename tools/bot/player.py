@@ -1,25 +1,41 @@
 # player.py - plays the game as a player does: looks at the screen, taps.
 #
-# Every step reads one `dump tree`, works out which screen is in front and
+# Every step reads one `dump view`, works out which screen is in front and
 # does one thing a player would do there: a tap on a visible button, a held
 # finger on a story, a swipe in the territory list, or waiting. Decisions come
-# only from what is drawn (labels, pictures, their places) and from what the
-# player remembers (their own loans); the store is never read here. What the
-# player did and saw goes to the journal (journal.py) for the report.
+# only from what is shown (labels, pictures, their places, clock fills) and
+# from what the player remembers (their own loans); the store is read only
+# for a figure of the report (the absence tribute), never for a decision.
+# What the player did and saw goes to the journal (journal.py) for the report.
 
 import re
 
+from journal import store_money
 from view import View, yen
 
 PC = (0, 35)
-TOWN_STEP_SECONDS = 5.0  # a look at the walkers' clocks
+TOWN_STEP_SECONDS = 5.0  # the shortest look at the walkers' clocks
+SHORTEST_CLOCK_SECONDS = 120  # the quickest repayment clock fills in two minutes
+COVERED_WAIT_SECONDS = 0.4
 OFFICE_IDLE_SECONDS = 0.25
+# In the office between visitors the player taps in bursts of 12 with a pause
+# of half a second (as six and a quarter-second pause: about 13 taps a game
+# second). A visitor needs at least 10 taps and enters 2 s after the knock, so
+# a burst never runs into an open loan offer.
+OFFICE_BURST_TAPS = 12
+OFFICE_BURST_PAUSE_SECONDS = 0.5
 SURE_DUE_SECONDS = 480  # the longest repayment clock
 LIST_VISIT_SECONDS = 1800  # how often the daily returns are looked at
 MAX_LOANS = 50
 PC_TAPS_PER_LOOK = 6
 SWIPE_FRAMES = 30
 BUTTON_HOME_Y = -340  # where the offer's and visit's buttons come to rest
+DAY_AWAY_SECONDS = 90000  # a day and an hour: the phone left alone long enough for a yakuza visit
+SETTLE_SECONDS = 2.0  # for the money shown to finish counting
+VISITOR_DELAY_SECONDS = 2.0  # from the knock to the visitor entering
+HOWTO_SWIPES = 3  # pages turned before the how-to pages are closed
+BOOST_EVERY_SECONDS = 3600  # the town's collect-from-everyone video, at most once an hour
+BOOST_LOANS = 20  # debtors waiting in the town before the video is worth it
 TERRITORY_PRICES = [500000, 1500000, 5000000, 15000000, 50000000, 100000000, 1000000000]
 
 
@@ -44,12 +60,20 @@ class Player:
         self.list_done = False
         self.offer_decided = False
         self.sightseeing = ["CustomerListLayer", "SettingLayer"]
+        self.settings_todo = ["HowtoLayer", "StoryListLayer"]  # opened from the settings sheet
+        self.profile_todo = True  # a visitor's profile, opened from the loan offer
+        self.howto_swipes = 0
+        self.last_day_away = 0.0  # game second the player last came back to the phone
+        self.away = None  # {money, report} while the return from a day away is being read
+        self.last_boost = -1e9
         self.view = None
         self.ended = False
         self.returns_tried = {}  # territory -> game second of the last collect tap
         self.pending_share = None  # the reward of a share post not answered yet
         self.use_publicity = True  # the free advertising post, once an hour
         self.trace = None  # a file that gets one line per step, for debugging the bot
+        # The phone's ad network has a reward video loaded (the platform's answer).
+        self.s.service("movie ready")
 
     # --- the loop ---
 
@@ -60,14 +84,14 @@ class Player:
             self.s.frames(1)  # a look always costs the player a moment
 
     def look(self):
-        v = self.view = View(self.s.tree())
+        v = self.view = View(self.s.view())
         self.journal.saw(v, self.s.game_seconds)
         if self.holding and not v.exists("StoryScene"):
             self.s.release(*self.holding)
             self.holding = None
         for handler in (self.dialog, self.tutorial_talk, self.story, self.escape, self.threaten, self.gang, self.loan_offer,
                         self.buy_popup, self.share_popup, self.review_popup, self.movie_offer, self.album,
-                        self.settings, self.territory_list, self.text_window, self.tutorial_hint, self.town,
+                        self.howto, self.story_list, self.settings, self.territory_list, self.text_window, self.tutorial_hint, self.town,
                         self.office):
             if handler(v):
                 if self.trace:
@@ -83,6 +107,10 @@ class Player:
         labels = [n.text for n in v.of_type("Label", under="PlatformDialog")]
         if self.trace:
             self.trace.write("dialog: %s\n" % " | ".join(labels))
+        if "▶ 動画広告" in labels:
+            return self.watch_video(labels)
+        if "視聴完了" in labels:
+            self.video_result(labels)
         if any("終了しますか" in t for t in labels) and "キャンセル" in labels:
             self.tap_text(v, "キャンセル", under="PlatformDialog")  # never quit
             return True
@@ -91,6 +119,7 @@ class Player:
             if wanted in labels:
                 if wanted == "OK":
                     self.journal.event(self.s.game_seconds, "alert", text=" / ".join(labels[:2]))
+                    self.journal.count("alerts")
                 if wanted == "投稿する" and self.pending_share is not None:
                     self.journal.event(self.s.game_seconds, "share_reward", amount=self.pending_share)
                     self.pending_share = None
@@ -101,6 +130,27 @@ class Player:
             return True
         self.s.wait(0.25)
         return True
+
+    def watch_video(self, labels):
+        """The reward video plays: the player watches it to its end, then the phone's
+        ad network says it was watched."""
+        self.journal.saw_screen("reward video", self.s.game_seconds)
+        left = next((yen(t) for t in labels if t.startswith("残り")), None)
+        # "残り N 秒" rounds up: more than N - 1 seconds are left; answer half a second
+        # before the end, as the stand-in would end it by itself at the end.
+        self.s.wait(max(0.0, (left or 0) - 1.5))
+        self.s.service("movie watched")
+        self.s.frames(2)
+        self.journal.event(self.s.game_seconds, "video_watched")
+        return True
+
+    def video_result(self, labels):
+        for t in labels:
+            if "軍資金" in t and "￥" in t:
+                self.journal.event(self.s.game_seconds, "video_reward", amount=yen(t.split("￥", 1)[1]))
+            elif "全員から回収" in t:
+                self.journal.event(self.s.game_seconds, "video_collect_all")
+                self.loans = [(t0 - SURE_DUE_SECONDS, amount) for t0, amount in self.loans]
 
     # --- story: hold the screen to roll it by ---
 
@@ -153,7 +203,7 @@ class Player:
                 before = self.threat_labels(v)
                 self.tap(threaten)
                 self.s.wait(0.3)
-                after = View(self.s.tree())
+                after = View(self.s.view())
                 if after.has("EscapeCity") or self.threat_labels(after) != before:
                     self.threats += 1
                     self.journal.event(self.s.game_seconds, "threat", count=self.threats,
@@ -198,6 +248,14 @@ class Player:
         if not v.exists("LoanSelect"):
             self.offer_decided = False
             return False
+        if v.exists("CustomerProfileLayer"):
+            self.profile_todo = False
+            self.s.wait(1.0)  # the profile is read
+            close = v.button("close.png", under="CustomerProfileLayer")
+            if close:
+                self.tap(close)
+            self.s.wait(0.5)
+            return True
         close = v.button("close.png", under="LoanSelect")
         if close and abs(close.centre[1] - BUTTON_HOME_Y) < 5:
             self.s.wait(1.2)  # the amount flies and the funds count down
@@ -209,10 +267,15 @@ class Player:
         home = v.button("gohome.png", under="LoanSelect")
         if loan and abs(loan.centre[1] - BUTTON_HOME_Y) < 30 and not self.offer_decided:
             self.s.wait(0.7)  # let the buttons settle
-            v = self.view = View(self.s.tree())
+            v = self.view = View(self.s.view())
             loan = v.button("loan.png", under="LoanSelect")
             home = v.button("gohome.png", under="LoanSelect")
             if not loan:
+                return True
+            profile = v.button("button_dictionary.png", under="LoanSelect")
+            if self.profile_todo and profile:
+                self.tap(profile)  # who is this? (once)
+                self.s.wait(0.8)
                 return True
             request = self.requested(v)
             funds = self.funds(v, under="LoanSelect")
@@ -223,7 +286,7 @@ class Player:
             self.offer_decided = True
             self.tap(loan if lend else home)
             self.s.wait(0.3)
-            if not View(self.s.tree()).button("close.png", under="LoanSelect"):
+            if not View(self.s.view()).button("close.png", under="LoanSelect"):
                 self.offer_decided = False  # the tap did not take: look again
                 return True
             if lend:
@@ -294,6 +357,13 @@ class Player:
         if not v.exists("MovieAdEventLayer"):
             return False
         self.s.wait(0.5)
+        watch = v.button("button_watch.png", under="MovieAdEventLayer")
+        if self.strategy.watches_videos and watch:
+            if abs(watch.centre[1] - BUTTON_HOME_Y) > 5:
+                return True  # the buttons are still rising
+            self.tap(watch)
+            self.s.wait(0.5)
+            return True
         for img in ("button_cancel.png", "close.png"):
             b = v.button(img, under="MovieAdEventLayer")
             if b:
@@ -319,16 +389,64 @@ class Player:
         self.s.wait(0.8)
         return True
 
+    def howto(self, v):
+        if not v.exists("HowtoLayer"):
+            return False
+        self.seen_in_settings("HowtoLayer")
+        self.s.wait(0.8)
+        if self.howto_swipes < HOWTO_SWIPES:
+            self.howto_swipes += 1
+            self.swipe((200, 100), (-200, 100))  # the next page
+            return True
+        close = v.button("close.png", under="HowtoLayer")
+        if close:
+            self.tap(close)
+        self.s.wait(0.6)
+        return True
+
+    def story_list(self, v):
+        if not v.exists("StoryListLayer"):
+            return False
+        self.seen_in_settings("StoryListLayer")
+        self.s.wait(1.0)
+        cancel = v.button("button_negative.png", under="StoryListLayer")
+        if cancel:
+            self.tap(cancel)
+        self.s.wait(0.6)
+        return True
+
+    def seen_in_settings(self, kind):
+        if kind in self.settings_todo:
+            self.settings_todo.remove(kind)
+
     def settings(self, v):
         if not v.exists("SettingLayer"):
             return False
-        self.seen("SettingLayer")
         self.s.wait(1.0)
+        v = self.view = View(self.s.view())
+        rows = {"HowtoLayer": "遊び方を見る", "StoryListLayer": "ストーリーを見る"}
+        for kind in self.settings_todo[:1]:
+            row = v.text("^%s$" % rows[kind], under="SettingLayer")
+            if row:
+                self.tap(row)
+                self.s.wait(0.8)
+                return True
+        self.seen("SettingLayer")
         close = v.button("close.png", under="SettingLayer")
         if close:
             self.tap(close)
         self.s.wait(0.8)
         return True
+
+    def swipe(self, start, end, frames=SWIPE_FRAMES):
+        """A slow drag from `start` to `end` that rests before the finger lifts."""
+        self.s.press(*start)
+        for i in range(1, frames + 1):
+            self.s.input("move %.1f %.1f" % (start[0] + (end[0] - start[0]) * i / frames,
+                                             start[1] + (end[1] - start[1]) * i / frames))
+            self.s.frames(1)
+        self.s.release(*end)
+        self.s.wait(0.8)
 
     def seen(self, kind):
         if kind in self.sightseeing:
@@ -346,7 +464,7 @@ class Player:
                 self.s.wait(0.5)
                 return True
         self.s.wait(0.5)
-        v = self.view = View(self.s.tree())
+        v = self.view = View(self.s.view())
         funds = self.list_funds(v)
         panels = self.panels(v)
         owned = [p for p in panels if p["level"] > 0]
@@ -357,7 +475,7 @@ class Player:
                 self.returns_tried[p["index"]] = self.s.game_seconds
                 self.tap(p["return"])
                 self.s.wait(1.5)  # the list's funds count up
-                after = self.list_funds(View(self.s.tree()))
+                after = self.list_funds(View(self.s.view()))
                 if funds is not None and after is not None and after > funds:
                     self.journal.daily_return(self.s.game_seconds, p["index"], p["return_amount"])
                 return True
@@ -468,6 +586,11 @@ class Player:
         if v.text("画面をタップ") and v.exists("OfficeScene"):
             self.tap_pc(PC_TAPS_PER_LOOK)  # the spotlight is on the PC
             return True
+        if self.away is not None:
+            for n in v.of_type("Label", under="Secretary"):
+                if "上納金を納めました" in n.text:
+                    self.away["report"] = yen(n.text.split("￥", 1)[1]) if "￥" in n.text else 0
+                    self.journal.saw_screen("absence tribute report", self.s.game_seconds)
         for owner in ("Secretary", "TutorialLayer"):
             w = v.image("loan_event_text_bg.png", under=owner)
             if w:
@@ -502,27 +625,39 @@ class Player:
         due = [n.parent for n in v.images("money.png", under="TownHuman") if n.parent is not None]
         self.resync_loans(len(walkers))
         if due:
-            w = due[0]
+            spot = None
+            for w in due:
+                spot = uncovered_point(w, walkers)
+                if spot:
+                    break
+            if not spot:
+                self.s.wait(COVERED_WAIT_SECONDS)  # every due debtor walks behind another: let them part
+                return True
             before = self.hud_money(v)
-            seen = set(id(n) for n in v.of_type("Label", under="TownScene"))
-            self.tap(w)
+            self.s.tap(*spot)
             self.s.wait(0.1)
-            after = View(self.s.tree())
+            after = View(self.s.view())
             if after.exists("ThreatenEvent"):
                 return True
             if len([n for n in after.nodes if n.type == "TownHuman"]) < len(walkers):
                 target = (w.centre[0], w.centre[1] + 75)
                 paid = sorted((abs(n.centre[0] - target[0]) + abs(n.centre[1] - target[1]), yen(n.text))
                               for n in after.of_type("Label", under="TownScene") if n.text.startswith("¥"))
-                del seen
                 self.forget_loan()
                 self.journal.collected(self.s.game_seconds, paid[0][1] if paid else None, 0, refused=False,
                                        money_before=before)
                 self.s.wait(1.1)  # the repayment counts up
             return True
         tutorial = v.exists("TutorialLayer")
+        boost = v.button("boost.png")
+        if (boost and boost.enabled and self.strategy.boosts_town and not tutorial and len(walkers) >= BOOST_LOANS
+                and self.s.game_seconds - self.last_boost >= BOOST_EVERY_SECONDS):
+            self.last_boost = self.s.game_seconds
+            self.tap(boost)  # a video makes every debtor due at once
+            self.s.wait(0.8)
+            return True
         if walkers and (tutorial or not self.can_lend(v)):
-            self.s.wait(TOWN_STEP_SECONDS)
+            self.s.wait(self.clock_wait(v))
             return True
         if tutorial and not walkers:
             self.s.wait(0.5)
@@ -530,6 +665,15 @@ class Player:
         self.tap(v.button("back_office.png"))
         self.s.wait(1.5)
         return True
+
+    def clock_wait(self, v):
+        """How long nothing can come due, read from the fullest repayment clock shown:
+        the quickest clock takes SHORTEST_CLOCK_SECONDS to fill."""
+        clocks = [n.percent for n in v.of_type("ProgressTimer", under="TownHuman") if n.percent is not None]
+        if not clocks:
+            return TOWN_STEP_SECONDS
+        left = (100.0 - max(clocks)) / 100.0 * SHORTEST_CLOCK_SECONDS
+        return max(TOWN_STEP_SECONDS, min(left, SHORTEST_CLOCK_SECONDS))
 
     # --- the office ---
 
@@ -552,6 +696,18 @@ class Player:
                 self.tap(button)
                 self.s.wait(1.0)
                 return True
+        if self.away is not None:
+            if self.away["report"] is not None or self.s.game_seconds - self.away["t"] > 30:
+                self.back_from_day_away(v)
+                return True
+        elif self.day_away_due(v):
+            self.leave_for_a_day()
+            return True
+        movie = v.button("button_ad_movie.png")
+        if movie and movie.enabled and self.strategy.watches_videos:
+            self.tap(movie)  # the HUD offers a reward video
+            self.s.wait(0.8)
+            return True
         money = self.hud_money(v)
         target = self.hud_target(v)
         # The badge says the next territory can be bought; the ending has none,
@@ -572,8 +728,47 @@ class Player:
             self.tap(town_button)
             self.s.wait(1.5)
             return True
-        self.tap_pc(PC_TAPS_PER_LOOK)
+        self.tap_pc(OFFICE_BURST_TAPS, OFFICE_BURST_PAUSE_SECONDS)
         return True
+
+    # --- a day away from the phone ---
+
+    def day_away_due(self, v):
+        hours = self.strategy.hours_between_days_away
+        return (hours is not None and self.s.game_seconds - self.last_day_away >= hours * 3600
+                and not v.exists("Secretary") and not v.exists("TutorialLayer"))
+
+    def leave_for_a_day(self):
+        """The player puts the phone away: the app goes to the background, a day passes
+        on the wall clock (only while in the background), the app comes back."""
+        # Not with a visitor at the door (one enters 2 s after the knock): a loan
+        # granted after the return would race the secretary's report.
+        self.s.wait(VISITOR_DELAY_SECONDS + SETTLE_SECONDS)
+        v = View(self.s.view())
+        if any(v.exists(t) for t in ("LoanSelect", "Gang", "Secretary", "MovieAdEventLayer")):
+            return
+        # What the yakuza take is read from the store, for the report alone.
+        money = store_money(self.s.store())
+        self.s.service("background")
+        self.s.service("clock +%d" % DAY_AWAY_SECONDS)
+        self.s.service("foreground")
+        self.s.frames(2)
+        self.away = {"money": money, "report": None, "t": self.s.game_seconds}
+        self.journal.event(self.s.game_seconds, "day_away", seconds=DAY_AWAY_SECONDS)
+        self.journal.count("days_away")
+
+    def back_from_day_away(self, v):
+        """The secretary has told what the yakuza took while the phone was away: what
+        left the money (in the store: the report's figure, no decision) is the
+        absence tribute."""
+        self.s.wait(SETTLE_SECONDS)
+        after = store_money(self.s.store())
+        before = self.away["money"]
+        if after < before:
+            self.journal.event(self.s.game_seconds, "absence_tribute", amount=before - after,
+                               announced=self.away["report"])
+        self.away = None
+        self.last_day_away = self.s.game_seconds
 
     def publicity_ready(self, v):
         return self.badge_on(v, "publicity.png")
@@ -603,11 +798,11 @@ class Player:
             return False
         return money is None or not self.last_request or money >= self.last_request
 
-    def tap_pc(self, n):
+    def tap_pc(self, n, pause=OFFICE_IDLE_SECONDS):
         for _ in range(n):
             self.s.tap(*PC)
         self.journal.count("pc_taps", n)
-        self.s.wait(OFFICE_IDLE_SECONDS)
+        self.s.wait(pause)
 
     # --- reading the screen ---
 
@@ -662,6 +857,19 @@ class Player:
             self.loans.pop(0)
         while len(self.loans) < walkers:
             self.loans.append((self.s.game_seconds - SURE_DUE_SECONDS, self.last_request))
+
+
+def uncovered_point(walker, walkers):
+    """A point on `walker` that no walker drawn over it covers (the top one takes the
+    touch), or None."""
+    later = walkers[walkers.index(walker) + 1:] if walker in walkers else []
+    cx, cy = walker.centre
+    hw, hh = walker.size[0] / 2 * 0.8, walker.size[1] / 2 * 0.8
+    for dx, dy in ((0, 0), (-hw, 0), (hw, 0), (0, hh), (0, -hh), (-hw, hh), (hw, hh), (-hw, -hh), (hw, -hh)):
+        x, y = cx + dx, cy + dy
+        if not any(abs(x - o.centre[0]) <= o.size[0] / 2 and abs(y - o.centre[1]) <= o.size[1] / 2 for o in later):
+            return (x, y)
+    return None
 
 
 def investment_cost(index, level):

@@ -13,13 +13,22 @@ matplotlib.use("Agg")
 import matplotlib.pyplot as plt  # noqa: E402
 from matplotlib.ticker import FuncFormatter  # noqa: E402
 
-from journal import MONEY_MILESTONES, SCREENS, TERRITORY_NAMES, store_money  # noqa: E402
+from journal import MONEY_MILESTONES, SCREENS, SHOWN_SCREENS, TERRITORY_NAMES, store_money  # noqa: E402
 
-INCOME = [("collection", "collections"), ("daily_return", "daily returns"), ("share_reward", "share rewards")]
+INCOME = [("collection", "collections"), ("daily_return", "daily returns"), ("share_reward", "share rewards"),
+          ("video_reward", "reward videos")]
 SPENDING = [("loan", "loans"), ("tribute", "yakuza tribute"), ("absence_tribute", "absence tribute"),
             ("investment", "investments"), ("purchase", "purchases")]
 STARTING_FUNDS = 1000000
 COLOURS = {"cautious": "#1f77b4", "greedy": "#d62728", "investor": "#2ca02c"}
+
+
+def cores():
+    """The CPU cores this process may run on (e.g. 2 under `taskset -c 0,1`)."""
+    try:
+        return str(len(os.sched_getaffinity(0)))
+    except (AttributeError, OSError):
+        return str(os.cpu_count() or "?")
 
 
 def clock(seconds):
@@ -65,6 +74,10 @@ def summary(j):
         "investments": len(events(j, "investment")), "invested": total(events(j, "investment")),
         "purchases": len(events(j, "purchase")), "spent on territories": total(events(j, "purchase")),
         "share rewards": len(events(j, "share_reward")), "shared for": total(events(j, "share_reward")),
+        "reward videos watched": len(events(j, "video_watched")),
+        "video money rewards": len(events(j, "video_reward")), "paid by videos": total(events(j, "video_reward")),
+        "collect-from-everyone videos": len(events(j, "video_collect_all")),
+        "days away from the phone": len(events(j, "day_away")),
     }
 
 
@@ -90,7 +103,7 @@ def check_against_store(j, s):
     checks.append(("loans outstanding", outstanding, ledger))
     # Money: the opening event's ¥1,000,000 (the tutorial's office starts at
     # the ¥500,000 left after the first territory), then every flow seen.
-    flows = (s["collected"] + s["returned daily"] + s["shared for"] - s["loaned"] - s["tribute paid"]
+    flows = (s["collected"] + s["returned daily"] + s["shared for"] + s["paid by videos"] - s["loaned"] - s["tribute paid"]
              - s["absence tribute paid"] - s["invested"] - s["spent on territories"])
     checks.append(("money", STARTING_FUNDS + flows, store_money(st)))
     for what, mine, stored in checks:
@@ -111,57 +124,91 @@ def flows_by_territory(j):
     return out
 
 
+def yen_axis(v, _):
+    """Tick labels in yen: ¥500, ¥20k, ¥3M, ¥1B."""
+    for size, unit in ((1e9, "B"), (1e6, "M"), (1e3, "k")):
+        if v >= size:
+            return "¥%s%s" % (("%.0f" % (v / size)) if v % size == 0 or v / size >= 10 else ("%.1f" % (v / size)),
+                              unit)
+    return "¥%.0f" % v
+
+
 def money_chart(journals, path):
+    """Money over game time: what the lender owns (cash plus the sums out on loan) as
+    the main line, and the cash alone, which dips each time it is lent out or spent,
+    as a faint one. Both from the store, which holds every result at once."""
     fig, ax = plt.subplots(figsize=(9, 5), dpi=110)
     for j in journals:
-        pts = [(t / 3600.0, max(m, 1)) for t, _, m in j["money"]]
+        colour = COLOURS.get(j["strategy"])
+        pts = [(row[0] / 3600.0, row[2], row[3] if len(row) > 3 else 0) for row in j["money"]]
+        pts = [p for p in pts if p[1] + p[2] > 0]  # before the opening event there is no money yet
         if not pts:
             continue
-        xs, ys = zip(*pts)
-        ax.step(xs, ys, where="post", label=j["strategy"], color=COLOURS.get(j["strategy"]), linewidth=1.6)
+        xs = [p[0] for p in pts]
+        ax.step(xs, [p[1] + p[2] for p in pts], where="post", color=colour, linewidth=1.8,
+                label="%s: cash + out on loan" % j["strategy"])
+        ax.step(xs, [max(p[1], 1) for p in pts], where="post", color=colour, linewidth=0.7, alpha=0.35,
+                label="%s: cash" % j["strategy"])
     ax.set_yscale("log")
+    ax.set_ylim(bottom=1e4)
     for m in MONEY_MILESTONES:
         ax.axhline(m, color="#999999", linewidth=0.5, linestyle=":")
-    ax.yaxis.set_major_formatter(FuncFormatter(lambda v, _: "¥{:,.0f}".format(v)))
-    ax.set_xlabel("game time (hours)")
-    ax.set_ylabel("money (log scale)")
+    ax.yaxis.set_major_formatter(FuncFormatter(yen_axis))
+    ax.set_xlabel("game time played (hours)")
+    ax.set_ylabel("yen (log scale)")
     ax.set_title("Money over game time")
     ax.grid(True, which="major", alpha=0.3)
-    ax.legend()
+    ax.legend(fontsize=8, loc="lower right")
     fig.tight_layout()
     fig.savefig(path)
     plt.close(fig)
 
 
+FLOW_COLOURS = {"collection": "#2ca02c", "daily_return": "#98df8a", "share_reward": "#bcbd22",
+                "video_reward": "#17becf", "loan": "#1f77b4", "tribute": "#d62728", "absence_tribute": "#ff9896",
+                "investment": "#9467bd", "purchase": "#8c564b"}
+TERRITORY_LATIN = ["Akihabara", "Ikebukuro", "Shibuya", "Shinjuku", "Ginza", "Roppongi", "ending"]
+
+
 def flows_chart(journals, path):
+    """Per strategy, one group of bars per territory and in it one bar per kind of flow
+    (money in first, then money out), on a log scale: the amounts span from tens of
+    thousands to billions of yen. A kind that did not happen there has no bar."""
+    kinds = INCOME + SPENDING
     n = len(journals)
-    fig, axes = plt.subplots(n, 1, figsize=(9, 3.6 * n), dpi=110, squeeze=False)
-    labels = TERRITORY_NAMES + ["ending"]
-    palette = {"collection": "#2ca02c", "daily_return": "#98df8a", "share_reward": "#bcbd22",
-               "loan": "#1f77b4", "tribute": "#d62728", "absence_tribute": "#ff9896",
-               "investment": "#9467bd", "purchase": "#8c564b"}
-    latin = ["Akihabara", "Ikebukuro", "Shibuya", "Shinjuku", "Ginza", "Roppongi", "ending"]
+    fig, axes = plt.subplots(n, 1, figsize=(11, 4.2 * n), dpi=110, squeeze=False)
+    width = 0.8 / len(kinds)
     for ax, j in zip(axes[:, 0], journals):
         f = flows_by_territory(j)
-        xs = range(len(labels))
-        up = [0.0] * len(labels)
-        down = [0.0] * len(labels)
-        for kind, name in INCOME:
-            vals = [f.get(i, {}).get(kind, 0) for i in xs]
-            ax.bar(xs, vals, bottom=up, color=palette[kind], label="in: " + name)
-            up = [a + b for a, b in zip(up, vals)]
-        for kind, name in SPENDING:
-            vals = [-f.get(i, {}).get(kind, 0) for i in xs]
-            ax.bar(xs, vals, bottom=down, color=palette[kind], label="out: " + name)
-            down = [a + b for a, b in zip(down, vals)]
-        ax.set_yscale("symlog", linthresh=1e5)
-        ax.axhline(0, color="black", linewidth=0.8)
-        ax.set_xticks(list(xs))
-        ax.set_xticklabels(latin)
-        ax.yaxis.set_major_formatter(FuncFormatter(lambda v, _: "¥{:,.0f}".format(v)))
-        ax.set_title("%s: where the money comes from (up) and goes (down), by territory" % j["strategy"])
-        ax.legend(fontsize=7, ncol=2, loc="upper left")
-        ax.grid(True, axis="y", alpha=0.3)
+        groups = [i for i in range(len(TERRITORY_LATIN)) if i in f]
+        for k, (kind, name) in enumerate(kinds):
+            xs, vals = [], []
+            for g, i in enumerate(groups):
+                v = f[i].get(kind, 0)
+                if v > 0:
+                    xs.append(g - 0.4 + width * (k + 0.5))
+                    vals.append(v)
+            if not vals:
+                continue  # nothing of this kind: no bar and no legend entry
+            outgoing = (kind, name) in SPENDING
+            ax.bar(xs, vals, width=width * 0.92, color=FLOW_COLOURS[kind], hatch="//" if outgoing else None,
+                   edgecolor="white" if outgoing else None, linewidth=0,
+                   label=("out: " if outgoing else "in: ") + name)
+        ax.set_yscale("log")
+        ax.set_xticks(range(len(groups)))
+        ax.set_xticklabels([TERRITORY_LATIN[i] for i in groups])
+        for g in range(1, len(groups)):
+            ax.axvline(g - 0.5, color="#cccccc", linewidth=0.6)
+        ax.set_xlim(-0.5, len(groups) - 0.5)
+        ax.yaxis.set_major_formatter(FuncFormatter(yen_axis))
+        ax.set_ylabel("yen (log scale)")
+        ax.set_xlabel("territory (the one current when it happened; daily returns, investments and purchases: "
+                      "their own)", fontsize=8)
+        ax.set_title("%s: where the money comes from (plain) and goes (hatched), by territory" % j["strategy"])
+        ax.legend(fontsize=7, ncol=5, loc="upper left")
+        ax.grid(True, axis="y", which="major", alpha=0.3)
+        lo, hi = ax.get_ylim()
+        ax.set_ylim(lo, hi * 30)  # room for the legend above the tallest bar
     fig.tight_layout()
     fig.savefig(path)
     plt.close(fig)
@@ -188,8 +235,15 @@ def write(out, journals, budget, real_seconds):
     L = []
     L.append("# Balance report")
     L.append("")
-    L.append("Budget: **%s**; seed %s; %d strategies played in parallel in %.0f s of real time." %
-             (budget, journals[0]["seed"] if journals else "—", len(journals), real_seconds))
+    played = sum(j["counts"].get("game_seconds", 0) for j in journals)
+    L.append("Budget: **%s**; seed %s; %d strategies played in parallel in %.0f s of real time on %s CPU cores: "
+             "%s of game time in all, %.0f× real time." %
+             (budget, journals[0]["seed"] if journals else "—", len(journals), real_seconds,
+              journals[0]["counts"].get("cpu_cores", "?") if journals else cores(),
+              clock(played), played / real_seconds if real_seconds else 0))
+    L.append("")
+    L.append("Game time is the time played: frames run at 60 a second. A day away from the phone moves only the "
+             "wall clock and is counted apart (\"days away from the phone\").")
     L.append("")
     L.append("## Runs")
     L.append("")
@@ -222,7 +276,7 @@ def write(out, journals, budget, real_seconds):
     L.append("| figure | " + " | ".join(names) + " |")
     L.append("|---|" + "---|" * len(names))
     money_keys = {"loaned", "collected", "lost to escapes", "tribute paid", "absence tribute paid", "returned daily",
-                  "invested", "spent on territories", "shared for"}
+                  "invested", "spent on territories", "shared for", "paid by videos"}
     for key in sums[names[0]] if names else []:
         row = [yen(sums[n][key]) if key in money_keys else "{:,}".format(sums[n][key]) for n in names]
         L.append("| %s | %s |" % (key, " | ".join(row)))
@@ -257,7 +311,7 @@ def write(out, journals, budget, real_seconds):
     L.append("")
     L.append("| screen | " + " | ".join(names) + " |")
     L.append("|---|" + "---|" * len(names))
-    for name in SCREENS.values():
+    for name in list(SCREENS.values()) + SHOWN_SCREENS:
         row = [clock(j["screens"].get(name)) if name in j["screens"] else "never" for j in journals]
         L.append("| %s | %s |" % (name, " | ".join(row)))
     L.append("")

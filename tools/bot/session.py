@@ -1,7 +1,8 @@
 # session.py - one headless game driven through the automation interface.
 #
 # Starts `brassfern --headless --script -`, sends one command a line and reads
-# dumps back as JSON. Only the player's inputs (taps, holds, the back key,
+# dumps back as JSON. Lines are queued and written together when an answer is
+# wanted, so a run of taps and waits costs one write, not one each. Only the player's inputs (taps, holds, the back key,
 # frames and waits) and the answers a phone's services would give (ad and
 # post results) go in; `dump store` is read for the report, never for a
 # decision. The last inputs are kept so that a stuck run can show them.
@@ -14,6 +15,7 @@ import time
 
 FRAME_SECONDS = 1.0 / 60.0
 LAST_INPUTS_KEPT = 60
+MAX_PENDING_LINES = 200  # lines queued before they are written without an answer asked for
 
 
 class GameExited(RuntimeError):
@@ -33,6 +35,7 @@ class Session:
         self.game_seconds = 0.0
         self.last_inputs = collections.deque(maxlen=LAST_INPUTS_KEPT)
         self.started_real = time.monotonic()
+        self._pending = []  # lines not yet written to the game
         os.makedirs(data_dir, exist_ok=True)
         args = [exe, "--headless", "--data-dir", data_dir, "--seed", str(seed), "--clock", str(clock),
                 "--size", "%dx%d" % size, "--script", "-"]
@@ -48,15 +51,25 @@ class Session:
     # --- raw lines ---
 
     def send(self, line):
+        """Queues one line; the queue goes to the game before the next answer is read."""
+        self._pending.append(line)
+        if len(self._pending) >= MAX_PENDING_LINES:
+            self._flush()
+
+    def _flush(self):
+        if not self._pending:
+            return
         if self.proc.poll() is not None:
             raise GameExited("the game has exited with status %d" % self.proc.returncode)
         try:
-            self.proc.stdin.write(line + "\n")
+            self.proc.stdin.write("\n".join(self._pending) + "\n")
             self.proc.stdin.flush()
         except BrokenPipeError as e:
             raise GameExited("the game closed its input") from e
+        self._pending = []
 
     def _read_json(self):
+        self._flush()
         line = self.proc.stdout.readline()
         if not line:
             self.proc.wait()
@@ -99,6 +112,11 @@ class Session:
 
     # --- what the player sees, and the figures for the report ---
 
+    def view(self):
+        """The shown nodes (`dump view`): what the player decides from."""
+        self.send("dump view")
+        return self._read_json()
+
     def tree(self):
         self.send("dump tree")
         return self._read_json()
@@ -113,17 +131,21 @@ class Session:
 
     def screenshot(self, path):
         self.send("screenshot " + os.path.abspath(path))
-        self.tree()  # the screenshot is written once the next dump answers
+        self.view()  # the screenshot is written once the next dump answers
 
     def dump_to(self, what, path):
         self.send("dump %s %s" % (what, os.path.abspath(path)))
-        self.tree()
+        self.view()
 
     def real_seconds(self):
         return time.monotonic() - self.started_real
 
     def close(self):
         if self.proc.poll() is None:
+            try:
+                self._flush()
+            except GameExited:
+                pass
             try:
                 self.proc.stdin.close()
             except BrokenPipeError:

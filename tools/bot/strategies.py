@@ -2,8 +2,10 @@
 #
 # A strategy answers the few questions where players differ: lend to this
 # visitor? threaten this debtor once more? invest in every territory before
-# buying the next? Everything else (collecting, buying when the money is
-# there, daily returns) every strategy does alike.
+# buying the next? watch the town's collect-from-everyone video? Everything
+# else (collecting, buying when the money is there, daily returns, the
+# office's reward video, a day away from the phone every hour and a half of play)
+# every strategy does alike.
 
 
 class Strategy:
@@ -11,6 +13,12 @@ class Strategy:
     description = ""
     invests_before_buying = False
     max_threats = 0
+    # Every player watches the reward video the office offers now and then.
+    watches_videos = True
+    # The town's video that makes every debtor due at once (at most once an hour).
+    boosts_town = False
+    # Game hours played between two days the phone is left alone (None: never).
+    hours_between_days_away = 1.5
 
     def lends(self, request, funds):
         return request <= funds
@@ -27,8 +35,10 @@ class Cautious(Strategy):
 class Greedy(Strategy):
     name = "greedy"
     description = ("lends to every visitor it can pay and threatens every refusing debtor, "
-                   "again while the odds stay at 80% or better (three threats), then collects")
+                   "again while the odds stay at 80% or better (three threats), then collects; in a "
+                   "crowded town it watches the video that makes every debtor due at once")
     max_threats = 3
+    boosts_town = True
 
 
 class Investor(Strategy):

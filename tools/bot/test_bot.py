@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 # test_bot.py - the bot's own checks that need no game: reading a dumped
-# tree, and a report written from a small journal agreeing (or not) with
+# view, and a report written from a small journal agreeing (or not) with
 # its store.
 
 import os
@@ -14,31 +14,29 @@ import report  # noqa: E402
 from view import View, yen  # noqa: E402
 
 
-def node(type_, children=(), **kw):
-    n = {"type": type_, "visible": True, "opacity": 255, "centre": [0, 0], "size": [10, 10], "children": list(children)}
+def node(type_, parent=-1, **kw):
+    n = {"type": type_, "parent": parent, "centre": [0, 0], "size": [10, 10], "touch": False}
     n.update(kw)
     return n
 
 
 class ViewTest(unittest.TestCase):
-    def test_hidden_and_transparent_nodes_are_not_seen_and_items_pass_their_state_down(self):
-        tree = {"stack": ["Scene"], "size": [640, 1136], "running": node("Scene", [
-            node("Sprite", image="shown.png"),
-            node("Sprite", image="hidden.png", visible=False),
-            node("Layer", [node("Sprite", image="under_faded.png")], opacity=0),
-            node("MenuItemImage", [node("Sprite", image="loan.png", centre=[-150, -340])], enabled=False),
-        ])}
-        v = View(tree)
+    def test_nodes_know_their_ancestors_and_items_pass_their_state_down(self):
+        dump = {"stack": ["Scene"], "size": [640, 1136], "types": ["Scene", "Sprite", "MenuItemImage", "Gang"],
+                "nodes": [
+                    node("Scene"),
+                    node("Sprite", 0, image="shown.png"),
+                    node("MenuItemImage", 0, enabled=False, touch=True),
+                    node("Sprite", 2, image="loan.png", centre=[-150, -340], touch=True),
+                ]}
+        v = View(dump)
         self.assertIsNotNone(v.image("shown.png"))
-        self.assertIsNone(v.image("hidden.png"))
-        self.assertIsNone(v.image("under_faded.png"))
         self.assertEqual(v.button("loan.png").centre, (-150.0, -340.0))
         self.assertFalse(v.item_enabled("loan.png"))
-
-    def test_a_typewriter_label_is_read_from_its_letters(self):
-        letter = node("Sprite", image="<glyph atlas 0>")
-        tree = {"running": node("Scene", [node("TextWindow", [node("Label", [letter], opacity=0, text="￥120,000")])])}
-        self.assertEqual([n.text for n in View(tree).of_type("Label")], ["￥120,000"])
+        self.assertTrue(v.image("loan.png").under("MenuItemImage"))
+        self.assertIsNone(v.image("loan.png", under="Gang"))
+        self.assertTrue(v.exists("Gang"))  # in the tree, not shown
+        self.assertFalse(v.has("Gang"))
 
     def test_amounts_are_read_from_both_ways_of_writing_yen(self):
         cases = [("￥1,200,000", 1200000), ("57,745,000円", 57745000), ("¥ 170,000", 170000), ("ーーー円", None)]

@@ -1,29 +1,38 @@
-# view.py - what a player sees, read from one `dump tree`.
+# view.py - what a player sees, read from one `dump view`.
 #
-# Flattens the scene tree into the nodes that are drawn (visible, not fully
-# transparent, on screen), in drawing order, each with the class names of its
-# ancestors, so that the player can ask "is a loan offer open", "where is the
-# button showing loan.png", "what does the money label say".
+# The game lists the nodes that are shown (visible, not see-through), each
+# before its children with the index of its parent; this gives every node the
+# class names of its ancestors, so that the player can ask "is a loan offer
+# open", "where is the button showing loan.png", "what does the money label
+# say". Nodes off screen are kept: a scrolled list's rows are still there.
 
 import re
 
-class Node:
-    __slots__ = ("type", "image", "text", "centre", "size", "enabled", "opacity", "path", "scale", "parent")
 
-    def __init__(self, raw, path, opacity):
+class Node:
+    __slots__ = ("type", "image", "text", "centre", "size", "enabled", "touch", "percent", "parent")
+
+    def __init__(self, raw, parent):
         self.type = raw["type"]
         self.image = raw.get("image", "")
         self.text = raw.get("text", "")
-        c = raw.get("centre") or raw.get("world") or [0, 0]
+        c = raw.get("centre") or [0, 0]
         self.centre = (float(c[0]), float(c[1]))
         self.size = tuple(raw.get("size", [0, 0]))
-        self.scale = tuple(raw.get("scale", [1, 1]))
-        self.enabled = raw.get("enabled", True)
-        self.opacity = opacity
-        self.path = path  # class names from the running scene down to the parent
-        self.parent = None  # the nearest drawn ancestor
+        self.touch = raw.get("touch", False)
+        self.percent = raw.get("percent")  # how full a progress timer (a repayment clock) is
+        self.parent = parent  # the shown node it hangs from
+        # A menu item's pictures are its children: they share its state.
+        self.enabled = raw.get("enabled", True) and (parent is None or parent.enabled)
+
     def under(self, type_name):
-        return type_name in self.path
+        """Whether an ancestor is of class `type_name`."""
+        p = self.parent
+        while p is not None:
+            if p.type == type_name:
+                return True
+            p = p.parent
+        return False
 
     def __repr__(self):
         what = self.image or self.text[:30] or ""
@@ -32,41 +41,15 @@ class Node:
 
 
 class View:
-    def __init__(self, tree):
-        self.tree = tree
-        self.stack = tree.get("stack", [])
-        self.height = tree.get("size", [640, 1136])[1]
+    def __init__(self, dump):
+        self.stack = dump.get("stack", [])
+        self.height = dump.get("size", [640, 1136])[1]
+        self.all_types = set(dump.get("types", []))
         self.nodes = []
-        self.types = set()
-        self.all_types = set()
-        for root in (tree.get("running"), tree.get("overlay")):
-            if root:
-                self._walk(root, (), 255, True, True, None)
-
-    def _walk(self, raw, path, parent_opacity, drawn, enabled, parent):
-        self.all_types.add(raw["type"])
-        visible = drawn and raw.get("visible", True)
-        opacity = parent_opacity * raw.get("opacity", 255) // 255
-        if raw["type"] == "Label" and opacity == 0 and parent_opacity > 0:
-            # A typewriter label is see-through itself; its letters show.
-            letters = [c for c in raw.get("children", []) if c.get("visible", True) and c.get("opacity", 0) > 0]
-            if letters:
-                opacity = parent_opacity
-        # A menu item's pictures are its children: they share its state.
-        enabled = enabled and raw.get("enabled", True)
-        if visible and opacity > 0:
-            node = Node(raw, path, opacity)
-            node.enabled = enabled
-            node.parent = parent
-            parent = node
-            # Kept even when off screen: a scrolled list's rows are still there.
-            self.nodes.append(node)
-            self.types.add(node.type)
-        if raw["type"] == "Label":
-            return  # its letters are the label's text
-        child_path = path + (raw["type"],)
-        for c in raw.get("children", []):
-            self._walk(c, child_path, opacity, visible, enabled, parent)
+        for raw in dump.get("nodes", []):
+            p = raw.get("parent", -1)
+            self.nodes.append(Node(raw, self.nodes[p] if 0 <= p < len(self.nodes) else None))
+        self.types = set(n.type for n in self.nodes)
 
     # --- questions ---
 
