@@ -123,6 +123,9 @@ TEST_F(HudTest, PublicityExplainsTheWaitAndAPostStartsABurst) {
     hud()->GoPublicityListPushCallback(nullptr);
     EXPECT_TRUE(DesktopActivity::shared().isDialogOpen(DesktopActivity::DialogKind::ServiceChooser));
     run("choose facebook");
+    // The post names the record with the half-width yen sign (U+00A5) the
+    // advertising text is written with, not the full-width ￥ of amounts.
+    EXPECT_NE(calls().find("今までに回収した額は\u00a50："), std::string::npos) << calls();
     run("post success");
     // The office takes the five visitors on its next frame and announces the first.
     frames(1);

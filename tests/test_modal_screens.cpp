@@ -152,6 +152,31 @@ int HudButtonsAt(UILayer* hud, bf::Vec2 centred) {
     return n;
 }
 
+// The screen's buttons hide what lies under them: an opaque cover lies over
+// the HUD's whole footer panel (so its buttons neither show through a button
+// of the screen nor peek out under the row), and a disabled button is drawn
+// opaque in grey.
+void ExpectFooterHidden(bf::Node* screen, bf::Node* cover, UILayer* hud, const std::string& what) {
+    ASSERT_NE(cover, nullptr) << what;
+    EXPECT_EQ(cover->getDisplayedOpacity(), 255) << what;
+    ASSERT_FALSE(cover->getChildren().empty()) << what;
+    const Box covered = BoxOf(cover->getChildren()[0]);
+    for (bf::MenuItem* item : ItemsOf(hud->GetBottomLayer())) {
+        const Box b = BoxOf(item);
+        EXPECT_TRUE(b.x0 >= covered.x0 - 0.5f && b.x1 <= covered.x1 + 0.5f && b.y0 >= covered.y0 - 0.5f &&
+                    b.y1 <= covered.y1 + 0.5f)
+            << what << ": a HUD button at (" << b.x0 << ", " << b.y0 << ") - (" << b.x1 << ", " << b.y1
+            << ") outside the cover (" << covered.x0 << ", " << covered.y0 << ") - (" << covered.x1 << ", "
+            << covered.y1 << ")";
+    }
+    for (bf::MenuItem* item : ItemsOf(screen)) {
+        auto* sprite = dynamic_cast<bf::MenuItemSprite*>(item);
+        if (!sprite || item->isEnabled() || !sprite->getDisabledImage()) continue;
+        EXPECT_EQ(sprite->getDisabledImage()->getDisplayedOpacity(), 255) << what << ": a see-through disabled button";
+        EXPECT_LT(sprite->getDisabledImage()->getDisplayedColor().r, 255) << what << ": a disabled button not greyed";
+    }
+}
+
 std::string TapAt(bf::Vec2 p) { return "tap " + std::to_string(p.x) + " " + std::to_string(p.y); }
 
 bool TownShown() {
@@ -238,6 +263,7 @@ TEST_P(OfficeModalTest, LoanOfferButtonsStayOnScreenAndItsCloseTapDoesNotReachTh
     wait(1.0f);
     ASSERT_TRUE(loan->isButtonsRevealed());
     ExpectButtonsPlaced(loan, "loan offer");
+    ExpectFooterHidden(loan, loan->GetFooterCover(), hud(), "loan offer");
     shoot("loan_offer");
 
     // 帰らせる is the right one of the pair.
@@ -326,10 +352,17 @@ TEST_P(TownModalTest, CollectionButtonsStayOnScreenAndBackToTheCityDoesNotReachT
     tapWalker(walkerOfSlot(0));
     frames(1);
     ASSERT_NE(dialog(), nullptr);
+    // The 取立チャンス! banner once it waits for the tap, its next mark shown.
+    wait(1.2f);
+    for (int i = 0; i < 60 && !dialog()->GetTapMark()->isVisible(); ++i) frames(1);
+    shoot("collection_banner");
     reachChoice();
     ThreatenEvent* d = dialog();
     ExpectButtonsPlaced(d, "collection dialog");
     ExpectFaceClear(d);
+    // During the lesson 回収する waits, greyed.
+    ASSERT_FALSE(d->GetCollectItem()->isEnabled());
+    ExpectFooterHidden(d, d->GetFooterCover(), hud(), "collection dialog");
     threaten();
     threaten();
     ExpectButtonsPlaced(d, "collection dialog after two threats");

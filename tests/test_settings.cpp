@@ -319,6 +319,39 @@ TEST_F(SettingsTest, DragFromOneRowToAnotherOpensNothing) {
     }
 }
 
+// The desktop's page keys turn the how-to pages as a swipe does (title,
+// text, dots, the page sound), stop at the first and last page, and leave the
+// sheet below where it was.
+TEST_F(SettingsTest, PageKeysTurnTheHowtoPages) {
+    enterOffice();
+    SettingLayer* sheet = openSheet();
+    ASSERT_NE(sheet, nullptr);
+    run("tap-text 遊び方を見る");
+    frames(2);
+    HowtoLayer* howto = sheet->getHowtoLayer();
+    ASSERT_NE(howto, nullptr) << tree();
+    const float sheetOffset = sheet->getScrollView()->getContentOffset().y;
+    struct Step {
+        const char* key;
+        int page;
+        const char* title;
+    } steps[] = {{"page-forward", 1, "顧客への貸出"},   {"page-forward", 2, "顧客への取り立て"},
+                 {"page-forward", 3, "顧客の返済拒否"}, {"page-forward", 3, "顧客の返済拒否"},
+                 {"page-back", 2, "顧客への取り立て"},  {"page-back", 1, "顧客への貸出"},
+                 {"page-back", 0, "顧客訪問"},          {"page-back", 0, "顧客訪問"}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string(step.key) + " to " + std::to_string(step.page));
+        run(std::string("key ") + step.key);
+        wait(0.5f);
+        EXPECT_EQ(howto->getShownPage(), step.page);
+        EXPECT_EQ(howto->getPageView()->getCurrentPageIndex(), step.page);
+        EXPECT_TRUE(showsText(step.title));
+        for (int i = 0; i < HowtoLayer::kPageCount; ++i)
+            EXPECT_FLOAT_EQ(howto->getDotAlpha(i), i == step.page ? 1.0f : 0.5f);
+        EXPECT_FLOAT_EQ(sheet->getScrollView()->getContentOffset().y, sheetOffset);
+    }
+}
+
 TEST_F(SettingsTest, StoryListOpensOverTheSheetAndCloses) {
     enterOffice();
     ASSERT_NE(openSheet(), nullptr);
@@ -366,6 +399,59 @@ TEST_F(SettingsTest, ScreenshotsForReview) {
             EXPECT_TRUE(session().screenshot(
                 std::string(dir) + "/howto_" + std::to_string(page + 1) + size.suffix + ".png", &error))
                 << error;
+        }
+    }
+}
+
+// Every row of the sheet can be brought into the window, and the window
+// shows that there is more: at the top the down mark shows and the scroll
+// bar's thumb sits at the top; a drag in the window's margin or the page
+// keys scroll down until the push switch lies whole above the footer, the
+// mark goes and the thumb reaches the bottom.
+TEST_F(SettingsTest, EveryRowCanBeScrolledIntoTheWindowAndTheWindowShowsThereIsMore) {
+    for (bool byKeys : {false, true}) {
+        for (int height : {853, 1136, 1386}) {
+            SCOPED_TRACE(std::to_string(height) + (byKeys ? " keys" : " drag"));
+            TearDown();
+            SetUp();
+            windowHeight_ = height;
+            enterOffice();
+            SettingLayer* sheet = openSheet();
+            ASSERT_NE(sheet, nullptr);
+            bf::ScrollView* scroll = sheet->getScrollView();
+            const float window = scroll->getViewSize().height;
+            const float footerTop =
+                CentredCentre(sheet->getFooter()).y + sheet->getFooter()->getContentSize().height * 0.5f;
+            bf::Node* pushRow = sheet->getPushLabel()->getParent();
+            const float rowHalf = pushRow->getContentSize().height * 0.5f;
+            ASSERT_LT(CentredCentre(pushRow).y - rowHalf, footerTop);  // below the window at first
+
+            EXPECT_TRUE(sheet->getMoreBelowMark()->isVisible());
+            EXPECT_NEAR(sheet->getThumbTop(), window - 12, 0.5f);
+            if (byKeys) {
+                for (int i = 0; i < 6; ++i) {
+                    run("key page-forward");
+                    wait(0.3f);
+                }
+            } else {
+                // Up along the margin right of the rows, from above the footer.
+                const bf::Vec2 from(280, footerTop + 60);
+                run(At("press", from));
+                for (int i = 1; i <= 8; ++i) run(At("move", bf::Vec2(from.x, from.y + 40.0f * i)));
+                run(At("release", bf::Vec2(from.x, from.y + 320)));
+                wait(1.0f);
+            }
+            EXPECT_FLOAT_EQ(scroll->getContentOffset().y, scroll->maxContainerOffset().y);
+            EXPECT_GE(CentredCentre(pushRow).y - rowHalf, footerTop - 0.5f);
+            EXPECT_FALSE(sheet->getMoreBelowMark()->isVisible());
+            EXPECT_NEAR(sheet->getThumbBottom(), 46, 0.5f);
+            EXPECT_EQ(sheet->getHowtoLayer(), nullptr);
+
+            // Back up by keys: the mark returns.
+            run("key page-back");
+            wait(0.3f);
+            EXPECT_LT(scroll->getContentOffset().y, scroll->maxContainerOffset().y);
+            EXPECT_TRUE(sheet->getMoreBelowMark()->isVisible());
         }
     }
 }

@@ -9,6 +9,7 @@
 
 #include "engine/scene/director.h"
 #include "engine/text/label.h"
+#include "engine/ui/widgets.h"
 #include "office/EventScene.h"
 #include "platform/DesktopActivity.h"
 #include "territory_fixture.h"
@@ -304,5 +305,36 @@ TEST_F(TerritoryTest, ScreenshotsForReview) {
         shot("territory_purchase_popup");
         TearDown();
         SetUp();
+    }
+}
+
+// The list opens on its first card whole: the top of the container (the
+// first card's top edge) is the window's top edge, and the card's title lies
+// below the list's header.
+TEST_F(TerritoryTest, TheListOpensWithTheFirstCardWhole) {
+    for (int height : {853, 1136, 1386}) {
+        SCOPED_TRACE(height);
+        TearDown();
+        SetUp();
+        windowHeight_ = height;
+        enterWith(1000000, 1);
+        openList();
+        MapListLayer* l = list();
+        ASSERT_NE(l, nullptr);
+        wait(1.0f);
+        auto top = [](bf::Node* n) {
+            return bf::Director::shared()
+                .worldToCentred(n->convertToWorldSpace(bf::Vec2(0, n->getContentSize().height)))
+                .y;
+        };
+        auto bottom = [](bf::Node* n) {
+            return bf::Director::shared().worldToCentred(n->convertToWorldSpace(bf::Vec2(0, 0))).y;
+        };
+        MapContents* first = l->GetPanel(0);
+        ASSERT_NE(first, nullptr);
+        const float headerBottom = bottom(l->GetHeader());
+        const float viewTop = top(l->GetScrollView());
+        EXPECT_NEAR(top(l->GetScrollView()->getContainer()), viewTop, 0.5f);
+        EXPECT_LE(top(first->GetTitleLabel()), std::min(headerBottom, viewTop) + 0.5f);
     }
 }

@@ -68,7 +68,25 @@ TEST_F(TownTest, TapsDuringTheLettersAndTheExcuseDoNothing) {
     run("tap 0 0");
     EXPECT_EQ(d->GetPhase(), ThreatenEvent::PHASE_INTRO);
     EXPECT_EQ(d->GetTextWindow(), nullptr) << "the dialog is not built during the letters";
+    // No tap is asked for while the letters come in; once they are in, the
+    // banner shows the text window's blinking next mark, inside the banner.
+    ASSERT_NE(d->GetTapMark(), nullptr);
+    EXPECT_FALSE(d->GetTapMark()->isVisible());
     frames(90);
+    ASSERT_EQ(d->GetPhase(), ThreatenEvent::PHASE_WAIT_TAP);
+    bf::Sprite* mark = d->GetTapMark();
+    ASSERT_NE(mark, nullptr);
+    int shown = 0;
+    for (int i = 0; i < 60; ++i) {
+        frames(1);
+        shown += mark->isVisible() ? 1 : 0;
+    }
+    EXPECT_GT(shown, 0);
+    EXPECT_LT(shown, 60) << "the mark blinks";
+    const bf::Vec2 at = session().centreOf(mark);
+    const float half = bf::Director::shared().getVisibleSize().width * 0.5f;
+    EXPECT_LT(std::abs(at.y), 70.0f - 16.0f) << "on the 140-point banner";
+    EXPECT_LT(at.x + 20.0f, half) << "on screen";
     run("tap 0 0");
     ASSERT_EQ(d->GetPhase(), ThreatenEvent::PHASE_DIALOG);
     // A tap while the excuse types only completes the text: no threat is made.

@@ -2,8 +2,11 @@
 # *ScreenshotForReview / *ScreenshotsForReview play a screen headlessly with
 # real drawing and write PNGs of it (the loan offer, the office, the town);
 # the screen-size runs of the modal screens (tests/test_modal_screens.cpp)
-# add the loan offer, the yakuza visit and the collection dialog at 4:3 and
-# 19.5:9 (*_4x3.png, *_19_5x9.png); tests/test_ads.cpp adds the office and
+# add the loan offer, the yakuza visit, the 取立チャンス! banner with its tap
+# mark and the collection dialog at 4:3 and 19.5:9 (*_4x3.png, *_19_5x9.png);
+# tests/test_settings.cpp adds the settings sheet at its top and scrolled to
+# its end, with its scroll bar and down mark (settings*.png), and the how-to
+# pages (howto_*.png); tests/test_ads.cpp adds the office and
 # the town with a hint in the footer banner strip at both sizes
 # (ad_banner_office_*.png, ad_banner_town_*.png); tests/test_tutorial.cpp
 # plays a new game at both sizes and writes every tutorial step

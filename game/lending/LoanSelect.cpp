@@ -23,6 +23,7 @@
 #include "state/SaveData.h"
 #include "state/SoundManager.h"
 #include "ui/CustomSprite.h"
+#include "ui/DisabledLook.h"
 #include "ui/LabelFit.h"
 #include "ui/ModalBackdrop.h"
 #include "ui/ScreenAspect.h"
@@ -38,7 +39,6 @@ namespace {
 const Color4B kRed(255, 0, 0, 255);
 
 constexpr uint8_t kDimmerOpacity = 200;
-constexpr uint8_t kDisabledOpacity = 128;
 constexpr float kTypingSeconds = 0.05f;
 // Funds count-down: progress per second (about 0.67 s in all).
 constexpr float kCountDownSpeed = 1.5f;
@@ -141,6 +141,11 @@ bool LoanSelect::initWithHud(UILayer* hud, int type) {
     m_Dimmer = CreateModalBackdrop();
     m_Dimmer->runAction(FadeTo::create(0.3f, kDimmerOpacity));
     addChild(m_Dimmer, kZDimmer);
+    // The button row lies over the office's footer: its buttons stay hidden.
+    m_FooterCover = UILayer::CreateFooterCover(kDimmerOpacity);
+    m_FooterCover->setOpacity(0);
+    m_FooterCover->runAction(FadeTo::create(0.3f, 255));
+    addChild(m_FooterCover, kZDimmer);
 
     // 3. Nothing under the screen receives touches.
     SwallowTouchesUnder(this);
@@ -148,10 +153,8 @@ bool LoanSelect::initWithHud(UILayer* hud, int type) {
     // 4. Lend / send home, below the screen until the request is typed.
     auto* yes = MenuItemImage::create("loan.png", "loan_tap.png", [this](Ref* s) { buttonYesCallback(s); });
     yes->setPosition(Vec2(-150, 0));
-    auto* noDisabled = Sprite::create("gohome.png");
-    noDisabled->setOpacity(kDisabledOpacity);
-    auto* no = MenuItemSprite::create(Sprite::create("gohome.png"), Sprite::create("gohome_tap.png"), noDisabled,
-                                      [this](Ref* s) { buttonNoCallback(s); });
+    auto* no = MenuItemSprite::create(Sprite::create("gohome.png"), Sprite::create("gohome_tap.png"),
+                                      CreateDisabledImage("gohome.png"), [this](Ref* s) { buttonNoCallback(s); });
     no->setPosition(Vec2(150, 0));
     no->setEnabled(TutorialOver());
     m_ButtonMenu = Menu::create({yes, no});

@@ -72,6 +72,8 @@ public:
     bool isButtonsRevealed() const { return m_ButtonsRevealed; }
     bool isCountDownRunning() const { return m_CountDown; }
     TextWindow* GetTextWindow() const { return m_TextWindow; }
+    // The opaque cover over the HUD's footer, under the button row.
+    bf::Node* GetFooterCover() const { return m_FooterCover; }
     CustomSprite* GetPortrait() const { return m_Portrait; }
     bf::Label* GetMoneyLabel() const { return m_MoneyLabel; }
     const std::string& GetRequestLine() const { return m_RequestLine; }
@@ -93,6 +95,7 @@ private:
     UILayer* m_Hud = nullptr;
     bf::Layer* m_TopLayer = nullptr;
     bf::Dimmer* m_Dimmer = nullptr;
+    bf::Node* m_FooterCover = nullptr;
     CustomSprite* m_Portrait = nullptr;
     CustomSprite* m_MoneyBg = nullptr;
     bf::Label* m_MoneyLabel = nullptr;

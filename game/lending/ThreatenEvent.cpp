@@ -27,6 +27,7 @@
 #include "state/SaveData.h"
 #include "state/SoundManager.h"
 #include "story/TutorialLayer.h"
+#include "ui/DisabledLook.h"
 #include "ui/LabelFit.h"
 #include "ui/ModalBackdrop.h"
 #include "ui/PulseWave.h"
@@ -47,8 +48,12 @@ constexpr int kChanceLetters = 7;
 constexpr uint8_t kDimmerOpacity = 200;
 constexpr uint8_t kCollectedDimmerOpacity = 128;
 constexpr uint8_t kNamePlateOpacity = 192;
-constexpr uint8_t kDisabledOpacity = 128;
 constexpr float kExcuseTyping = 0.1f;
+// The text window's next mark, at the banner's lower right once the letters
+// are in: the banner waits for a tap as a finished line does.
+const char* kTapMarkImage = "message_next.png";
+const Vec2 kTapMarkPos(270, -32);
+constexpr float kTapMarkBlinkSeconds = 1.0f;
 // The threaten button trembles by up to this many points, every frame.
 constexpr float kTremble = 5.0f;
 constexpr float kTrembleStep = 1.0f / 60.0f;
@@ -99,11 +104,10 @@ Label* MakeLabel(const std::string& text, const char* font, float size) {
     return Label::createWithTTF(text, font, size, Size(0, 0), TextHAlignment::Center, TextVAlignment::Center);
 }
 
-// A menu item of normal / pressed images, disabled = the normal one at half opacity.
+// A menu item of normal / pressed images, disabled = the normal one greyed.
 MenuItemSprite* MakeItem(const std::string& normal, const std::string& pressed, MenuItem::Callback cb) {
-    auto* disabled = Sprite::create(normal);
-    disabled->setOpacity(kDisabledOpacity);
-    return MenuItemSprite::create(Sprite::create(normal), Sprite::create(pressed), disabled, std::move(cb));
+    return MenuItemSprite::create(Sprite::create(normal), Sprite::create(pressed), CreateDisabledImage(normal),
+                                  std::move(cb));
 }
 
 std::string Yen(long long v) { return "￥" + Utils()->toStringWithAddComma(v); }
@@ -186,6 +190,18 @@ bool ThreatenEvent::initWithLoan(int loanMoney, int customerType, UILayer* hud) 
                                            })));
         addChild(letter);
     }
+    m_TapMark = Sprite::create(kTapMarkImage);
+    m_TapMark->setPosition(kTapMarkPos);
+    m_TapMark->setVisible(false);
+    // Shown when the last letter has landed (its delay, then 0.3 s of scaling).
+    const float lastLetterIn = 0.1f * (kChanceLetters - 1) + 0.2f + 0.3f;
+    Sprite* mark = m_TapMark;
+    m_TapMark->runAction(Sequence::create(DelayTime::create(lastLetterIn), CallFunc::create([mark] {
+                                              mark->setVisible(true);
+                                              mark->runAction(
+                                                  RepeatForever::create(Blink::create(kTapMarkBlinkSeconds, 1)));
+                                          })));
+    addChild(m_TapMark);
 
     // 4. Every touch stops here; the first one after the letters opens the dialog.
     auto* barrier = EventListenerTouchOneByOne::create();
@@ -225,6 +241,7 @@ void ThreatenEvent::buildDialog() {
 
     // 1. The intro goes; the edge layers, without the header banner.
     removeAllChildren();
+    m_TapMark = nullptr;
     AdUtils::HideHeaderAd();
     m_TopLayer = Layer::create();
     addChild(m_TopLayer, kZEdgeLayers);
@@ -235,6 +252,11 @@ void ThreatenEvent::buildDialog() {
     m_Dimmer = CreateModalBackdrop();
     m_Dimmer->runAction(FadeTo::create(0.3f, kDimmerOpacity));
     addChild(m_Dimmer, kZDimmer);
+    // The choice row lies over the town's footer: its buttons stay hidden.
+    m_FooterCover = UILayer::CreateFooterCover(kDimmerOpacity);
+    m_FooterCover->setOpacity(0);
+    m_FooterCover->runAction(FadeTo::create(0.3f, 255));
+    addChild(m_FooterCover, kZDimmer);
 
     // 3. The frightened debtor. On squarer screens the portrait shrinks with
     // the aspect and rises almost as far as the band below it, so the face
@@ -382,6 +404,7 @@ void ThreatenEvent::refreshAmountLabels() {
 
 void ThreatenEvent::update(float) {
     pollTutorial();
+
     if (m_Phase == PHASE_DIALOG && !m_ChoiceMenu && m_TextWindow && m_TextWindow->isShown) showChoice();
 }
 
@@ -483,6 +506,7 @@ void ThreatenEvent::buttonYesCallback(Ref*) {
     removeAllChildren();
     m_Dimmer = nullptr;
     m_Portrait = m_NamePlate = m_SuccessBanner = nullptr;
+    m_FooterCover = nullptr;
     m_PulseWave = nullptr;
     m_TextWindow = nullptr;
     m_ChoiceMenu = nullptr;
@@ -495,6 +519,7 @@ void ThreatenEvent::buttonYesCallback(Ref*) {
     auto* dimmer = CreateModalBackdrop();
     dimmer->setOpacity(kCollectedDimmerOpacity);
     addChild(dimmer, kZDimmer);
+    addChild(UILayer::CreateFooterCover(kCollectedDimmerOpacity), kZDimmer);
 
     // 3. The button back to the streets.
     auto* back =

@@ -87,6 +87,10 @@ public:
     bf::MenuItemSprite* GetThreatenItem() const { return m_ThreatenItem; }
     bf::MenuItemSprite* GetCollectItem() const { return m_CollectItem; }
     TextWindow* GetTextWindow() const { return m_TextWindow; }
+    // The blinking next mark on the banner that asks for the tap (phase 1).
+    bf::Sprite* GetTapMark() const { return m_TapMark; }
+    // The opaque cover over the HUD's footer while the dialog is up.
+    bf::Node* GetFooterCover() const { return m_FooterCover; }
 
 protected:
     ThreatenEvent() = default;
@@ -114,6 +118,8 @@ private:
     int m_Phase = PHASE_INTRO;
     bool m_Collected = false;
     bf::Dimmer* m_Dimmer = nullptr;
+    bf::Node* m_FooterCover = nullptr;
+    bf::Sprite* m_TapMark = nullptr;
     bf::Sprite* m_Portrait = nullptr;
     bf::Sprite* m_NamePlate = nullptr;
     PulseWave* m_PulseWave = nullptr;

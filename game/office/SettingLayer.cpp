@@ -6,9 +6,11 @@
 #include <cmath>
 
 #include "engine/core/log.h"
+#include "engine/render/effects.h"
 #include "engine/render/sprite.h"
 #include "engine/scene/action.h"
 #include "engine/scene/director.h"
+#include "engine/scene/events.h"
 #include "engine/text/label.h"
 #include "engine/ui/menu.h"
 #include "engine/ui/widgets.h"
@@ -41,6 +43,24 @@ constexpr float kStoryY = -43;
 constexpr float kShareY = -139;
 constexpr float kReviewY = -235.5f;
 constexpr float kPushY = -332;
+// The distance between two row buttons; a page key scrolls by one.
+constexpr float kRowStep = 96;
+constexpr float kRowScrollSeconds = 0.2f;
+
+// The scroll cue, in the sheet's points from its centre: a bar in the margin
+// right of the row buttons (which end 260 points out), with the down mark at
+// its foot just above the footer.
+constexpr float kScrollBarX = 280;
+constexpr float kScrollBarHalfWidth = 3;
+constexpr float kScrollBarEndGap = 12;
+constexpr float kMoreBelowMarkRise = 22;
+constexpr float kScrollBarFootGap = 46;
+constexpr float kMinThumbLength = 40;
+const Color4F kScrollTrackColour(1.0f, 1.0f, 1.0f, 0.15f);
+const Color4F kScrollThumbColour(0.85f, 0.69f, 0.35f, 1.0f);
+const char* kMoreBelowImage = "message_next.png";
+constexpr uint8_t kMarkDimOpacity = 96;
+constexpr float kMarkPulseSeconds = 0.5f;
 
 constexpr uint8_t kBackdropOpacity = 200;
 constexpr float kBackdropFadeSeconds = 0.4f;
@@ -176,6 +196,25 @@ void SettingLayer::buildSheet() {
     scrollView->setContentOffset(scrollView->minContainerOffset());
     addChild(scrollView, 0);
 
+    // Where the sheet is: the bar and the down mark over the window's right margin.
+    scrollBar = DrawNode::create();
+    addChild(scrollBar, 1);
+    moreBelowMark = Sprite::create(kMoreBelowImage);
+    moreBelowMark->setPosition(Vec2(kScrollBarX, -window * 0.5f + kMoreBelowMarkRise));
+    moreBelowMark->runAction(RepeatForever::create(
+        Sequence::create(FadeTo::create(kMarkPulseSeconds, kMarkDimOpacity), FadeTo::create(kMarkPulseSeconds, 255))));
+    addChild(moreBelowMark, 1);
+    scrollView->setScrollCallback([this](ScrollView*) { refreshScrollCue(); });
+    refreshScrollCue();
+
+    // The desktop's page keys scroll by a row while the sheet is in use.
+    auto* keys = EventListenerKeyboard::create();
+    keys->onKeyReleased = [this](KeyCode key, Event*) {
+        if (key == KeyCode::PageForward) scrollByRows(1);
+        if (key == KeyCode::PageBack) scrollByRows(-1);
+    };
+    EventDispatcher::shared().addEventListenerWithSceneGraphPriority(keys, this);
+
     header = Sprite::create("list_header_setting.png");
     header->setPosition(Vec2(0, window * 0.5f + header->getContentSize().height * 0.5f));
     Label* title = Label::createWithTTF("設定", kFontBlack, kTitleSize);
@@ -199,6 +238,46 @@ void SettingLayer::buildSheet() {
     const float closeBottom = restY + footer->getPositionY() - close->getContentSize().height * kCloseScale * 0.5f;
     const float bannerTop = -Director::shared().getVisibleSize().height * 0.5f + kFooterBannerSpace;
     if (closeBottom < bannerTop) restY += bannerTop - closeBottom;
+}
+
+// ---------------------------------------------------------------------------
+// Scrolling
+// ---------------------------------------------------------------------------
+
+void SettingLayer::scrollByRows(int rows) {
+    // Frozen under a sub-screen (which takes the page keys itself) and on the way out.
+    if (closing || !scrollView->isTouchEnabled()) return;
+    // The offset grows towards the sheet's end; it stays within the sheet.
+    Vec2 target = scrollView->getContentOffset() + Vec2(0, kRowStep * float(rows));
+    target.y = std::max(scrollView->minContainerOffset().y, std::min(target.y, scrollView->maxContainerOffset().y));
+    scrollView->setContentOffsetInDuration(target, kRowScrollSeconds);
+}
+
+void SettingLayer::refreshScrollCue() {
+    const float window = scrollView->getViewSize().height;
+    const float low = scrollView->minContainerOffset().y;   // the top of the sheet shows
+    const float high = scrollView->maxContainerOffset().y;  // its end shows
+    const float range = high - low;
+    const float sheetHeight = window + std::max(range, 0.0f);
+
+    // The track runs from above the down mark to just under the header; the
+    // thumb is the window's share of the sheet, at the window's place in it.
+    const float trackBottom = kScrollBarFootGap;
+    const float trackTop = window - kScrollBarEndGap;
+    const float track = trackTop - trackBottom;
+    const float thumb = std::max(kMinThumbLength, track * window / sheetHeight);
+    const float down = range > 0 ? (scrollView->getContentOffset().y - low) / range : 0.0f;
+    thumbTop = trackTop - std::max(0.0f, std::min(down, 1.0f)) * (track - thumb);
+    thumbBottom = thumbTop - thumb;
+
+    const float y0 = -window * 0.5f;
+    scrollBar->clear();
+    scrollBar->drawSolidRect(Vec2(kScrollBarX - kScrollBarHalfWidth, y0 + trackBottom),
+                             Vec2(kScrollBarX + kScrollBarHalfWidth, y0 + trackTop), kScrollTrackColour);
+    scrollBar->drawSolidRect(Vec2(kScrollBarX - kScrollBarHalfWidth, y0 + thumbBottom),
+                             Vec2(kScrollBarX + kScrollBarHalfWidth, y0 + thumbTop), kScrollThumbColour);
+    // Half a point short of the end counts as the end.
+    moreBelowMark->setVisible(scrollView->getContentOffset().y < high - 0.5f);
 }
 
 // ---------------------------------------------------------------------------

@@ -10,6 +10,11 @@
 // backdrop from the HUD. Its window is 720 points high on the design's aspect
 // and shrinks with the screen on squarer ones; there the sheet rises just
 // enough to keep its close button clear of the footer banner.
+//
+// The sheet is taller than its window, so the window shows where it is: a
+// scroll bar along its right edge, and a pulsing down mark above the footer
+// while rows lie below. The desktop's page keys (arrow keys, mouse wheel)
+// scroll it by one row while no sub-screen is open.
 #pragma once
 
 #include <string>
@@ -17,6 +22,7 @@
 #include "engine/scene/node.h"
 
 namespace bf {
+class DrawNode;
 class Label;
 class ScrollView;
 class Slider;
@@ -70,6 +76,11 @@ public:
     // Where the sheet comes to rest on this screen.
     float getRestY() const { return restY; }
     bool isClosing() const { return closing; }
+    // The pulsing mark that shows rows below the window; visible while there are.
+    bf::Sprite* getMoreBelowMark() const { return moreBelowMark; }
+    // The scroll bar's thumb, in the window's points from its bottom edge.
+    float getThumbBottom() const { return thumbBottom; }
+    float getThumbTop() const { return thumbTop; }
 
 private:
     SettingLayer() = default;
@@ -79,6 +90,10 @@ private:
     void setSheetActive(bool active);
     // Puts a sub-screen at the centre of the screen, above the sheet.
     void addSubScreen(bf::Node* screen);
+    // Scrolls the sheet by `rows` rows (positive: towards its end).
+    void scrollByRows(int rows);
+    // Redraws the scroll bar and shows or hides the down mark for the offset.
+    void refreshScrollCue();
 
     bf::Node* parentNode = nullptr;  // the HUD; not owned
     bf::Dimmer* backdrop = nullptr;
@@ -90,6 +105,10 @@ private:
     bf::Label* pushLabel = nullptr;
     bf::Sprite* header = nullptr;
     bf::Sprite* footer = nullptr;
+    bf::DrawNode* scrollBar = nullptr;
+    bf::Sprite* moreBelowMark = nullptr;
+    float thumbBottom = 0;
+    float thumbTop = 0;
     float restY = kRestY;
     bool closing = false;
 };

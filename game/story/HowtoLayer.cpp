@@ -7,6 +7,7 @@
 #include "engine/render/effects.h"
 #include "engine/render/sprite.h"
 #include "engine/scene/director.h"
+#include "engine/scene/events.h"
 #include "engine/text/label.h"
 #include "engine/ui/menu.h"
 #include "engine/ui/widgets.h"
@@ -120,6 +121,14 @@ bool HowtoLayer::init() {
     drawDots(0);
 
     pageView->addEventListener([this](Ref* sender, PageView::EventType e) { pageChangeCallback(sender, int(e)); });
+    auto* keys = EventListenerKeyboard::create();
+    keys->onKeyReleased = [this](KeyCode key, Event* event) {
+        if (key != KeyCode::PageForward && key != KeyCode::PageBack) return;
+        // The sheet below must not scroll with the pages.
+        event->stopPropagation();
+        turnPage(key == KeyCode::PageForward ? 1 : -1);
+    };
+    EventDispatcher::shared().addEventListenerWithSceneGraphPriority(keys, this);
     content->addChild(pageView, 0);
 
     auto* close = MenuItemImage::create("close.png", "close_tap.png", [this](Ref*) { closeButtonCallback(); });
@@ -150,6 +159,13 @@ void HowtoLayer::pageChangeCallback(Ref*, int event) {
     textLabel->setString(kPages[p].text);
     drawDots(p);
     Singleton<SoundManager>::GetInstance()->PlaySE(SE_PAGE);
+}
+
+void HowtoLayer::turnPage(int step) {
+    if (closed) return;
+    const int target = std::max(0, std::min(pageView->getCurrentPageIndex() + step, kPageCount - 1));
+    // The page view ends the turn with its page-turn event, as after a swipe.
+    if (target != pageView->getCurrentPageIndex()) pageView->scrollToPage(target);
 }
 
 void HowtoLayer::closeButtonCallback() {

@@ -1,6 +1,7 @@
 // HowtoLayer.h - the short manual opened from the settings sheet: four pages,
 // each a picture with a title above and an explanation below, turned by
-// swiping, with one dot per page and a close button.
+// swiping, with one dot per page and a close button. The desktop's page keys
+// (arrow keys, mouse wheel) turn the pages the same way a swipe does.
 //
 // An opaque backdrop takes every touch, so the sheet below never reacts while
 // the pages are shown. The close button only raises `closed`; the owner polls
@@ -36,6 +37,8 @@ public:
 
 private:
     void drawDots(int litPage);
+    // Turns `step` pages on (negative: back), within the first and last page.
+    void turnPage(int step);
 
     int shownPage = 0;
     bf::PageView* pageView = nullptr;

@@ -15,6 +15,7 @@
 #include "state/SoundManager.h"
 #include "story/StoryScene.h"
 #include "ui/BackKey.h"
+#include "ui/DisabledLook.h"
 #include "ui/GameScenes.h"
 #include "ui/ModalBackdrop.h"
 
@@ -107,11 +108,9 @@ bool StoryListLayer::init() {
     titleLabel->setPosition(kTitlePos);
     addChild(titleLabel, 0);
 
-    Sprite* watchDisabled = Sprite::create("button_positive.png");
-    watchDisabled->setOpacity(kDisabledOpacity);
     watchButton =
         MenuItemSprite::create(Sprite::create("button_positive.png"), Sprite::create("button_positive_tap.png"),
-                               watchDisabled, [this](Ref*) { positivePushCalback(); });
+                               CreateDisabledImage("button_positive.png"), [this](Ref*) { positivePushCalback(); });
     watchLabel = Label::createWithTTF("このストーリーを見る", kFontBold, kFontSize);
     watchLabel->setTextColor(Color4B(255, 200, 255, 255));
     watchLabel->enableOutline(Color4B(255, 100, 255, 255));

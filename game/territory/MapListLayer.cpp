@@ -207,6 +207,7 @@ void MapListLayer::buildHeaderAndFooter() {
     const Vec2 headerPos(0, s_ViewHeight * 0.5f + headerSize.height * 0.5f + kHeaderGap);
     header->setPosition(headerPos);
     addChild(header);
+    m_Header = header;
 
     Label* title = WhiteLabel("シマ一覧", 32);
     title->setPosition(headerPos + Vec2(0, 20));

@@ -63,6 +63,7 @@ public:
     MapContents* GetPanel(int index) const { return index >= 0 && index < kPanelSlots ? m_Panels[index] : nullptr; }
     Popup_MapBuy* GetPopup() const { return m_Popup; }
     bf::Menu* GetCloseMenu() const { return m_CloseMenu; }
+    bf::Sprite* GetHeader() const { return m_Header; }
     bf::MenuItemImage* GetCloseButton() const { return m_CloseButton; }
     bf::MenuItemImage* GetBuyButton() const { return m_BuyButton; }
     bf::Label* GetMoneyLabel() const { return m_MoneyLabel; }
@@ -95,6 +96,7 @@ private:
     UILayer* m_Hud = nullptr;      // not owned
     bf::Dimmer* m_Backdrop = nullptr;
     bf::Menu* m_CloseMenu = nullptr;
+    bf::Sprite* m_Header = nullptr;
     bf::MenuItemImage* m_CloseButton = nullptr;
     bf::MenuItemImage* m_BuyButton = nullptr;
     MapContents* m_Panels[kPanelSlots] = {};

@@ -212,6 +212,20 @@ MenuItemImage* UILayer::addFooterButton(const std::string& normal, const std::st
     return item;
 }
 
+Node* UILayer::CreateFooterCover(uint8_t dimmerOpacity) {
+    Node* cover = Node::create();
+    cover->setCascadeOpacityEnabled(true);
+    auto* panel = Sprite::create("footer_bg.png");
+    panel->setAnchorPoint(Vec2(0.5f, 0.0f));
+    panel->setPosition(Vec2(0, kFooterBottom));
+    // The share of the panel's colour the dimmer lets through.
+    const uint8_t through = uint8_t(255 - dimmerOpacity);
+    panel->setColor(Color3B(through, through, through));
+    cover->addChild(panel);
+    PlaceEdgeLayers(nullptr, cover);
+    return cover;
+}
+
 void UILayer::buildOfficeFooter() {
     auto* footer = Sprite::create("footer_bg.png");
     footer->setAnchorPoint(Vec2(0.5f, 0.0f));

@@ -14,6 +14,7 @@
 // money + the part of a repayment still counting up (GetFunds()).
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "engine/scene/node.h"
@@ -116,6 +117,14 @@ public:
     bf::Label* GetMoneyLabel() const { return m_MoneyLabel; }
     // The button that changes scenes: "go to town" (office) or "back to the office" (town).
     bf::Node* GetSceneSwitchButton() const { return m_SceneSwitchButton; }
+
+    // A cover for the footer panel as it looks under a modal screen's dimmer of
+    // `dimmerOpacity`: the panel's picture without its buttons, opaque, for a
+    // layer centred on the screen (the footer's shift for the aspect
+    // included). A modal screen whose buttons lie over the footer puts it
+    // just above its dimmer, so the HUD's buttons and captions neither show
+    // through its buttons nor peek out beside them.
+    static bf::Node* CreateFooterCover(uint8_t dimmerOpacity);
 
     // --- button handlers ---
     void GoTownPushCallback(bf::Ref* sender);
