@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -268,9 +269,12 @@ TEST_P(SheetFrames, AreInTheSheetWithTheManifestSize) {
         ASSERT_NE(f->getTexture(), nullptr) << Where(e);
         EXPECT_EQ(int(f->getOriginalSize().width), e.width) << Where(e);
         EXPECT_EQ(int(f->getOriginalSize().height), e.height) << Where(e);
+        // Frames are trimmed to their drawn part, which lies inside the whole frame.
         const Rect& r = f->getRect();
-        EXPECT_EQ(int(f->isRotated() ? r.size.height : r.size.width), e.width) << Where(e);
-        EXPECT_EQ(int(f->isRotated() ? r.size.width : r.size.height), e.height) << Where(e);
+        const float w = f->isRotated() ? r.size.height : r.size.width;
+        const float h = f->isRotated() ? r.size.width : r.size.height;
+        EXPECT_LE(std::fabs(f->getOffset().x) * 2 + w, float(e.width)) << Where(e);
+        EXPECT_LE(std::fabs(f->getOffset().y) * 2 + h, float(e.height)) << Where(e);
         EXPECT_LE(r.origin.x + r.size.width, float(f->getTexture()->pixelWidth())) << Where(e);
         EXPECT_LE(r.origin.y + r.size.height, float(f->getTexture()->pixelHeight())) << Where(e);
     }

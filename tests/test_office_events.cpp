@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "lending/EscapeCity.h"
+#include "lending/Gang.h"
+#include "lending/LoanSelect.h"
 #include "office/Popup_ClearShare.h"
 #include "state/SoundManager.h"
 #include "territory_fixture.h"
@@ -198,4 +200,37 @@ TEST_F(TownTest, ScreenshotsOfTheEscapeNoticeForReview) {
         TearDown();
         SetUp();
     }
+}
+
+// A visitor who knocked just before the player left comes in first; the
+// absence report waits until the visit is over and takes its tribute from
+// the money the loan left.
+TEST_F(TerritoryTest, AbsenceReportWaitsForTheVisitorWhoKnockedBeforeTheAbsence) {
+    enterWith(1000000, 1, 1, kNow);
+    frames(60);
+    tapUntilKnock();
+    run("background");
+    run("clock +" + std::to_string(2 * kDay));
+    run("foreground");
+    wait(2.5f);
+    LoanSelect* loan = office()->GetLoanSelect();
+    if (!loan) GTEST_SKIP() << "this seed sends a yakuza first";
+    EXPECT_TRUE(nodesOfType("Secretary").empty()) << "no report while the visitor talks";
+    frames(70);
+    run("tap 0 -200");
+    frames(60);
+    ASSERT_TRUE(loan->isButtonsRevealed());
+    const long long amount = loan->requestMoney;
+    run("tap -150 -340");  // 貸す
+    frames(90);
+    run("tap 0 -340");  // 閉じる
+    closeAdCard();
+    Secretary* s = waitForSecretary();
+    ASSERT_NE(s, nullptr) << "the report follows the visit";
+    readSecretary(s);
+    const long long funds = 1000000 - amount;
+    const float rate = Gang::m_GangTable[Gang::RankForArea(0)].absenceRate;
+    const long long expected = OfficeScene::AbsenceMoneyAfter(funds, 2, rate);
+    EXPECT_EQ(money(), Singleton<Common>::GetInstance()->Rounding(expected, 4)) << "tribute from what the loan left";
+    EXPECT_EQ(loans(), 1);
 }

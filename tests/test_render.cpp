@@ -626,6 +626,61 @@ TEST_F(RenderGL, PackedPicturesShowAsThemselvesInOneDrawCall) {
     expectNear(at(320, 1000), {255, 0, 0, 255}, 2, "the wide picture");
 }
 
+// A sheet frame trimmed to its drawn part (one transparent pixel kept around
+// it) shows the same pixels as the whole frame, flipped or not, sharp or
+// filtered, and fills less.
+TEST_F(RenderGL, TrimmedFrameShowsTheWholeFramesPicture) {
+    constexpr Rgba kClear{0, 0, 0, 0};
+    // 8 x 6, drawn only at x 1..3, y 1..2 (rows top to bottom).
+    std::vector<Rgba> px(8 * 6, kClear);
+    const Rgba drawn[2][3] = {{kRed, kGreen, kBlue}, {kWhite, kRed, {0, 255, 0, 128}}};
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x) px[size_t((1 + y) * 8 + 1 + x)] = drawn[y][x];
+    WritePicture("trim_sheet.png", 8, 6, px);
+    Texture2D* texture = TextureCache::shared().addImage("trim_sheet.png");
+    ASSERT_NE(texture, nullptr);
+    // The trimmed frame: x 0..4, y 0..3; its centre (2.5, 2) lies (-1.5, +1) from (4, 3).
+    const std::string sheet =
+        "<plist><dict><key>frames</key><dict>"
+        "<key>trim_whole</key><dict><key>frame</key><string>{{0,0},{8,6}}</string>"
+        "<key>sourceSize</key><string>{8,6}</string></dict>"
+        "<key>trim_part</key><dict><key>frame</key><string>{{0,0},{5,4}}</string>"
+        "<key>offset</key><string>{-1.5,1}</string><key>sourceSize</key><string>{8,6}</string></dict>"
+        "</dict><key>metadata</key><dict><key>format</key><integer>2</integer></dict></dict></plist>";
+    ASSERT_TRUE(SpriteFrameCache::shared().addSpriteFramesWithText(sheet, texture, "trim test"));
+    struct Case {
+        bool flipX, flipY, linear;
+    };
+    const Case cases[] = {{false, false, false}, {true, false, false}, {false, true, false},
+                          {true, true, false},   {false, false, true}, {true, true, true}};
+    for (const Case& c : cases) {
+        const std::string what = std::string("flipX ") + (c.flipX ? "on" : "off") + ", flipY " +
+            (c.flipY ? "on" : "off") + (c.linear ? ", filtered" : ", sharp");
+        texture->setLinearFilter(c.linear);
+        std::vector<uint8_t> frames[2];
+        double fill[2] = {0, 0};
+        const char* names[2] = {"trim_whole", "trim_part"};
+        for (int i = 0; i < 2; ++i) {
+            RefPtr<Sprite> s(SpriteWithFrameName(names[i]));
+            EXPECT_EQ(s->getContentSize(), Size(8, 6)) << what;
+            s->setScale(37.0f);
+            s->setRotation(c.linear ? 7.0f : 0.0f);
+            s->setPosition(317, 571);
+            s->setFlippedX(c.flipX);
+            s->setFlippedY(c.flipY);
+            render({s.get()}, Color4F(0.2f, 0.4f, 0.6f, 1));
+            frames[i] = frame_;
+            fill[i] = Renderer::shared().lastFrameStats().pixels;
+        }
+        int worst = 0;
+        for (size_t i = 0; i < frames[0].size(); ++i)
+            worst = std::max(worst, std::abs(int(frames[0][i]) - int(frames[1][i])));
+        EXPECT_LE(worst, 2) << what << ": a channel differs by " << worst;
+        EXPECT_LT(fill[1], fill[0] * 0.5) << what;
+    }
+    texture->setLinearFilter(false);
+}
+
 TEST_F(RenderGL, TranslucentPicturesArePremultipliedOnUpload) {
     WritePicture("glass.png", 1, 1, {{255, 0, 0, 128}});
     RefPtr<Sprite> s = MakeSprite("glass.png", 100, 320, 568);

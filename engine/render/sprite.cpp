@@ -127,9 +127,10 @@ void Sprite::setShaderProgram(ShaderProgram* program) { program_ = program; }
 bool Sprite::buildQuad(const Affine& t, Quad* q) const {
     const float w = rect_.size.width, h = rect_.size.height;
     if (w <= 0 || h <= 0) return false;
-    // Where the (possibly trimmed) picture sits inside the content box.
-    const float x0 = (size_.width - w) * 0.5f + offset_.x;
-    const float y0 = (size_.height - h) * 0.5f + offset_.y;
+    // Where the (possibly trimmed) picture sits inside the content box; a
+    // flip mirrors the whole picture, so the trimmed part moves across too.
+    const float x0 = (size_.width - w) * 0.5f + (flippedX_ ? -offset_.x : offset_.x);
+    const float y0 = (size_.height - h) * 0.5f + (flippedY_ ? -offset_.y : offset_.y);
     const float x1 = x0 + w, y1 = y0 + h;
     auto place = [&](Vertex& v, float x, float y) {
         const Vec2 p = t.apply(Vec2(x, y));

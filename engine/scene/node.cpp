@@ -490,6 +490,32 @@ LayerColor* LayerColor::create(Color4B color, float width, float height) {
     return l;
 }
 
+namespace {
+
+// An untextured rectangle of `size` in local points, in a colour and opacity
+// (premultiplied), for colour layers and dimmers.
+void DrawColourRect(Renderer& renderer, const Affine& t, Size size, Color3B colour, uint8_t a) {
+    Vertex v;
+    v.a = a;
+    v.r = uint8_t(unsigned(colour.r) * a / 255);
+    v.g = uint8_t(unsigned(colour.g) * a / 255);
+    v.b = uint8_t(unsigned(colour.b) * a / 255);
+    Quad q;
+    q.tl = q.bl = q.tr = q.br = v;
+    auto put = [&](Vertex& out, float x, float y) {
+        const Vec2 p = t.apply({x, y});
+        out.x = p.x;
+        out.y = p.y;
+    };
+    put(q.bl, 0, 0);
+    put(q.br, size.width, 0);
+    put(q.tl, 0, size.height);
+    put(q.tr, size.width, size.height);
+    renderer.drawQuads(nullptr, &q, 1, BlendFunc::premultiplied());
+}
+
+}  // namespace
+
 bool LayerColor::initWithColor(Color4B color, float width, float height) {
     if (!Layer::init()) return false;
     setContentSize(Size(width, height));
@@ -500,24 +526,7 @@ bool LayerColor::initWithColor(Color4B color, float width, float height) {
 
 void LayerColor::draw(Renderer& renderer, const Affine& t) {
     if (displayedOpacity_ == 0) return;
-    const uint8_t a = displayedOpacity_;
-    Vertex v;
-    v.a = a;
-    v.r = uint8_t(unsigned(displayedColor_.r) * a / 255);
-    v.g = uint8_t(unsigned(displayedColor_.g) * a / 255);
-    v.b = uint8_t(unsigned(displayedColor_.b) * a / 255);
-    Quad q;
-    q.tl = q.bl = q.tr = q.br = v;
-    auto put = [&](Vertex& out, float x, float y) {
-        const Vec2 p = t.apply({x, y});
-        out.x = p.x;
-        out.y = p.y;
-    };
-    put(q.bl, 0, 0);
-    put(q.br, size_.width, 0);
-    put(q.tl, 0, size_.height);
-    put(q.tr, size_.width, size_.height);
-    renderer.drawQuads(nullptr, &q, 1, BlendFunc::premultiplied());
+    DrawColourRect(renderer, t, size_, displayedColor_, displayedOpacity_);
 }
 
 // ---------------------------------------------------------------------------
@@ -558,24 +567,7 @@ void Dimmer::draw(Renderer& renderer, const Affine& t) {
         return;
     }
     if (displayedOpacity_ == 0) return;
-    const uint8_t a = displayedOpacity_;
-    Vertex v;
-    v.a = a;
-    v.r = uint8_t(unsigned(displayedColor_.r) * a / 255);
-    v.g = uint8_t(unsigned(displayedColor_.g) * a / 255);
-    v.b = uint8_t(unsigned(displayedColor_.b) * a / 255);
-    Quad q;
-    q.tl = q.bl = q.tr = q.br = v;
-    auto put = [&](Vertex& out, float x, float y) {
-        const Vec2 p = t.apply({x, y});
-        out.x = p.x;
-        out.y = p.y;
-    };
-    put(q.bl, 0, 0);
-    put(q.br, size_.width, 0);
-    put(q.tl, 0, size_.height);
-    put(q.tr, size_.width, size_.height);
-    renderer.drawQuads(nullptr, &q, 1, BlendFunc::premultiplied());
+    DrawColourRect(renderer, t, size_, displayedColor_, displayedOpacity_);
 }
 
 void Dimmer::setTakenIn(Dimmer* dimmer) { g_takenIn = dimmer; }

@@ -215,7 +215,7 @@ bool OfficeScene::CheckBackgroundGang() {
     if (!Save()->GetAppBack()) return false;
     m_AbsenceCount = 0;
     if (Save()->GetTutorialType() != TUTORIAL_FINISHED) return false;
-    if (m_Secretary) return false;
+    if (m_Secretary || m_VisitorOnTheWay) return false;
     const int64_t background = Save()->GetBackground();
     if (background == 0) return false;
     // A clock set back before the background time gives a negative absence: no report.

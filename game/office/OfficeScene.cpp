@@ -321,6 +321,7 @@ void OfficeScene::runKnock(bool gang, float gap) {
 
 void OfficeScene::announceVisitor() {
     const bool gang = Utils()->getRandom(0, kGangChance) == 0;
+    m_VisitorOnTheWay = true;
     runKnock(gang, kKnockGap);
     runAction(Sequence::create(DelayTime::create(kVisitorDelay), CallFunc::create([this, gang] {
                                    if (gang)
@@ -346,6 +347,7 @@ void OfficeScene::announceVisitor() {
 
 void OfficeScene::announceBurstVisitor() {
     m_Hud->m_IsButtonEnable = false;
+    m_VisitorOnTheWay = true;
     runAction(Sequence::create(DelayTime::create(kVisitorDelay), CallFunc::create([this] {
                                    openLoanSelect();
                                    PlaySE(SE_DOOR_OPEN);
@@ -364,6 +366,7 @@ void OfficeScene::announceBurstVisitor() {
 }
 
 void OfficeScene::openLoanSelect() {
+    m_VisitorOnTheWay = false;
     m_LoanSelect = LoanSelect::create(m_Hud);
     if (!m_LoanSelect) {
         m_BurstPending = false;
@@ -375,6 +378,7 @@ void OfficeScene::openLoanSelect() {
 }
 
 void OfficeScene::openGang() {
+    m_VisitorOnTheWay = false;
     m_Gang = Gang::create(m_Hud);
     if (!m_Gang) {
         reenableAfterVisit();

@@ -193,6 +193,9 @@ private:
     // The open LoanSelect is one of the loan lesson's scripted visitors.
     bool m_TutorialVisitor = false;
     bool m_BurstPending = false;
+    // A visitor has knocked and comes in after kVisitorDelay: the office's
+    // idle events (the absence report) wait until the visit is over.
+    bool m_VisitorOnTheWay = false;
     int m_AbsenceCount = 0;
     int m_EventIndex = -1;
     int m_EventLine = -1;

@@ -14,6 +14,7 @@
 #include "state/GameLook.h"
 #include "state/MapData.h"
 #include "state/SoundManager.h"
+#include "ui/CaptionedButton.h"
 #include "ui/UILayer.h"
 
 using namespace bf;
@@ -116,14 +117,9 @@ bool Popup_ClearShare::initWithIndex(int i, UILayer* h) {
     getMoneyMenu->setPosition(kGetMoneyPos);
     content->addChild(getMoneyMenu, 1);
 
-    auto* cancel = MenuItemImage::create("button_negative.png", "button_negative_tap.png",
-                                         [this](Ref* r) { negativePushCallback(r); });
-    Label* cancelLabel = Label::createWithTTF("キャンセル", kFontBold, kCancelSize);
-    cancelLabel->setTextColor(kCancelColor);
-    cancelLabel->enableOutline(kBlack);
-    cancelLabel->setPosition(Vec2(cancel->getContentSize().width * 0.5f, cancel->getContentSize().height * 0.5f));
-    cancel->addChild(cancelLabel, 1);
-    Menu* cancelMenu = Menu::create({cancel});
+    Menu* cancelMenu = MakeCaptionedButton("button_negative.png", "button_negative_tap.png",
+                                           {"キャンセル", kCancelSize, kCancelColor, kBlack},
+                                           [this] { negativePushCallback(nullptr); });
     cancelMenu->setPosition(kCancelPos);
     content->addChild(cancelMenu, 1);
     return true;

@@ -10,6 +10,7 @@
 #include "state/GameLook.h"
 #include "state/SaveData.h"
 #include "state/SoundManager.h"
+#include "ui/CaptionedButton.h"
 
 using namespace bf;
 
@@ -56,14 +57,9 @@ bool Popup_Review::init() {
     reviewMenu->setPosition(kReviewPos);
     content->addChild(reviewMenu, 1);
 
-    auto* refuse = MenuItemImage::create("button_negative.png", "button_negative_tap.png",
-                                         [this](Ref* r) { negativePushCallback(r); });
-    Label* refuseLabel = Label::createWithTTF("つまらない･･･", kFontBold, kRefuseSize);
-    refuseLabel->setTextColor(kRefuseColor);
-    refuseLabel->enableOutline(kBlack);
-    refuseLabel->setPosition(Vec2(refuse->getContentSize().width * 0.5f, refuse->getContentSize().height * 0.5f));
-    refuse->addChild(refuseLabel, 1);
-    Menu* refuseMenu = Menu::create({refuse});
+    Menu* refuseMenu = MakeCaptionedButton("button_negative.png", "button_negative_tap.png",
+                                           {"つまらない･･･", kRefuseSize, kRefuseColor, kBlack},
+                                           [this] { negativePushCallback(nullptr); });
     refuseMenu->setPosition(kRefusePos);
     content->addChild(refuseMenu, 1);
 

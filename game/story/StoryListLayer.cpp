@@ -15,6 +15,7 @@
 #include "state/SoundManager.h"
 #include "story/StoryScene.h"
 #include "ui/BackKey.h"
+#include "ui/CaptionedButton.h"
 #include "ui/DisabledLook.h"
 #include "ui/GameScenes.h"
 #include "ui/ModalBackdrop.h"
@@ -121,14 +122,10 @@ bool StoryListLayer::init() {
     watchMenu->setPosition(kWatchPos);
     addChild(watchMenu, 1);
 
-    auto* cancel = MenuItemImage::create("button_negative.png", "button_negative_tap.png",
-                                         [this](Ref*) { closeButtonCallback(); });
-    Label* cancelLabel = Label::createWithTTF("キャンセル", kFontBold, kFontSize);
-    cancelLabel->setTextColor(Color4B(200, 200, 200, 255));
-    cancelLabel->enableOutline(Color4B(0, 0, 0, 255));
-    cancelLabel->setPosition(Vec2(cancel->getContentSize().width * 0.5f, cancel->getContentSize().height * 0.5f));
-    cancel->addChild(cancelLabel, 1);
-    Menu* cancelMenu = Menu::create({cancel});
+    Menu* cancelMenu =
+        MakeCaptionedButton("button_negative.png", "button_negative_tap.png",
+                            {"キャンセル", kFontSize, Color4B(200, 200, 200, 255), Color4B(0, 0, 0, 255)},
+                            [this] { closeButtonCallback(); });
     cancelMenu->setPosition(kCancelPos);
     addChild(cancelMenu, 1);
     return true;

@@ -9,6 +9,7 @@
 #include "state/Models.h"
 #include "state/SoundManager.h"
 #include "territory/MapContents.h"
+#include "ui/CaptionedButton.h"
 
 using namespace bf;
 
@@ -19,6 +20,8 @@ const Color4B kPriceColor(166, 55, 57, 255);
 const Color4B kReturnOrange(255, 127, 0, 255);
 const Color4B kConfirmText(255, 200, 255, 255);
 const Color4B kConfirmOutline(255, 100, 255, 255);
+// Size of the captions on the two buttons.
+constexpr float kCaptionSize = 32;
 const Color4B kCancelText(200, 200, 200, 255);
 
 std::string Yen(long long amount) { return "￥" + Utils()->toStringWithAddComma(amount); }
@@ -125,25 +128,15 @@ void Popup_MapBuy::addInvestmentView(int level) {
 }
 
 void Popup_MapBuy::addButtons() {
-    auto* confirm = MenuItemImage::create("button_positive.png", "button_positive_tap.png",
-                                          [this](Ref* sender) { positivePushCalback(sender); });
-    Label* confirmLabel = Label::createWithTTF(m_ConfirmText, kFontBold, 32);
-    confirmLabel->setTextColor(kConfirmText);
-    confirmLabel->enableOutline(kConfirmOutline);
-    confirmLabel->setPosition(Vec2(confirm->getContentSize().width * 0.5f, confirm->getContentSize().height * 0.5f));
-    confirm->addChild(confirmLabel);
-    auto* confirmMenu = Menu::create({confirm});
+    Menu* confirmMenu = MakeCaptionedButton("button_positive.png", "button_positive_tap.png",
+                                            {m_ConfirmText, kCaptionSize, kConfirmText, kConfirmOutline},
+                                            [this] { positivePushCalback(nullptr); });
     confirmMenu->setPosition(Vec2(0, -50));
     content->addChild(confirmMenu, 1);
 
-    auto* cancel = MenuItemImage::create("button_negative.png", "button_negative_tap.png",
-                                         [this](Ref* sender) { negativePushCallback(sender); });
-    Label* cancelLabel = Label::createWithTTF("キャンセル", kFontBold, 32);
-    cancelLabel->setTextColor(kCancelText);
-    cancelLabel->enableOutline(kBlack);
-    cancelLabel->setPosition(Vec2(cancel->getContentSize().width * 0.5f, cancel->getContentSize().height * 0.5f));
-    cancel->addChild(cancelLabel);
-    auto* cancelMenu = Menu::create({cancel});
+    Menu* cancelMenu = MakeCaptionedButton("button_negative.png", "button_negative_tap.png",
+                                           {"キャンセル", kCaptionSize, kCancelText, kBlack},
+                                           [this] { negativePushCallback(nullptr); });
     cancelMenu->setPosition(Vec2(0, -150));
     content->addChild(cancelMenu, 1);
 }

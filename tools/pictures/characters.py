@@ -4,7 +4,8 @@
 Writes into --out DIR (flat file names, as the game loads them):
   real_<key>_{normal,happy,sad,fear}.png   customer portraits, 440 x 560
   list_<key>.png, list_<key>_shadow.png     album photos and their silhouettes, 230 x 300
-  deformed_character.png / .plist            sheet of the 58 town walker frames, 88 x 124 each
+  deformed_character.png / .plist            sheet of the 58 town walker frames, 88 x 124 each,
+                                             each trimmed in the .plist to its drawn part
   secretary_01..03.png                       the secretary in her three outfits, 420 x 760
   gang_01..03.png                            the three yakuza ranks, 480 x 600
 
@@ -295,18 +296,40 @@ def sheet_layout(count):
     return rects, size
 
 
-def plist_text(names, rects, size):
-    """Sprite-sheet property list, format 2."""
+def trimmed_box(data, stride, w, h):
+    """The frame's drawn part: the box around its pixels that are not fully
+    transparent, one transparent pixel wider on every side (clamped to the
+    frame) so a filtered sample at its edge reads the same as untrimmed.
+    Returns (x, y, w, h) inside the frame; the whole frame when it is empty."""
+    alpha = 3 if sys.byteorder == 'little' else 0     # cairo ARGB32 is native-endian
+    rows = [y for y in range(h) if any(data[y * stride + alpha:y * stride + w * 4:4])]
+    if not rows:
+        return 0, 0, w, h
+    cols = [x for x in range(w) if any(data[rows[0] * stride + x * 4 + alpha:(rows[-1] + 1) * stride:stride])]
+    x0, x1 = max(0, cols[0] - 1), min(w, cols[-1] + 2)
+    y0, y1 = max(0, rows[0] - 1), min(h, rows[-1] + 2)
+    return x0, y0, x1 - x0, y1 - y0
+
+
+def plist_text(names, cells, trims, size):
+    """Sprite-sheet property list, format 2, with trimmed frames: each frame
+    is the drawn part of its cell, its offset the drawn part's centre from
+    the cell's centre (points, y up), its source size the whole frame."""
+    fw, fh = WALKER_SIZE
     lines = ['<?xml version="1.0" encoding="UTF-8"?>',
              '<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">',
              '<plist version="1.0">', '<dict>', '    <key>frames</key>', '    <dict>']
-    for name, (x, y, w, h) in zip(names, rects):
+    for name, (cx, cy, _, _), (tx, ty, tw, th) in zip(names, cells, trims):
+        ox = tx + tw / 2 - fw / 2
+        oy = fh / 2 - (ty + th / 2)
         lines += ['        <key>%s</key>' % name, '        <dict>',
-                  '            <key>frame</key>', '            <string>{{%d,%d},{%d,%d}}</string>' % (x, y, w, h),
-                  '            <key>offset</key>', '            <string>{0,0}</string>',
+                  '            <key>frame</key>',
+                  '            <string>{{%d,%d},{%d,%d}}</string>' % (cx + tx, cy + ty, tw, th),
+                  '            <key>offset</key>', '            <string>{%g,%g}</string>' % (ox, oy),
                   '            <key>rotated</key>', '            <false/>',
-                  '            <key>sourceColorRect</key>', '            <string>{{0,0},{%d,%d}}</string>' % (w, h),
-                  '            <key>sourceSize</key>', '            <string>{%d,%d}</string>' % (w, h),
+                  '            <key>sourceColorRect</key>',
+                  '            <string>{{%d,%d},{%d,%d}}</string>' % (tx, ty, tw, th),
+                  '            <key>sourceSize</key>', '            <string>{%d,%d}</string>' % (fw, fh),
                   '        </dict>']
     lines += ['    </dict>', '    <key>metadata</key>', '    <dict>',
               '        <key>format</key>', '        <integer>2</integer>',
@@ -324,14 +347,16 @@ def build_sheet(frame_lists, out):
     sheet = cairo.ImageSurface(cairo.FORMAT_ARGB32, *size)
     ctx = cairo.Context(sheet)
     fw, fh = WALKER_SIZE
+    trims = []
     for (name, data, stride), (x, y, w, h) in zip(frames, rects):
         src = cairo.ImageSurface.create_for_data(bytearray(data), cairo.FORMAT_ARGB32, fw, fh, stride)
         ctx.set_source_surface(src, x, y)
         ctx.rectangle(x, y, w, h)
         ctx.fill()
+        trims.append(trimmed_box(data, stride, fw, fh))
     sheet.write_to_png(os.path.join(out, 'deformed_character.png'))
     with open(os.path.join(out, 'deformed_character.plist'), 'w', encoding='utf-8') as f:
-        f.write(plist_text([f[0] for f in frames], rects, size))
+        f.write(plist_text([f[0] for f in frames], rects, trims, size))
     return ['deformed_character.png', 'deformed_character.plist'], size
 
 
