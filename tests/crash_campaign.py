@@ -97,7 +97,9 @@ def record(game, work):
     data = os.path.join(work, "record")
     d = Driver(game, data, game_env())
     for line in ("set KEY_TUTORIAL_STATE int 10", "set KEY_MAP_LEVEL0 int 1", "set KEY_MONEY_ABOVE int 20",
-                 "set KEY_MONEY_BELOW int 0", "restart", "frames 200"):
+                 "set KEY_MONEY_BELOW int 0",
+                 # The review request is answered, so it does not stop the office at 1,500,000.
+                 "set ReviewPopupFinished bool true", "restart", "frames 200"):
         d.run(line)
     # The office: knock after knock, lend to every customer; a yakuza is paid.
     lent = 0
