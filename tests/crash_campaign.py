@@ -17,7 +17,7 @@ next command from what is on screen. The recorded script is then replayed:
 and after every kill the game is relaunched on the save: it must start, and
 its outstanding-loan count must agree with the ledger.
 
-    tests/crash_campaign.py --game build-test/brassfern --budget 90      # short (CI)
+    tests/crash_campaign.py --game build-test/brassfern --budget 150     # short (CI): 150 s of kills
     tests/crash_campaign.py --game build-test/brassfern --kills 600      # long
 """
 import argparse, json, os, random, signal, sqlite3, subprocess, sys, tempfile, time
@@ -253,7 +253,8 @@ def differences(got, want):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--game", required=True)
-    ap.add_argument("--budget", type=float, default=0, help="seconds to spend (0: no limit)")
+    ap.add_argument("--budget", type=float, default=0,
+                    help="seconds to spend killing, after the recording and the reference play (0: no limit)")
     ap.add_argument("--kills", type=int, default=0, help="kills to make at least (0: every commit once, then random)")
     ap.add_argument("--jobs", type=int, default=2, help="games run at the same time")
     ap.add_argument("--relaunch-every", type=int, default=5, help="relaunch the game after every n-th kill")
@@ -267,7 +268,8 @@ def main():
     failures = action_problems(states, setup + 1)
     print("recorded %d commands; the play makes %d commits in %.0f s" % (len(script), commits, play_seconds),
           flush=True)
-    out_of_time = lambda: args.budget and time.time() - began > args.budget
+    killing_began = time.time()
+    out_of_time = lambda: args.budget and time.time() - killing_began > args.budget
     plan = list(range(1, commits + 1))
     random.seed(SEED)
     random.shuffle(plan)
