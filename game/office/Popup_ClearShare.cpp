@@ -101,15 +101,9 @@ bool Popup_ClearShare::initWithIndex(int i, UILayer* h) {
     picture->setPosition(kPicturePos);
     content->addChild(picture);
 
-    Label* text = Label::createWithTTF("シマ拡大おめでとうございます！友達に自慢して\n軍資金￥" +
-                                           Comma(BonusFor(index)) + "をGETして、\nスタートダッシュです！",
-                                       kFontBold, kTextSize);
-    text->setAlignment(TextHAlignment::Center);
-    text->setAnchorPoint(Vec2(0.5f, 1.0f));
-    text->setPosition(kTextPos);
-    text->setTextColor(kBlack);
-    text->setLineHeight(kTextLineHeight);
-    content->addChild(text);
+    AddMessage("シマ拡大おめでとうございます！友達に自慢して\n軍資金￥" + Comma(BonusFor(index)) +
+                   "をGETして、\nスタートダッシュです！",
+               kTextSize, kTextLineHeight, kTextPos);
 
     auto* getMoney =
         MenuItemImage::create("getmoney.png", "getmoney_tap.png", [this](Ref* r) { positivePushCalback(r); });

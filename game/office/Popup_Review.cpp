@@ -43,14 +43,8 @@ bool Popup_Review::init() {
     picture->setPosition(kPicturePos);
     content->addChild(picture);
 
-    Label* text = Label::createWithTTF("このゲームを少しでも満足いただけたら\nレビューのご協力をお願いします♡",
-                                       kFontBold, kTextSize);
-    text->setAlignment(TextHAlignment::Center);
-    text->setAnchorPoint(Vec2(0.5f, 1.0f));
-    text->setPosition(kTextPos);
-    text->setTextColor(kBlack);
-    text->setLineHeight(kTextLineHeight);
-    content->addChild(text);
+    AddMessage("このゲームを少しでも満足いただけたら\nレビューのご協力をお願いします♡", kTextSize, kTextLineHeight,
+               kTextPos);
 
     auto* review = MenuItemImage::create("review.png", "review_tap.png", [this](Ref* r) { positivePushCalback(r); });
     Menu* reviewMenu = Menu::create({review});

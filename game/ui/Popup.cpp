@@ -6,6 +6,8 @@
 #include "engine/render/sprite.h"
 #include "engine/scene/action.h"
 #include "engine/scene/events.h"
+#include "engine/text/label.h"
+#include "state/GameLook.h"
 #include "ui/BackKey.h"
 #include "ui/ModalBackdrop.h"
 
@@ -54,4 +56,15 @@ void Popup::Close(bool positive, float delay) {
     veil->runAction(FadeOut::create(0.3f));
     accepted = positive;
     scheduleOnce([this](float dt) { FinishClose(dt); }, delay, "FinishClose");
+}
+
+bf::Label* Popup::AddMessage(const std::string& text, float size, float lineHeight, bf::Vec2 topCentre) {
+    bf::Label* label = bf::Label::createWithTTF(text, kFontBold, size);
+    label->setAlignment(bf::TextHAlignment::Center);
+    label->setAnchorPoint(bf::Vec2(0.5f, 1.0f));
+    label->setPosition(topCentre);
+    label->setTextColor(bf::Color4B(0, 0, 0, 255));
+    label->setLineHeight(lineHeight);
+    content->addChild(label);
+    return label;
 }

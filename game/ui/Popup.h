@@ -4,12 +4,15 @@
 // gives the pop-up's negative answer, as its cancel button does.
 #pragma once
 
+#include <string>
+
 #include "engine/scene/node.h"
 #include "ui/CustomLayer.h"
 
 namespace bf {
+class Label;
 class Sprite;
-}
+}  // namespace bf
 
 class Popup : public bf::Layer {
 public:
@@ -35,6 +38,9 @@ protected:
     // fades in 0.3 s, the veil fades, and `finished` follows after `delay`.
     // Only the first call acts.
     void Close(bool positive, float delay = 0.3f);
+    // The pop-up's message: centred black bold lines hanging from `topCentre`
+    // of the content.
+    bf::Label* AddMessage(const std::string& text, float size, float lineHeight, bf::Vec2 topCentre);
 
     bf::Dimmer* veil = nullptr;
     CustomLayer* content = nullptr;
