@@ -9,11 +9,11 @@
 #include "engine/scene/director.h"
 #include "engine/scene/events.h"
 #include "engine/text/label.h"
+#include "state/GameLook.h"
 
 using namespace bf;
 
 namespace {
-const char* kFont = "fonts/mplus-2p-black.ttf";
 constexpr int kTextSize = 28;
 constexpr float kTextWidth = 560.0f;
 constexpr uint8_t kDimmerOpacity = 220;
@@ -42,6 +42,11 @@ std::string SaveNotice::TextFor(const Store::OpenReport& report) {
                 kKeptAside;
         case S::WalDamaged:
             return std::string("セーブデータの一部が壊れていました。読み取れた最後の記録から続けます。") + kKeptAside;
+        case S::WalMissing:
+            if (report.checkpointTime <= 0)
+                return "最後に進めた分の記録が見つかりませんでした。\n残っている最後のセーブデータから続けます。";
+            return LocalTimeText(report.checkpointTime) + "より後に進めた分の記録が見つかりませんでした。\n" +
+                LocalTimeText(report.checkpointTime) + "の時点のセーブデータから続けます。";
         case S::ReadOnly:
             return std::string("セーブデータに書き込めません（読み取り専用です）。") + kNotSaved;
         case S::NotAFile:
@@ -80,12 +85,12 @@ bool SaveNotice::initWith(const std::string& text, bool canContinue) {
     dimmer->setOpacity(kDimmerOpacity);
     addChild(dimmer);
 
-    auto* message = Label::createWithTTF(text, kFont, kTextSize, Size(kTextWidth, 0), TextHAlignment::Center,
+    auto* message = Label::createWithTTF(text, kFontBlack, kTextSize, Size(kTextWidth, 0), TextHAlignment::Center,
                                          TextVAlignment::Center);
     message->setPosition(Vec2(0, 60));
     addChild(message);
     if (canContinue) {
-        auto* hint = Label::createWithTTF(kTapToContinue, kFont, kTextSize, Size(0, 0), TextHAlignment::Center,
+        auto* hint = Label::createWithTTF(kTapToContinue, kFontBlack, kTextSize, Size(0, 0), TextHAlignment::Center,
                                           TextVAlignment::Center);
         hint->setPosition(Vec2(0, -200));
         addChild(hint);
