@@ -288,7 +288,7 @@ TEST_F(SaveDamageTest, ALostLogIsToldOnlyWhenCommitsWereLost) {
                 std::to_string(t.tm_mday) + "日";
             const std::string text = SaveNotice::TextFor(store.openReport());
             EXPECT_EQ(text.find(when), 0u) << text;
-            EXPECT_NE(text.find("より後に進めた分の記録が見つかりませんでした"), std::string::npos) << text;
+            EXPECT_NE(text.find("より後の\n進行の記録が見つかりませんでした"), std::string::npos) << text;
         }
         store.close();
         bf::clock::useSystem();

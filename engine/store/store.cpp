@@ -469,6 +469,8 @@ bool Store::open(const std::string& path) {
     writeErrorsLogged_ = 0;
     writeFailing_ = false;
     saveMoved_ = false;
+    logHoldsCommits_ = false;
+    logMarked_ = false;
     logMarkFailed_ = false;
     report_ = OpenReport();
     readHooksFromEnvironment();
@@ -765,15 +767,19 @@ bool Store::checkpoint() {
     }
     if (logHoldsCommits_) markLog(false);
     logHoldsCommits_ = false;
+    logMarked_ = false;
     return true;
 }
 
-void Store::markLog(bool logAfter) {
-    if (!db_ || !db_->wal) return;
-    if (WriteLogMark(path_ + kLogMarkSuffix, logAfter, checkpointGeneration_) || logMarkFailed_) return;
-    logMarkFailed_ = true;
-    logWarn("save store %s: the log mark cannot be written (%s); a lost log will not be noticed", path_.c_str(),
-            strerror(errno));
+bool Store::markLog(bool logAfter) {
+    if (!db_ || !db_->wal) return true;
+    if (WriteLogMark(path_ + kLogMarkSuffix, logAfter, checkpointGeneration_)) return true;
+    if (!logMarkFailed_) {
+        logMarkFailed_ = true;
+        logWarn("save store %s: the log mark cannot be written (%s); a lost log would not be noticed", path_.c_str(),
+                strerror(errno));
+    }
+    return false;
 }
 
 bool Store::saveWasMoved() {
@@ -1098,9 +1104,10 @@ void Store::flush() {
         return;
     }
     if (!db_ || !db_->inTransaction) return;
-    // The first commit since the checkpoint: the mark says so before it lands.
+    // The first commit since the checkpoint: the mark says so before it lands
+    // (tried again at the next commits while it cannot be written).
     const bool firstInLog = !logHoldsCommits_;
-    if (firstInLog) markLog(true);
+    if (!logMarked_) logMarked_ = markLog(true);
     if (db_->step(db_->commit) == SQLITE_OK) {
         db_->inTransaction = false;
         logHoldsCommits_ = true;
@@ -1113,7 +1120,7 @@ void Store::flush() {
     }
     writeFailing_ = true;
     noteWriteError("flush");
-    if (firstInLog) markLog(false);  // nothing reached the log after all
+    if (firstInLog && logMarked_) logMarked_ = !markLog(false);  // nothing reached the log after all
     if (sqlite3_get_autocommit(db_->db)) {
         // SQLite rolled the transaction back: queue every unsaved key again so
         // that the next flush retries them.

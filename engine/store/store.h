@@ -188,8 +188,8 @@ private:
     // number and time; false when it could not.
     bool checkpoint();
     // Rewrites the log mark: the log holds commits made on top of the current
-    // checkpoint (logAfter), or none.
-    void markLog(bool logAfter);
+    // checkpoint (logAfter), or none. False when it cannot be written.
+    bool markLog(bool logAfter);
     // True (and logged once) while the open save file is no longer at path_.
     bool saveWasMoved();
     void makeBackup();
@@ -215,6 +215,7 @@ private:
     bool writeFailing_ = false;
     bool committedSinceBackup_ = false;
     bool logHoldsCommits_ = false;  // commits since the last checkpoint
+    bool logMarked_ = false;        // the mark says so
     int64_t checkpointGeneration_ = 0;
     int64_t checkpointTime_ = 0;
     bool logMarkFailed_ = false;  // logged once

@@ -18,7 +18,7 @@ namespace {
 const char* kNodeName = "save-warning";
 // Above the footer banner, below every dialog of the platform.
 constexpr int kZ = DesktopActivity::kFirstDialogZ - 1;
-const Color4B kFill(150, 24, 32, 245);
+const Color4B kFill(150, 24, 32, 255);   // opaque: the banner under it does not show
 const Color4B kEdge(255, 214, 90, 255);  // a bright line along the top
 constexpr float kEdgeHeight = 3;
 constexpr float kTextSize = 26;
