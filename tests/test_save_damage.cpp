@@ -88,22 +88,29 @@ protected:
         return found;
     }
 
-    // A session that commits `moneys` one after another and is killed, so
-    // its commits are left in the log only.
-    void playAndKill(std::initializer_list<int> moneys) {
+    // A session on the save that plays `play` and is killed: what it
+    // committed since its last quiet point is in the log only.
+    void killedSession(const std::function<void(Store&)>& play) {
         pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
             Store s;
             s.open(path_);
-            for (int money : moneys) {
-                s.setInt("KEY_MONEY_BELOW", money);
-                s.flush();
-            }
+            play(s);
             raise(SIGKILL);
         }
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
+    }
+    // One that commits `moneys` one after another.
+    void playAndKill(std::initializer_list<int> moneys) {
+        const std::vector<int> each(moneys);
+        killedSession([&](Store& s) {
+            for (int money : each) {
+                s.setInt("KEY_MONEY_BELOW", money);
+                s.flush();
+            }
+        });
     }
 
     std::string dir_, path_;
@@ -235,17 +242,10 @@ TEST_F(SaveDamageTest, ALostLogIsToldOnlyWhenCommitsWereLost) {
          Status::Opened, 444},
         {"a kill after a quiet point, log removed",
          [this] {
-             pid_t child = fork();
-             ASSERT_GE(child, 0);
-             if (child == 0) {
-                 Store s;
-                 s.open(path_);
+             killedSession([](Store& s) {
                  s.setInt("KEY_MONEY_BELOW", 333);
                  s.quietPoint(false);
-                 raise(SIGKILL);
-             }
-             int status = 0;
-             ASSERT_EQ(waitpid(child, &status, 0), child);
+             });
              fs::remove(path_ + "-wal");
          },
          Status::Opened, 333},
@@ -408,29 +408,20 @@ TEST_F(SaveDamageTest, ATransactionIsOneCommitAndAKillInsideLosesAllOfIt) {
         SCOPED_TRACE(killInside ? "killed inside" : "killed after");
         TearDown();
         SetUp();
-        pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            Store s;
-            s.open(path_);
+        killedSession([&](Store& s) {
             s.setInt("KEY_MONEY_BELOW", 1000);
             s.flush();
+            Store::Transaction action(s);
+            s.setInt("KEY_MONEY_BELOW", 900);
+            s.flush();  // waits for the end of the action
             {
-                Store::Transaction action(s);
-                s.setInt("KEY_MONEY_BELOW", 900);
-                s.flush();  // waits for the end of the action
-                {
-                    Store::Transaction inner(s);
-                    s.setInt("KEY_BORROWD_TYPE0", 3);
-                }
-                s.setInt("KEY_BORROWD_MONEY0", 100);
-                s.flush();
-                if (killInside) raise(SIGKILL);
+                Store::Transaction inner(s);
+                s.setInt("KEY_BORROWD_TYPE0", 3);
             }
-            raise(SIGKILL);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
+            s.setInt("KEY_BORROWD_MONEY0", 100);
+            s.flush();
+            if (killInside) raise(SIGKILL);
+        });
         Store store;
         ASSERT_TRUE(store.open(path_));
         EXPECT_EQ(store.getInt("KEY_MONEY_BELOW"), killInside ? 1000 : 900);

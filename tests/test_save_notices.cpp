@@ -172,8 +172,8 @@ protected:
         pid_t child = fork();
         if (child == 0) {
             if (getuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(126);
-            execl(exe.c_str(), exe.c_str(), "--headless", "--data-dir", dir_.c_str(), "--size", size.c_str(),
-                  "--clock", clock.c_str(), "--script", script.c_str(), static_cast<char*>(nullptr));
+            execl(exe.c_str(), exe.c_str(), "--headless", "--data-dir", dir_.c_str(), "--size", size.c_str(), "--clock",
+                  clock.c_str(), "--script", script.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
         int status = 0;
@@ -348,7 +348,7 @@ TEST_F(SaveNoticeTest, ScreenshotsForReview) {
         wait(1.0f);
         run("screenshot " + base + "save_warning_office" + suffix);
         const float lift = 568.0f - ScreenAspectRatio() * 568.0f;  // the footer moves up on squarer screens
-        run("tap -170 " + std::to_string(-406.0f + lift));           // シマ一覧
+        run("tap -170 " + std::to_string(-406.0f + lift));         // シマ一覧
         wait(1.0f);
         run("screenshot " + base + "save_warning_territory_list" + suffix);
         bf::Director::shared().replaceScene(CreateStoryScene(true, kStoryOpeningChapter));
