@@ -121,7 +121,7 @@ std::string CommandListText(const std::vector<ScriptCommand>& commands) {
     size_t width = 0;
     for (const ScriptCommand& c : commands) width = std::max(width, c.usage.size());
     std::string out =
-        "script commands (one a line; a word starting with '#' starts a comment; \"...\" is one word that may hold "
+        "script commands (one a line; a word starting with '#' starts a comment; \"...\" is one word that may hold\n"
         "blanks and '#'; X Y are design points from the screen centre, y up):\n";
     for (const ScriptCommand& c : commands)
         out += "  " + c.usage + std::string(width + 2 - c.usage.size(), ' ') + c.summary + "\n";
