@@ -16,8 +16,8 @@
 //   in the main file with everything else;
 // - the log mark beside the save (save.log-mark) says "log-after G" from just
 //   before the first commit after checkpoint G, and "checkpointed G+1" once
-//   that checkpoint is done (rewritten in place: no new file, so a read-only
-//   folder does not stop it).
+//   that checkpoint is done (rewritten in place, so once made it goes on
+//   working in a folder made read-only).
 // A launch that finds "log-after G", a main file still at checkpoint G and no
 // commit in the log knows that commits were made and lost: it copies the main
 // file aside byte-exact (a log that turns up again fits only that file),

@@ -19,9 +19,9 @@
 // - A save that is fine but cannot be written (read-only, a folder in its
 //   place, in use by a second copy of the game) is never set aside or
 //   replaced; openReport() says what happened so the game can tell the player.
-// - Checkpoints and backups happen only at launch and at quietPoint(), which
-//   the program calls when nothing is animating (background, quit, a scene
-//   change), so a frame never waits for them.
+// - Checkpoints and backups happen only at open(), close() and quietPoint(),
+//   which the program calls when nothing is animating (background, quit, a
+//   scene change), so a frame never waits for them.
 // - A log lost after commits were made (deleted between a kill and the next
 //   launch) is noticed: the main file is kept aside byte-exact, played on,
 //   and openReport() says since when progress is missing.
