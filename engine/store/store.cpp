@@ -31,7 +31,8 @@
 // ever made of a save without entries, and the save is never a new game while
 // a good backup exists: a missing save, a 0-byte one or a store without
 // entries is replaced by the newest good backup at launch (the empty file
-// kept aside), and when that backup cannot be copied into place the game
+// kept aside; a 0-byte save beside backups none of which is good is damage
+// too), and when that backup cannot be copied into place the game
 // runs in memory only, writing nothing, so the next launch tries again. So
 // every backup that pushes another out holds the same game, played on from
 // the backups; a new game rotates through the backups only when none of
@@ -545,6 +546,12 @@ bool Store::open(const std::string& path) {
     if (good > 0 && exists) {
         result = OpenResult::Damaged;
         why = hadData ? "a store without entries" : "an empty file (0 bytes)";
+    } else if (exists && !hadData && wal.commits == 0 && anyBackupExists()) {
+        // Backups were made, so a game was played here: a 0-byte save is
+        // damage even when no backup is good (a first launch killed before
+        // its first write leaves one too, with no backups).
+        result = OpenResult::Damaged;
+        why = "an empty file (0 bytes)";
     } else if (!missing) {
         result = openFile(path, &why);
     }
@@ -594,8 +601,9 @@ bool Store::open(const std::string& path) {
         // No new game is started while a good backup holds one: a backup that
         // cannot be put in place is tried again at the next launch.
         if (good > 0 && !putBackupInPlace(good)) {
-            return inMemory(OpenStatus::NoFolder, "the newest good backup " + BackupName(path, good) +
-                                                      " cannot be put in place (" + strerror(errno) + ")");
+            return inMemory(OpenStatus::NoFolder,
+                            "the newest good backup " + BackupName(path, good) + " cannot be put in place (" +
+                                strerror(errno) + ")");
         }
         result = openFile(path, &why);
         if (result == OpenResult::Ok) {
@@ -711,6 +719,12 @@ int Store::newestGoodBackup(int64_t* backupTime) const {
         return n;
     }
     return 0;
+}
+
+bool Store::anyBackupExists() const {
+    for (int n = 1; n <= kBackupCount; ++n)
+        if (fileExists(BackupName(path_, n))) return true;
+    return false;
 }
 
 // Copies backup `n` over `path_` (already set aside or missing).

@@ -54,18 +54,18 @@ public:
 
     // What open() found, for the player to be told.
     enum class OpenStatus {
-        Closed,        // open() not called yet
-        Opened,        // an existing save loaded
-        Fresh,         // no save yet: a new one was made
-        Restored,      // the save was damaged or held no game: kept aside, the newest good backup restored
+        Closed,           // open() not called yet
+        Opened,           // an existing save loaded
+        Fresh,            // no save yet: a new one was made
+        Restored,         // the save was damaged or held no game: kept aside, the newest good backup restored
         MissingRestored,  // no save was found but a good backup was: it was restored
-        DamagedFresh,  // the save was damaged and no good backup exists: kept aside, a new save made
-        WalDamaged,    // the save's log was damaged: both kept aside, every readable commit kept
-        WalMissing,    // the save's log was lost with commits in it: the main file kept aside and played on
-        ReadOnly,      // the save (or its folder) cannot be written: loaded, played in memory only
-        Locked,        // another copy of the game has the save open: nothing loaded, nothing written
-        NotAFile,      // a folder or device sits where the save should be: played in memory only
-        NoFolder,      // the save's folder cannot be made: played in memory only
+        DamagedFresh,     // the save was damaged and no good backup exists: kept aside, a new save made
+        WalDamaged,       // the save's log was damaged: both kept aside, every readable commit kept
+        WalMissing,       // the save's log was lost with commits in it: the main file kept aside and played on
+        ReadOnly,         // the save (or its folder) cannot be written: loaded, played in memory only
+        Locked,           // another copy of the game has the save open: nothing loaded, nothing written
+        NotAFile,         // a folder or device sits where the save should be: played in memory only
+        NoFolder,         // the save's folder cannot be made: played in memory only
     };
     struct OpenReport {
         OpenStatus status = OpenStatus::Closed;
@@ -198,6 +198,7 @@ private:
     static bool holdsNoEntries(const std::string& path, int64_t size);
     int newestGoodBackup(int64_t* backupTime) const;
     bool putBackupInPlace(int n) const;
+    bool anyBackupExists() const;
     void afterOpen(bool backup);
     // Moves the log into the main file, stamped with the next checkpoint
     // number and time; false when it could not.
