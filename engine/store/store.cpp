@@ -32,8 +32,8 @@
 // a good backup exists: a missing save, a 0-byte one or a store without
 // entries is replaced by the newest good backup at launch (the empty file
 // kept aside; a 0-byte save beside backups none of which is good is damage
-// too), and when that backup cannot be copied into place the game
-// runs in memory only, writing nothing, so the next launch tries again. So
+// too), and when that backup cannot be copied into place the game runs in
+// memory only, writing nothing, so the next launch tries again. So
 // every backup that pushes another out holds the same game, played on from
 // the backups; a new game rotates through the backups only when none of
 // them held a game. Backups that are not good (unreadable, no table, no
