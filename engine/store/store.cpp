@@ -707,9 +707,9 @@ int Store::newestGoodBackup(int64_t* backupTime) const {
         std::map<std::string, Value> loaded;
         std::string why;
         bool hasTable = false;
-        if (readStoreFile(backup, "?mode=ro", &loaded, &hasTable, backupTime, &why) && loaded.empty())
-            why = hasTable ? "no entries" : "no table of entries";
-        if (!why.empty()) {
+        const bool read = readStoreFile(backup, "?mode=ro", &loaded, &hasTable, backupTime, &why);
+        if (read && loaded.empty()) why = hasTable ? "no entries" : "no table of entries";
+        if (!read || loaded.empty()) {
             logWarn("save store: backup %s is not usable (%s); left as it is", backup.c_str(), why.c_str());
             continue;
         }
