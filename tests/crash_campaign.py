@@ -8,18 +8,23 @@ next command from what is on screen. The recorded script is then replayed:
 
 1. once to the end, with the store's commit log on: the state after every
    commit (the reference), and each commit must be one whole player action
-   (money and ledger change together or not at all);
-2. killed (SIGKILL, from inside the store right after commit N) for every N:
-   the save on disk must equal reference state N exactly;
-3. killed at random moments from outside: the save must equal the state of
-   the last commit the log reported, or of the one after it;
+   (money and ledger change together or not at all); once without drawing
+   and once drawing every frame, and both must commit the same;
+2. killed (SIGKILL, from inside the store right after commit N) for every N,
+   without drawing (the store sees the same play, twenty times faster): the
+   save on disk must equal reference state N exactly;
+3. killed at random moments from outside: the game runs without drawing up
+   to a random line of the script, then draws as a player's game does and is
+   killed a random moment later, so the moments spread over the whole play;
+   the save must equal the state of the last commit the log reported, or of
+   the one after it;
 
-and after every kill the game is relaunched on the save: it must start, and
-its outstanding-loan count must agree with the ledger.
+and after every fifth kill the game is relaunched on the save: it must start,
+and its outstanding-loan count must agree with the ledger.
 
     tests/crash_campaign.py --game build-test/brassfern --budget 150     # short (CI): 150 s of kills
     tests/crash_campaign.py --game build-test/brassfern --kills 600      # long
-    tests/crash_campaign.py --game build-test/brassfern --kills 600 --draw   # drawing every frame
+    tests/crash_campaign.py --game build-test/brassfern --kills 600 --draw   # every game draws
 """
 import argparse, json, os, random, signal, sqlite3, subprocess, sys, tempfile, time
 
@@ -28,9 +33,6 @@ SEED = 7
 SLOTS = 50
 MONEY_KEYS = ("KEY_MONEY_ABOVE", "KEY_MONEY_BELOW")
 SAVE_NAME = "save.sqlite"  # the store file the game keeps in its data folder
-# The campaign needs no pixels, so the games it kills run without drawing
-# (--draw draws every frame as a player's game would; twenty times slower).
-DRAW_FLAGS = ["--no-draw"]
 
 
 def pair(state, above, below):
@@ -54,9 +56,9 @@ def game_env(extra=None):
     return env
 
 
-def start(game, data, env):
+def start(game, data, env, draw=True):
     return subprocess.Popen([game, "--headless", "--data-dir", data, "--seed", str(SEED), "--clock", str(CLOCK)] +
-                            DRAW_FLAGS + ["--script", "-"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                            ([] if draw else ["--no-draw"]) + ["--script", "-"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                             stderr=subprocess.DEVNULL, env=env, text=True, bufsize=1)
 
 
@@ -161,17 +163,30 @@ def record(game, work):
     return d.sent
 
 
-def replay(game, data, script, env, kill_after=None):
-    """Runs the script; returns the process's exit status."""
-    p = start(game, data, env)
+def replay(game, data, script, env, kill_at=None, draw=True):
+    """Runs the script; returns the process's exit status. With kill_at = (line,
+    seconds) the game runs without drawing up to `line`, then draws every frame
+    and is killed `seconds` after it has worked through that line (the recorded
+    script dumps nothing, so the first dump it prints marks the line), while it
+    goes on with the rest at a player's speed."""
+    p = start(game, data, env, draw and kill_at is None)
     try:
+        if kill_at is not None:
+            for line in script[:kill_at[0]] + ["draw on", "dump audio"]:
+                p.stdin.write(line + "\n")
+            p.stdin.flush()
+            while True:
+                out = p.stdout.readline()
+                if not out or out.startswith("{"):
+                    break
+            script = script[kill_at[0]:]
         for line in script:
             p.stdin.write(line + "\n")
         p.stdin.close()
     except BrokenPipeError:
         pass
-    if kill_after is not None:
-        time.sleep(kill_after)
+    if kill_at is not None:
+        time.sleep(kill_at[1])
         if p.poll() is None:
             p.send_signal(signal.SIGKILL)
     p.stdout.read()
@@ -180,17 +195,20 @@ def replay(game, data, script, env, kill_after=None):
 
 def read_save(data):
     db = sqlite3.connect("file:%s?mode=ro" % os.path.join(data, SAVE_NAME), uri=True)
+    if not db.execute("SELECT 1 FROM sqlite_master WHERE name = 'kv'").fetchone():
+        db.close()
+        return {}  # killed before the store made its table: nothing saved yet
     rows = {k: (str(v) if v is not None else None) for k, _, v in db.execute("SELECT key, kind, value FROM kv")}
     db.close()
     return rows
 
 
-def reference(game, work, script):
+def reference(game, work, script, draw):
     """The state after every commit of an unkilled play, and how long the play takes."""
-    data = os.path.join(work, "reference")
-    log = os.path.join(work, "commits.jsonl")
+    data = os.path.join(work, "reference-drawn" if draw else "reference")
+    log = data + ".jsonl"
     began = time.time()
-    replay(game, data, script, game_env({"BF_STORE_COMMIT_LOG": log}))
+    replay(game, data, script, game_env({"BF_STORE_COMMIT_LOG": log}), draw=draw)
     seconds = time.time() - began
     states, state = [{}], {}
     for line in open(log):
@@ -276,18 +294,20 @@ def main():
     ap.add_argument("--kills", type=int, default=0, help="kills to make at least (0: every commit once, then random)")
     ap.add_argument("--jobs", type=int, default=2, help="games run at the same time")
     ap.add_argument("--relaunch-every", type=int, default=5, help="relaunch the game after every n-th kill")
-    ap.add_argument("--draw", action="store_true", help="draw every frame (slower; the store sees the same play)")
+    ap.add_argument("--draw", action="store_true", help="the games killed at commits draw too (slower)")
     args = ap.parse_args()
-    if args.draw:
-        DRAW_FLAGS.clear()
     began = time.time()
     work = tempfile.mkdtemp(prefix="bf-crash-")
     script = record(args.game, work)
-    states, play_seconds = reference(args.game, work, script)
+    states, _ = reference(args.game, work, script, draw=False)
+    drawn_states, play_seconds = reference(args.game, work, script, draw=True)
     commits = len(states) - 1
     setup = sum(1 for line in script if line.startswith("set "))
     failures = action_problems(states, setup + 1)
-    print("recorded %d commands; the play makes %d commits in %.0f s" % (len(script), commits, play_seconds),
+    if len(drawn_states) != len(states) or any(differences(d, w) for d, w in zip(drawn_states, states)):
+        failures.append("the play drawn makes %d commits, not drawn %d, and they differ" %
+                        (len(drawn_states) - 1, len(states) - 1))
+    print("recorded %d commands; the play makes %d commits, in %.0f s drawn" % (len(script), commits, play_seconds),
           flush=True)
     killing_began = time.time()
     out_of_time = lambda: args.budget and time.time() - killing_began > args.budget
@@ -296,21 +316,24 @@ def main():
     random.shuffle(plan)
     target = max(args.kills, len(plan))
     # Random moments fall anywhere in the play (a replay runs about as long as the reference).
-    jobs = [(i, plan[i] if i < len(plan) else None, random.uniform(0.3, play_seconds)) for i in range(target)]
+    # A random kill falls a random moment after a random line of the script,
+    # so the kills spread over the whole play however loaded the machine is.
+    jobs = [(i, plan[i] if i < len(plan) else None, (random.randint(0, len(script)), random.uniform(0.0, 0.5)))
+            for i in range(target)]
 
     def one(job):
-        i, n, delay = job
+        i, n, moment = job
         if out_of_time():
             return None
         data = os.path.join(work, "kill-%d" % i)
         if n is not None:
-            replay(args.game, data, script, game_env({"BF_STORE_KILL_AT_COMMIT": str(n)}))
+            replay(args.game, data, script, game_env({"BF_STORE_KILL_AT_COMMIT": str(n)}), draw=args.draw)
             allowed, what = [n], "killed at commit %d" % n
         else:
             log = data + ".log"
-            replay(args.game, data, script, game_env({"BF_STORE_COMMIT_LOG": log}), kill_after=delay)
+            replay(args.game, data, script, game_env({"BF_STORE_COMMIT_LOG": log}), kill_at=moment)
             last = sum(1 for _ in open(log)) if os.path.exists(log) else 0
-            allowed, what = [last, last + 1], "killed %.2f s in, after commit %d" % (delay, last)
+            allowed, what = [last, last + 1], "killed %.2f s after line %d, after commit %d" % (moment[1], moment[0], last)
         problem = None
         if not os.path.exists(os.path.join(data, SAVE_NAME)):
             # The first commit creates the save; a kill after it must leave one.
@@ -326,7 +349,7 @@ def main():
         subprocess.run(["rm", "-rf", data, data + ".log"])
         if problem:
             print("FAIL " + problem, flush=True)
-        return (n is not None, problem)
+        return (n is not None, problem, allowed[0])
 
     import concurrent.futures
     with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
@@ -336,6 +359,10 @@ def main():
     failures += [r[1] for r in results if r[1]]
     print("%d kills (%d at commits, %d at random moments), %d failures, %.0f s" %
           (kills, at_commits, kills - at_commits, len(failures), time.time() - began))
+    moments = sorted(r[2] for r in results if not r[0])
+    if moments:
+        print("the random kills fell after %d different commits (commit %d to %d, half of them after %d)" %
+              (len(set(moments)), moments[0], moments[-1], moments[len(moments) // 2]))
     for f in failures[:20]:
         print("failure: " + f)
     subprocess.run(["rm", "-rf", work])

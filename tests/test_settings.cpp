@@ -121,26 +121,33 @@ TEST_F(SettingsTest, WindowShrinksOnShortScreens) {
     }
 }
 
-TEST_F(SettingsTest, VolumesAtZeroAndHundredSurviveANormalExit) {
-    enterOffice();
-    SettingLayer* sheet = openSheet();
-    ASSERT_NE(sheet, nullptr);
-    dragSliderToEnd(sheet->getBgmSlider(), false);
-    dragSliderToEnd(sheet->getSeSlider(), true);
-    EXPECT_EQ(sheet->getBgmSlider()->getPercent(), 0);
-    EXPECT_EQ(sheet->getSeSlider()->getPercent(), 100);
-    EXPECT_FLOAT_EQ(Singleton<SoundManager>::GetInstance()->GetBGMVolume(), 0.0f);
-    EXPECT_FLOAT_EQ(Singleton<SoundManager>::GetInstance()->GetSEVolume(), 1.0f);
+// A volume is stored once its knob is let go: it survives a normal exit and a
+// kill with the sheet still open.
+TEST_F(SettingsTest, VolumesAtZeroAndHundredSurviveANormalExitAndAKill) {
+    for (const char* relaunch : {"restart", "restart hard"}) {
+        SCOPED_TRACE(relaunch);
+        TearDown();
+        SetUp();
+        enterOffice();
+        SettingLayer* sheet = openSheet();
+        ASSERT_NE(sheet, nullptr);
+        dragSliderToEnd(sheet->getBgmSlider(), false);
+        dragSliderToEnd(sheet->getSeSlider(), true);
+        EXPECT_EQ(sheet->getBgmSlider()->getPercent(), 0);
+        EXPECT_EQ(sheet->getSeSlider()->getPercent(), 100);
+        EXPECT_FLOAT_EQ(Singleton<SoundManager>::GetInstance()->GetBGMVolume(), 0.0f);
+        EXPECT_FLOAT_EQ(Singleton<SoundManager>::GetInstance()->GetSEVolume(), 1.0f);
 
-    run("restart");
-    passSplash();
-    showOffice();
-    EXPECT_FLOAT_EQ(Singleton<SoundManager>::GetInstance()->GetBGMVolume(), 0.0f);
-    EXPECT_FLOAT_EQ(Singleton<SoundManager>::GetInstance()->GetSEVolume(), 1.0f);
-    sheet = openSheet();
-    ASSERT_NE(sheet, nullptr);
-    EXPECT_EQ(sheet->getBgmSlider()->getPercent(), 0);
-    EXPECT_EQ(sheet->getSeSlider()->getPercent(), 100);
+        run(relaunch);
+        passSplash();
+        showOffice();
+        EXPECT_FLOAT_EQ(Singleton<SoundManager>::GetInstance()->GetBGMVolume(), 0.0f);
+        EXPECT_FLOAT_EQ(Singleton<SoundManager>::GetInstance()->GetSEVolume(), 1.0f);
+        sheet = openSheet();
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_EQ(sheet->getBgmSlider()->getPercent(), 0);
+        EXPECT_EQ(sheet->getSeSlider()->getPercent(), 100);
+    }
 }
 
 // The label always names what the next press does.

@@ -125,6 +125,8 @@ TEST_F(TerritoryTest, DailyReturnAtTheCalendarEdges) {
         {"31 December then 1 January", Local(2027, 12, 31, 18, 0), Local(2028, 1, 1, 0, 0), true},
         {"clock set back a day", Local(2027, 4, 1, 18, 0), Local(2027, 3, 31, 20, 0), false},
         {"clock set back a year", Local(2028, 1, 1, 9, 0), Local(2027, 12, 31, 20, 0), false},
+        {"after 2038: 17:30 then 23:59", Local(2040, 3, 10, 17, 30), Local(2040, 3, 10, 23, 59), false},
+        {"after 2038: 17:30 then 00:00", Local(2040, 3, 10, 17, 30), Local(2040, 3, 11, 0, 0), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -136,7 +138,7 @@ TEST_F(TerritoryTest, DailyReturnAtTheCalendarEdges) {
         tapNode(panel->GetReturnButton());
         frames(2);
         EXPECT_EQ(money(), MapContents::kReturn[0][1]);
-        EXPECT_NEAR(store().getInt("KEY_MAP_RETURN0"), double(c.collect), 2.0);
+        EXPECT_NEAR(double(store().getInt64("KEY_MAP_RETURN0")), double(c.collect), 2.0);
         EXPECT_FALSE(panel->GetReturnButton()->isEnabled());
         run("clock " + std::to_string(c.check));
         frames(8);
@@ -150,15 +152,22 @@ TEST_F(TerritoryTest, DailyReturnAtTheCalendarEdges) {
 }
 
 // The list's label counts a collection up over about a second; the store
-// holds the new amount at once.
+// holds the new amount at once, in one commit with the collection's time and
+// the totals.
 TEST_F(TerritoryTest, CollectionCountsTheLabelWhileTheStoreHoldsTheResult) {
     enterWith(100000, 3, 4);
     openList();
     MapContents* panel = list()->GetPanel(2);
+    int commits = 0;
+    store().setFlushListener([&commits] { ++commits; });
     tapNode(panel->GetReturnButton());
     frames(1);
+    store().setFlushListener(nullptr);
+    EXPECT_EQ(commits, 1);
     const long long paid = MapContents::kReturn[2][4];
     EXPECT_EQ(money(), 100000 + paid);
+    EXPECT_EQ(store().getInt("KEY_TOTAL_RETURN_NUM"), 1);
+    EXPECT_GT(store().getInt64("KEY_MAP_RETURN2"), 0);
     frames(10);
     EXPECT_GT(list()->GetShownMoney(), 100000);
     EXPECT_LT(list()->GetShownMoney(), 100000 + paid);

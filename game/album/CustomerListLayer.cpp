@@ -361,7 +361,7 @@ void CustomerListLayer::photoButtonCallback() {
 void CustomerListLayer::ReviewCheckAlertCallback(int answer) {
     if (answer <= 0) return;
     _checkReview = true;
-    Debtors()->SetReviewStart(int(bf::clock::now()));
+    Debtors()->SetReviewStart(bf::clock::now());
     ShareUtils::ShowMarketReview(PlatformSettings::kMakerWebPageUrl);
 }
 

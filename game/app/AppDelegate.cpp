@@ -180,7 +180,9 @@ void AppDelegate::SetNotifications() {
 
 void AppDelegate::CheckReviewUnlock() {
     DebtorData* debtors = Singleton<DebtorData>::GetInstance();
-    const int start = debtors->GetReviewStart();
+    // The unlock and the cleared start are one commit, so it counts once.
+    Store::Transaction action;
+    const int64_t start = debtors->GetReviewStart();
     if (start > 0 && clock::now() - start > kReviewMinSeconds) {
         debtors->SetReviewUnlock(true);
         debtors->personalData[0].appearCount += 1;

@@ -332,12 +332,16 @@ void SettingLayer::update(float) {
 // Volumes
 // ---------------------------------------------------------------------------
 
+// A volume is stored when the knob is let go: the store gets the finished
+// choice once, not every step of the drag.
 void SettingLayer::BgmSliderMoveEvent(Ref* sender, int event) {
+    if (event == int(Slider::EventType::ON_SLIDEBALL_UP)) Sound()->SaveVolumes();
     if (event != int(Slider::EventType::ON_PERCENTAGE_CHANGED)) return;
     Sound()->SetBGMVolume(float(static_cast<Slider*>(sender)->getPercent()) / Slider::kMaxPercent);
 }
 
 void SettingLayer::SeSliderMoveEvent(Ref* sender, int event) {
+    if (event == int(Slider::EventType::ON_SLIDEBALL_UP)) Sound()->SaveVolumes();
     if (event != int(Slider::EventType::ON_PERCENTAGE_CHANGED)) return;
     Sound()->SetSEVolume(float(static_cast<Slider*>(sender)->getPercent()) / Slider::kMaxPercent);
 }
@@ -380,6 +384,7 @@ void SettingLayer::closeButtonCallback(Ref*) {
     // One press closes; the sheet is on its way out after it.
     if (closing) return;
     closing = true;
+    Sound()->SaveVolumes();  // also when a drag ended without its release
     setSheetActive(false);
     backdrop->stopAllActions();
     backdrop->runAction(Sequence::create(FadeTo::create(kBackdropFadeSeconds, 0), CallFunc::create([this] {

@@ -222,5 +222,5 @@ int DebtorData::GetBorrowdCount() const {
 // ---------------------------------------------------------------------------
 void DebtorData::SetReviewUnlock(bool unlocked) { store().setBool(kReviewUnlock, unlocked); }
 bool DebtorData::GetReviewUnlock() { return store().getBool(kReviewUnlock, false); }
-void DebtorData::SetReviewStart(int time) { store().setInt(kReviewTime, time); }
-int DebtorData::GetReviewStart() { return store().getInt(kReviewTime, 0); }
+void DebtorData::SetReviewStart(int64_t time) { store().setInt64(kReviewTime, time); }
+int64_t DebtorData::GetReviewStart() { return store().getInt64(kReviewTime, 0); }

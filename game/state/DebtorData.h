@@ -123,8 +123,8 @@ public:
     // --- review reward ---
     void SetReviewUnlock(bool unlocked);
     bool GetReviewUnlock();
-    void SetReviewStart(int time);
-    int GetReviewStart();
+    void SetReviewStart(int64_t time);
+    int64_t GetReviewStart();
 
 private:
     DebtorData();

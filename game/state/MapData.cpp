@@ -33,10 +33,13 @@ std::string indexed(const char* prefix, int index) { return prefix + std::to_str
 void MapData::SetMapLevel(int area, int level) { bf::Store::shared().setInt(indexed(kMapLevelPrefix, area), level); }
 int MapData::GetMapLevel(int area) { return bf::Store::shared().getInt(indexed(kMapLevelPrefix, area), 0); }
 
-void MapData::SetLastReturnTime(int area, int time) {
-    bf::Store::shared().setInt(indexed(kMapReturnPrefix, area), time);
+// Epoch seconds in 64 bits (a stored 32-bit value reads the same).
+void MapData::SetLastReturnTime(int area, int64_t time) {
+    bf::Store::shared().setInt64(indexed(kMapReturnPrefix, area), time);
 }
-int MapData::GetLastReturnTime(int area) { return bf::Store::shared().getInt(indexed(kMapReturnPrefix, area), 0); }
+int64_t MapData::GetLastReturnTime(int area) {
+    return bf::Store::shared().getInt64(indexed(kMapReturnPrefix, area), 0);
+}
 
 int MapData::GetCurrentArea() {
     MapData* map = GetInstance();

@@ -3,6 +3,8 @@
 // time. Level 0 = not bought, 1 = bought, higher = investment levels.
 #pragma once
 
+#include <cstdint>
+
 #include "state/Singleton.h"
 
 // Number of territories (0 秋葉原 … 5 六本木).
@@ -29,8 +31,8 @@ public:
     void SetMapLevel(int area, int level);
     int GetMapLevel(int area);
     // "KEY_MAP_RETURN"+area, epoch seconds (no flush).
-    void SetLastReturnTime(int area, int time);
-    int GetLastReturnTime(int area);
+    void SetLastReturnTime(int area, int64_t time);
+    int64_t GetLastReturnTime(int area);
 
     // The current territory: the first territory with level 0, minus one;
     // 0 when none is owned, 5 when all six are.

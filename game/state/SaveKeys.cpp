@@ -31,7 +31,6 @@ SaveKeyRule Volume(const char* meaning) { return SaveKeyRule{Store::Entry::Float
 // amounts lie in 0 … 9,999,999,999, so both halves lie in 0 … 99,999.
 SaveKeyRule AmountHalf(const char* meaning) { return Number(0, SaveData::kSplitFactor - 1, meaning); }
 // An epoch second read in 32 bits, or in 64.
-SaveKeyRule Time32(const char* meaning) { return Number(0, INT_MAX, meaning); }
 SaveKeyRule Time64(const char* meaning) { return Number(0, kLatestSaveTime, meaning); }
 
 std::map<std::string, SaveKeyRule> BuildTable() {
@@ -76,12 +75,12 @@ std::map<std::string, SaveKeyRule> BuildTable() {
                                                    "a ledger slot's customer type (0-28, or -1 when empty)");
     }
     t["REVIEW_UNLOCK"] = Flag("the review reward has been granted");
-    t["REVIEW_TIME"] = Time32("the time the review page was opened");
+    t["REVIEW_TIME"] = Time64("the time the review page was opened");
 
     // The territories.
     for (int i = 0; i < kMapAreaCount; ++i) {
         t[indexed("KEY_MAP_LEVEL", i)] = Number(0, kMaxMapLevel, "a territory's level (0 not bought, 1-10)");
-        t[indexed("KEY_MAP_RETURN", i)] = Time32("the time of a territory's last daily return");
+        t[indexed("KEY_MAP_RETURN", i)] = Time64("the time of a territory's last daily return");
     }
 
     // The sound settings.

@@ -6,6 +6,7 @@
 
 #include "engine/core/clock.h"
 #include "engine/render/sprite.h"
+#include "engine/store/store.h"
 #include "engine/text/label.h"
 #include "engine/ui/menu.h"
 #include "platform/ShareUtils.h"
@@ -217,14 +218,16 @@ void MapContents::returnPushCallback() {
     const int64_t now = clock::now();
     if (!IsReturnAvailable(now, Map()->GetLastReturnTime(m_Index))) return;
     const int amount = kReturn[m_Index][level];
-    // The collection time is written before the money, whose write flushes
-    // both at once: the store never holds the money without the collection.
-    Map()->SetLastReturnTime(m_Index, int(now));
-    SaveData* save = Save();
-    save->AddTotalReturnNum(1);
-    m_Hud->FinishReturnMoneyAnime();
-    m_Hud->MakeMoneyLabel(m_Hud->GetFunds() + amount);
-    save->AddTotalReturnMoney(amount);
+    {
+        // One commit: the collection time, the money and the totals together.
+        bf::Store::Transaction action;
+        Map()->SetLastReturnTime(m_Index, now);
+        SaveData* save = Save();
+        save->AddTotalReturnNum(1);
+        m_Hud->FinishReturnMoneyAnime();
+        m_Hud->MakeMoneyLabel(m_Hud->GetFunds() + amount);
+        save->AddTotalReturnMoney(amount);
+    }
     returnCollected = true;
     UpdateTimer(0);
 }
