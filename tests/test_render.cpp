@@ -413,13 +413,14 @@ TEST_F(RenderNoGL, TexturesKnowWhereTheirPixelsShowAndWhereTheyAreOpaque) {
 
 // A quad under an occluder still to come is cut around the whole pixels it
 // will cover, or left out when it lies inside; once the occluder's turn has
-// come, quads are drawn whole again. Quads that are turned or shaded are
-// only left out, never cut; drawing into a render target is never touched.
+// come, quads are drawn whole again. Quads that are turned, shaded or of a
+// sharp texture are only left out, never cut; drawing into a render target
+// is never touched.
 TEST_F(RenderNoGL, QuadsUnderAnOccluderAreCutAroundItUntilItsTurn) {
     struct Case {
         const char* what;
         Rect quad, occluder;
-        bool turned, shaded, inTarget;
+        bool turned, shaded, sharp, inTarget;
         int quads;
         double pixels;
     };
@@ -428,18 +429,22 @@ TEST_F(RenderNoGL, QuadsUnderAnOccluderAreCutAroundItUntilItsTurn) {
     constexpr float k = 0.05f;
     const double turned = 50 * 50 * (1 + double(k) * k);
     const Case cases[] = {
-        {"a hole in the middle", Rect(0, 0, kScreenW, kScreenH), Rect(100, 200, 200, 300), false, false, false, 4,
-         screen - 200 * 300},
-        {"a band across", Rect(0, 0, kScreenW, kScreenH), Rect(-10, 100, 700, 50), false, false, false, 2,
+        {"a hole in the middle", Rect(0, 0, kScreenW, kScreenH), Rect(100, 200, 200, 300), false, false, false, false,
+         4, screen - 200 * 300},
+        {"a band across", Rect(0, 0, kScreenW, kScreenH), Rect(-10, 100, 700, 50), false, false, false, false, 2,
          screen - kScreenW * 50},
         {"a band of part pixels", Rect(0, 0, kScreenW, kScreenH), Rect(0, 10.3f, kScreenW, 10.4f), false, false, false,
-         2, screen - kScreenW * 11},  // rows 10..20: centres 10.5..20.5 lie inside 10.3..20.7
-        {"all of it", Rect(100, 100, 50, 50), Rect(90, 90, 100, 100), false, false, false, 0, 0},
-        {"elsewhere", Rect(100, 100, 50, 50), Rect(300, 300, 100, 100), false, false, false, 1, 50 * 50},
-        {"turned, across it", Rect(100, 100, 50, 50), Rect(0, 120, kScreenW, 10), true, false, false, 1, turned},
-        {"turned, inside it", Rect(100, 100, 50, 50), Rect(0, 0, kScreenW, kScreenH), true, false, false, 0, 0},
-        {"shaded", Rect(100, 100, 50, 50), Rect(0, 120, kScreenW, 10), false, true, false, 1, 50 * 50},
-        {"into a render target", Rect(0, 0, 64, 64), Rect(0, 0, 64, 64), false, false, true, 1, 64 * 64},
+         false, 2, screen - kScreenW * 11},  // rows 10..20: centres 10.5..20.5 lie inside 10.3..20.7
+        {"all of it", Rect(100, 100, 50, 50), Rect(90, 90, 100, 100), false, false, false, false, 0, 0},
+        {"elsewhere", Rect(100, 100, 50, 50), Rect(300, 300, 100, 100), false, false, false, false, 1, 50 * 50},
+        {"turned, across it", Rect(100, 100, 50, 50), Rect(0, 120, kScreenW, 10), true, false, false, false, 1, turned},
+        {"turned, inside it", Rect(100, 100, 50, 50), Rect(0, 0, kScreenW, kScreenH), true, false, false, false, 0, 0},
+        {"shaded", Rect(100, 100, 50, 50), Rect(0, 120, kScreenW, 10), false, true, false, false, 1, 50 * 50},
+        {"of a sharp texture", Rect(0, 0, kScreenW, kScreenH), Rect(100, 200, 200, 300), false, false, true, false, 1,
+         screen},
+        {"of a sharp texture, inside it", Rect(100, 100, 50, 50), Rect(90, 90, 100, 100), false, false, true, false, 0,
+         0},
+        {"into a render target", Rect(0, 0, 64, 64), Rect(0, 0, 64, 64), false, false, false, true, 1, 64 * 64},
     };
     Renderer& r = Renderer::shared();
     int owner = 0;
@@ -458,6 +463,7 @@ TEST_F(RenderNoGL, QuadsUnderAnOccluderAreCutAroundItUntilItsTurn) {
         }
         if (c.shaded) q.tl.r = 10;
         RefPtr<Texture2D> target(Texture2D::createRenderTarget(64, 64));
+        a_->setLinearFilter(!c.sharp);
         BeginFullFrame();
         r.addOccluder(c.occluder, &owner);
         EXPECT_TRUE(r.occludersPending()) << c.what;
@@ -479,6 +485,7 @@ TEST_F(RenderNoGL, QuadsUnderAnOccluderAreCutAroundItUntilItsTurn) {
         EXPECT_EQ(r.currentStats().quads, c.quads + 1) << c.what;
         r.endFrame();
     }
+    a_->setLinearFilter(true);
     // A triangle mesh inside an occluder is left out; one across it is drawn.
     BeginFullFrame();
     r.addOccluder(Rect(0, 0, 300, 300), &owner);

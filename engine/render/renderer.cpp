@@ -1215,9 +1215,9 @@ namespace {
 // the largest rectangle under that histogram ends on the row).
 Rect LargestOpaqueRect(const std::vector<uint8_t>& rgba, int width, int x0, int y0, int x1, int y1) {
     const int w = x1 - x0;
-    std::vector<int> heights(size_t(w) + 1, 0);  // the last stays 0 and empties the stack
-    std::vector<int> stack;
-    stack.reserve(size_t(w) + 1);
+    // Kept from call to call: pictures looked into while frames run allocate nothing.
+    static std::vector<int> heights, stack;
+    heights.assign(size_t(w) + 1, 0);  // the last stays 0 and empties the stack
     long best = 0;
     Rect found;
     for (int y = y0; y < y1; ++y) {

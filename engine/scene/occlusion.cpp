@@ -29,9 +29,8 @@ struct Occluders {
             list[count++] = {rect, node, area};
             return;
         }
-        Found* smallest = std::min_element(list, list + count, [](const Found& a, const Found& b) {
-            return a.area < b.area;
-        });
+        Found* smallest =
+            std::min_element(list, list + count, [](const Found& a, const Found& b) { return a.area < b.area; });
         if (smallest->area < area) *smallest = {rect, node, area};
     }
 };
