@@ -26,6 +26,7 @@ CLOCK = 1800000000
 SEED = 7
 SLOTS = 50
 MONEY_KEYS = ("KEY_MONEY_ABOVE", "KEY_MONEY_BELOW")
+SAVE_NAME = "save.sqlite"  # the store file the game keeps in its data folder
 
 
 def pair(state, above, below):
@@ -174,7 +175,7 @@ def replay(game, data, script, env, kill_after=None):
 
 
 def read_save(data):
-    db = sqlite3.connect("file:%s?mode=ro" % os.path.join(data, "save.db"), uri=True)
+    db = sqlite3.connect("file:%s?mode=ro" % os.path.join(data, SAVE_NAME), uri=True)
     rows = {k: (str(v) if v is not None else None) for k, _, v in db.execute("SELECT key, kind, value FROM kv")}
     db.close()
     return rows
@@ -244,9 +245,22 @@ def relaunch_check(game, data):
     return None
 
 
+def same_value(a, b):
+    # Float entries are stored in single precision and logged as typed (0.45 and
+    # 0.44999998807907104 are the same stored float).
+    if a == b:
+        return True
+    if not any(c in str(a) + str(b) for c in ".e"):
+        return False  # whole numbers must agree exactly
+    try:
+        return abs(float(a) - float(b)) <= 1e-6 * max(1.0, abs(float(b)))
+    except (TypeError, ValueError):
+        return False
+
+
 def differences(got, want):
     got, want = normalise(got), normalise(want)
-    keys = sorted(k for k in set(got) | set(want) if got.get(k) != want.get(k))
+    keys = sorted(k for k in set(got) | set(want) if not same_value(got.get(k), want.get(k)))
     return ["%s: %s, expected %s" % (k, got.get(k), want.get(k)) for k in keys[:5]]
 
 
@@ -291,7 +305,11 @@ def main():
             last = sum(1 for _ in open(log)) if os.path.exists(log) else 0
             allowed, what = [last, last + 1], "killed %.2f s in, after commit %d" % (delay, last)
         problem = None
-        if os.path.exists(os.path.join(data, "save.db")):
+        if not os.path.exists(os.path.join(data, SAVE_NAME)):
+            # The first commit creates the save; a kill after it must leave one.
+            if max(allowed) > 1 or n is not None:
+                problem = what + ": no save file left"
+        else:
             got = read_save(data)
             if not any(a < len(states) and not differences(got, states[a]) for a in allowed):
                 problem = what + ": " + "; ".join(differences(got, states[min(allowed[0], commits)]))

@@ -112,6 +112,93 @@ TEST_F(Cli, ScreenshotAndTreeOfTheRealGame) {
     EXPECT_NE(again.out.find("\"KEY_BORROWD_TYPE0\":-1"), std::string::npos) << again.out;
 }
 
+// A run that cannot do what it was asked stops with its message and a
+// non-zero status: a file that cannot be written, a line the script cannot
+// hold, a script that is not a file, a data folder that cannot be made. A run
+// refused before it starts leaves no folder behind, its own or the default.
+TEST_F(Cli, EveryFailureStopsWithItsMessageAndANonZeroStatus) {
+    namespace fs = std::filesystem;
+    const std::string root = scratch->str();
+    const std::string plainFile = root + "/plain-file";
+    std::ofstream(plainFile) << "x";
+    const std::string tooLong(300, 'n');
+    const char kNul[] = "frames 1\nset K\0EY int 3\nframes 1\n";
+    struct Case {
+        std::string what;
+        std::string dataDir;  // "" = a fresh folder of the case's own
+        std::string script;   // the value of --script
+        std::string input;    // standard input
+        int status;
+        std::string message;  // a part of the output
+        bool startsNothing;   // refused before the data folder is made
+    };
+    std::vector<Case> cases = {
+        {"screenshot into a missing folder", "", "-", "frames 1\nscreenshot " + root + "/none/shot.png\n", 3,
+         "-:2: screenshot: cannot write '" + root + "/none/shot.png': No such file or directory", false},
+        {"screenshot onto a folder", "", "-", "screenshot " + root + "\n", 3,
+         "-:1: screenshot: cannot write '" + root + "': Is a directory", false},
+        {"screenshot onto a full disk", "", "-", "screenshot /dev/full\n", 3,
+         "-:1: screenshot: cannot write '/dev/full': No space left on device", false},
+        {"dump onto a full disk", "", "-", "dump store /dev/full\n", 3, "-:1: dump: cannot write '/dev/full'", false},
+        {"a NUL byte in a line", "", "-", std::string(kNul, sizeof kNul - 1), 3, "-:2: the line holds a NUL byte",
+         false},
+        {"a quote without its end", "", "-", "frames 1\nset \"KEY int 3\n", 3, "-:2: a quoted word has no closing",
+         false},
+        {"--script naming a folder", "", root, "", 2, "cannot read script '" + root + "': it is a folder", true},
+        {"--script naming an endless device", "", "/dev/zero", "", 2,
+         "cannot read script '/dev/zero': it is a device, not a file", true},
+        {"--script naming the empty device", "", "/dev/null", "", 2, "it is a device, not a file", true},
+        {"--script naming nothing", "", root + "/none.txt", "", 2, "there is no such file", true},
+        {"standard input of endless zeros", "", "- < /dev/zero", "", 3, "-:1: the line holds a NUL byte", false},
+        {"--data-dir through a plain file", plainFile + "/data", "-", "frames 1\n", 1,
+         "brassfern: cannot create the data folder '" + plainFile + "/data': Not a directory", true},
+        {"--data-dir with a name too long", root + "/made/" + tooLong + "/data", "-", "frames 1\n", 1,
+         "File name too long", true},
+    };
+    // Root may write anywhere: a read-only folder stops only other users.
+    const std::string readOnly = root + "/read-only";
+    if (geteuid() != 0) {
+        fs::create_directory(readOnly);
+        fs::permissions(readOnly, fs::perms::owner_read | fs::perms::owner_exec);
+        cases.push_back(
+            {"--data-dir in a read-only folder", readOnly + "/data", "-", "frames 1\n", 1, "Permission denied", true});
+        cases.push_back({"screenshot into a read-only folder", "", "-", "screenshot " + readOnly + "/shot.png\n", 3,
+                         "Permission denied", false});
+    }
+    const std::string xdg = root + "/xdg";
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        const std::string data = c.dataDir.empty() ? (dir.string() + std::to_string(i)) : c.dataDir;
+        const Result r = RunGame("--headless --clock 1800000000 --seed 3 --data-dir " + data + " --script " + c.script,
+                                 c.input, "timeout 60 env XDG_DATA_HOME=" + xdg);
+        EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.out;
+        EXPECT_NE(r.out.find(c.message), std::string::npos) << c.what << "\n" << r.out;
+        if (c.startsNothing) EXPECT_FALSE(fs::exists(data)) << c.what;
+    }
+    EXPECT_FALSE(fs::exists(root + "/made")) << "a folder made on the way was left behind";
+    EXPECT_FALSE(fs::exists(xdg)) << "the default data folder was used";
+    EXPECT_TRUE(fs::is_regular_file(plainFile));
+    if (geteuid() != 0) fs::permissions(readOnly, fs::perms::owner_all);
+}
+
+// Quoted words, comments only at the start of a word, and the game's key
+// with a blank in its name, through the real program: the store dumped after
+// a restart holds exactly what the lines said.
+TEST_F(Cli, QuotedWordsAndCommentsReachTheStoreAsWritten) {
+    const Result r = RunGame(headless(),
+                             "set a#b int 1\n"
+                             "set \"KEY_TOTAL_ LOAN_MONEY_BELOW\" int 3  # the key has a blank\n"
+                             "set NOTE string \"a # b\"\n"
+                             "set WORDS string one  two #three\n"
+                             "frames 3 # wait\n"
+                             "restart\n"
+                             "dump store\n");
+    ASSERT_EQ(r.status, 0) << r.out;
+    for (const char* entry :
+         {"\"a#b\":1", "\"KEY_TOTAL_ LOAN_MONEY_BELOW\":3", "\"NOTE\":\"a # b\"", "\"WORDS\":\"one  two\""})
+        EXPECT_NE(r.out.find(entry), std::string::npos) << entry << "\n" << r.out;
+}
+
 }  // namespace
 
 // The two orders that used to crash, as whole runs: the exit status tells a

@@ -6,6 +6,7 @@
 
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include <sstream>
 
 #include "app/SaveNotice.h"
+#include "engine/core/clock.h"
 #include "engine/store/store.h"
 
 namespace fs = std::filesystem;
@@ -74,15 +76,41 @@ protected:
         ASSERT_TRUE(fs::exists(path_ + ".backup-1"));
     }
 
-    // Kept-aside files (the main file of each, not its log).
+    // Kept-aside files (the main file of each, not its log): damaged saves,
+    // and main files whose log was lost.
     std::vector<std::string> asideFiles() const {
         std::vector<std::string> found;
         for (const auto& e : fs::directory_iterator(dir_)) {
             const std::string name = e.path().filename().string();
-            if (name.rfind("save.db.corrupt-", 0) == 0 && name.find("-wal") == std::string::npos)
-                found.push_back(e.path().string());
+            const bool aside = name.rfind("save.db.corrupt-", 0) == 0 || name.rfind("save.db.log-missing-", 0) == 0;
+            if (aside && name.find("-wal") == std::string::npos) found.push_back(e.path().string());
         }
         return found;
+    }
+
+    // A session on the save that plays `play` and is killed: what it
+    // committed since its last quiet point is in the log only.
+    void killedSession(const std::function<void(Store&)>& play) {
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            Store s;
+            s.open(path_);
+            play(s);
+            raise(SIGKILL);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+    }
+    // One that commits `moneys` one after another.
+    void playAndKill(std::initializer_list<int> moneys) {
+        const std::vector<int> each(moneys);
+        killedSession([&](Store& s) {
+            for (int money : each) {
+                s.setInt("KEY_MONEY_BELOW", money);
+                s.flush();
+            }
+        });
     }
 
     std::string dir_, path_;
@@ -108,23 +136,24 @@ TEST_F(SaveDamageTest, EachDamagedOrUnwritableSaveIsToldKeptAndRestored) {
          },
          Status::Restored, 111, true, false},
         {"a damaged log",
-         [](auto&, auto& p) {
+         [this](auto&, auto& p) {
              // A killed session leaves two commits in the log; damage the first.
-             pid_t child = fork();
-             if (child == 0) {
-                 Store s;
-                 s.open(p);
-                 s.setInt("KEY_MONEY_BELOW", 333);
-                 s.flush();
-                 s.setInt("KEY_MONEY_BELOW", 444);
-                 s.flush();
-                 raise(SIGKILL);
-             }
-             int status = 0;
-             waitpid(child, &status, 0);
+             playAndKill({333, 444});
              FlipByte(p + "-wal", 32 + 24 + 100);
          },
          Status::WalDamaged, 222, true, false},
+        {"a lost log",
+         [this](auto&, auto& p) {
+             playAndKill({333, 444});
+             fs::remove(p + "-wal");
+         },
+         Status::WalMissing, 222, true, false},
+        {"a log cut to its header",
+         [this](auto&, auto& p) {
+             playAndKill({333, 444});
+             fs::resize_file(p + "-wal", 32);
+         },
+         Status::WalMissing, 222, true, false},
         {"another program's database",
          [](auto&, auto& p) {
              fs::remove(p);
@@ -178,6 +207,7 @@ TEST_F(SaveDamageTest, EachDamagedOrUnwritableSaveIsToldKeptAndRestored) {
             EXPECT_FALSE(SaveNotice::TextFor(report).empty()) << "the player is told";
             EXPECT_EQ(store.getInt("KEY_MONEY_BELOW", -1), c.money);
             if (c.status == Status::Restored) EXPECT_GT(report.restoredTime, 0);
+            if (c.status == Status::WalMissing) EXPECT_GT(report.checkpointTime, 0);
             if (c.keptAside) {
                 ASSERT_EQ(asideFiles().size(), 1u);
                 EXPECT_EQ(report.keptAs, asideFiles()[0]);
@@ -190,6 +220,147 @@ TEST_F(SaveDamageTest, EachDamagedOrUnwritableSaveIsToldKeptAndRestored) {
         }
         if (c.fileUntouched) EXPECT_EQ(ReadBytes(path_), before);
         if (c.status == Status::NotAFile) EXPECT_TRUE(fs::is_directory(path_)) << "the folder is left alone";
+    }
+}
+
+// A lost log is told only when commits after the main file's last checkpoint
+// were made and are gone; every other way the log can be absent or empty at
+// launch is a save like any other.
+TEST_F(SaveDamageTest, ALostLogIsToldOnlyWhenCommitsWereLost) {
+    struct Case {
+        const char* name;
+        std::function<void()> play;  // after makeSaveWithBackup (money 222)
+        Status status;
+        int money;
+    };
+    const Case cases[] = {
+        {"a clean close", [] {}, Status::Opened, 222},
+        {"a kill with the log in place",
+         [this] {
+             playAndKill({333, 444});
+         },
+         Status::Opened, 444},
+        {"a kill after a quiet point, log removed",
+         [this] {
+             killedSession([](Store& s) {
+                 s.setInt("KEY_MONEY_BELOW", 333);
+                 s.quietPoint(false);
+             });
+             fs::remove(path_ + "-wal");
+         },
+         Status::Opened, 333},
+        {"a kill during a checkpoint, before the mark was rewritten",
+         [this] {
+             // The main file holds a later checkpoint than the mark names.
+             WriteBytes(path_ + ".log-mark", "log-after 1\n");
+             fs::remove(path_ + "-wal");
+         },
+         Status::Opened, 222},
+        {"a lost log on the first day",
+         [this] {
+             TearDown();
+             SetUp();
+             playAndKill({333});
+             fs::remove(path_ + "-wal");
+         },
+         Status::WalMissing, -1},
+    };
+    // The sessions above play on a clock of their own; the launch that
+    // finds the loss comes a day later.
+    constexpr int64_t kPlayed = 1800000000, kLaunched = kPlayed + 86400;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        bf::clock::set(kPlayed);
+        makeSaveWithBackup();
+        c.play();
+        bf::clock::set(kLaunched);
+        Store store;
+        ASSERT_TRUE(store.open(path_));
+        EXPECT_EQ(store.openReport().status, c.status);
+        EXPECT_EQ(store.getInt("KEY_MONEY_BELOW", -1), c.money);
+        if (c.status == Status::WalMissing) {
+            // Told since when: the killed session's launch, in local time.
+            EXPECT_EQ(store.openReport().checkpointTime, kPlayed);
+            const std::tm t = bf::clock::local(kPlayed);
+            const std::string when = std::to_string(t.tm_year + 1900) + "年" + std::to_string(t.tm_mon + 1) + "月" +
+                std::to_string(t.tm_mday) + "日";
+            const std::string text = SaveNotice::TextFor(store.openReport());
+            EXPECT_EQ(text.find(when), 0u) << text;
+            EXPECT_NE(text.find("より後の\n進行の記録が見つかりませんでした"), std::string::npos) << text;
+        }
+        store.close();
+        bf::clock::useSystem();
+        // Told once: the next launch is an ordinary one.
+        ASSERT_TRUE(store.open(path_));
+        EXPECT_EQ(store.openReport().status, Status::Opened);
+        store.close();
+    }
+}
+
+// Every way progress can stop reaching the save while the game runs makes
+// writeFailing() true at the next commit; when the save takes writes again it
+// clears, and what was played in between is in the file.
+TEST_F(SaveDamageTest, WritesThatStopReachingTheSaveAreToldAndRecover) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& dir)> spoil;
+        std::function<void(const std::string& dir)> mend;  // null: cannot be mended
+    };
+    const Case cases[] = {
+        {"a full disk",
+         [](auto&) {
+             // Every write to a file fails as on a full disk.
+             signal(SIGXFSZ, SIG_IGN);
+             rlimit none{0, RLIM_INFINITY};
+             setrlimit(RLIMIT_FSIZE, &none);
+         },
+         [](auto&) {
+             rlimit any{RLIM_INFINITY, RLIM_INFINITY};
+             setrlimit(RLIMIT_FSIZE, &any);
+         }},
+        {"the folder moved away", [](auto& d) { fs::rename(d, d + "-away"); },
+         [](auto& d) { fs::rename(d + "-away", d); }},
+        {"the save removed", [](auto& d) { fs::remove(d + "/save.db"); }, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        // Each case runs in a child: a full disk is the whole process's.
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            int failed = 0;  // one bit per check that failed
+            Store s;
+            s.open(path_);
+            s.setInt("KEY_MONEY_BELOW", 1);
+            s.flush();
+            if (s.writeFailing()) failed |= 1;
+            c.spoil(dir_);
+            s.setInt("KEY_MONEY_BELOW", 2);
+            s.flush();
+            if (!s.writeFailing()) failed |= 2;
+            s.setInt("KEY_MONEY_BELOW", 3);
+            s.flush();
+            if (!s.writeFailing()) failed |= 4;
+            if (c.mend) {
+                c.mend(dir_);
+                s.setInt("KEY_MONEY_BELOW", 4);
+                s.flush();
+                if (s.writeFailing()) failed |= 8;
+                s.close();
+                Store again;
+                again.open(path_);
+                if (again.getInt("KEY_MONEY_BELOW") != 4) failed |= 16;
+            }
+            _exit(failed);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "bits of the checks that failed";
     }
 }
 
@@ -237,29 +408,20 @@ TEST_F(SaveDamageTest, ATransactionIsOneCommitAndAKillInsideLosesAllOfIt) {
         SCOPED_TRACE(killInside ? "killed inside" : "killed after");
         TearDown();
         SetUp();
-        pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            Store s;
-            s.open(path_);
+        killedSession([&](Store& s) {
             s.setInt("KEY_MONEY_BELOW", 1000);
             s.flush();
+            Store::Transaction action(s);
+            s.setInt("KEY_MONEY_BELOW", 900);
+            s.flush();  // waits for the end of the action
             {
-                Store::Transaction action(s);
-                s.setInt("KEY_MONEY_BELOW", 900);
-                s.flush();  // waits for the end of the action
-                {
-                    Store::Transaction inner(s);
-                    s.setInt("KEY_BORROWD_TYPE0", 3);
-                }
-                s.setInt("KEY_BORROWD_MONEY0", 100);
-                s.flush();
-                if (killInside) raise(SIGKILL);
+                Store::Transaction inner(s);
+                s.setInt("KEY_BORROWD_TYPE0", 3);
             }
-            raise(SIGKILL);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
+            s.setInt("KEY_BORROWD_MONEY0", 100);
+            s.flush();
+            if (killInside) raise(SIGKILL);
+        });
         Store store;
         ASSERT_TRUE(store.open(path_));
         EXPECT_EQ(store.getInt("KEY_MONEY_BELOW"), killInside ? 1000 : 900);

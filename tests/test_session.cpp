@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "engine/automation/script.h"
 #include "engine/automation/session.h"
 #include "engine/core/application.h"
 #include "engine/core/clock.h"
@@ -205,6 +206,110 @@ TEST_F(SessionTest, CommandsThatCannotDoTheirWorkFailWithTheirMessage) {
     testing::internal::CaptureStderr();
     EXPECT_NE(session->runScript(script, "s.txt"), 0);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("s.txt:2: dump: cannot write"), std::string::npos);
+}
+
+// '#' starts a comment only at the start of a word; a quoted word holds
+// blanks and '#'; the value of a string is the rest of the line as written,
+// or its one quoted word.
+TEST_F(SessionTest, WordsAreSplitAtBlanksWithQuotesAndCommentsAtTheStartOfAWord) {
+    struct Case {
+        const char* line;
+        const char* key;
+        bool isInt;         // an int entry, else a string one
+        const char* value;  // what the store holds, as text
+    };
+    const Case cases[] = {
+        {"set a#b int 1", "a#b", true, "1"},
+        {"set \"KEY WITH BLANKS\" int 3 # a comment", "KEY WITH BLANKS", true, "3"},
+        {"set \"#KEY\" int 4", "#KEY", true, "4"},
+        {"set S1 string hello   world # greeting", "S1", false, "hello   world"},
+        {"set S2 string \"a # b\"", "S2", false, "a # b"},
+        {"set S3 string \"\"", "S3", false, ""},
+        {"set S4 string x#y", "S4", false, "x#y"},
+        {"\tset\t\"S5\"\tstring\tpi#e\t", "S5", false, "pi#e"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        ASSERT_TRUE(run(c.line, &error)) << c.line << ": " << error;
+        ASSERT_TRUE(Store::shared().has(c.key)) << c.line;
+        const std::string held =
+            c.isInt ? std::to_string(Store::shared().getInt(c.key)) : Store::shared().getString(c.key);
+        EXPECT_EQ(held, c.value) << c.line;
+    }
+    for (const char* fine : {"frames 3 # wait", "frames 3 #", "#frames x", "  # indented comment"})
+        EXPECT_TRUE(run(fine)) << fine;
+    struct Bad {
+        std::string line;
+        const char* message;
+    };
+    const char kNul[] = "frames 1\0 2";
+    const Bad bad[] = {
+        {"set \"K int 3", "a quoted word has no closing '\"'"},
+        {"set \"K\"x int 3", "a closing '\"' must end its word"},
+        {"frames 3#", "frames wants a count"},
+        {"set K int 3 extra", "set: int wants a 32-bit integer"},
+        {std::string(kNul, sizeof kNul - 1), "the line holds a NUL byte"},
+    };
+    for (const Bad& b : bad) {
+        std::string error;
+        EXPECT_FALSE(run(b.line, &error)) << b.line;
+        EXPECT_NE(error.find(b.message), std::string::npos) << b.line << ": " << error;
+    }
+    // A command that takes the whole line keeps its '#' and quotes as text.
+    std::string error;
+    EXPECT_FALSE(run("tap-text 押す # not a comment", &error));
+    EXPECT_NE(error.find("'押す # not a comment'"), std::string::npos) << error;
+    EXPECT_FALSE(run("tap-text \"押す\"", &error));
+    EXPECT_NE(error.find("'\"押す\"'"), std::string::npos) << error;
+}
+
+// A script line with a NUL byte stops the run at that line; so does one that
+// never ends, without reading it all.
+TEST_F(SessionTest, ALineWithANulByteOrWithoutEndStopsTheScript) {
+    const char nul[] = "frames 1\nset K\0EY int 3\nset AFTER int 1\n";
+    std::istringstream withNul(std::string(nul, sizeof nul - 1));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(session->runScript(withNul, "s.txt"), kScriptErrorStatus);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("s.txt:2: the line holds a NUL byte"), std::string::npos);
+    EXPECT_FALSE(Store::shared().has("K"));
+    EXPECT_FALSE(Store::shared().has("AFTER"));
+
+    std::istringstream endless(std::string(3 << 20, 'x'));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(session->runScript(endless, "big.txt"), kScriptErrorStatus);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("big.txt:1: the line is longer than"), std::string::npos);
+}
+
+// In the background the app gets no touch and no key: a tap on the button
+// then changes nothing; a touch under way when the app leaves completes no
+// tap; back in the foreground the button works again.
+TEST_F(SessionTest, InputSentInTheBackgroundDoesNotReachTheApp) {
+    ASSERT_TRUE(run("frames 2"));
+    ASSERT_TRUE(run("tap-text 押す"));
+    ASSERT_EQ(Store::shared().getInt("TAPS"), 1);
+    const Vec2 button = session->centreOf(session->findTappableText("押す")[0]);
+    const std::string at = std::to_string(button.x) + " " + std::to_string(button.y);
+    ASSERT_TRUE(run("background"));
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(run("tap " + at));
+    EXPECT_TRUE(run("tap-text 押す"));
+    EXPECT_TRUE(run("press " + at));
+    EXPECT_TRUE(run("release " + at));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("touch dropped: the app is in the background"),
+              std::string::npos);
+    EXPECT_EQ(Store::shared().getInt("TAPS"), 1);
+    ASSERT_TRUE(run("foreground"));
+    ASSERT_TRUE(run("tap " + at));
+    EXPECT_EQ(Store::shared().getInt("TAPS"), 2);
+    // Pressed, sent away, back, released: the touch was cancelled on leaving.
+    ASSERT_TRUE(run("press " + at));
+    ASSERT_TRUE(run("background"));
+    ASSERT_TRUE(run("foreground"));
+    ASSERT_TRUE(run("release " + at));
+    ASSERT_TRUE(run("frames 1"));
+    EXPECT_EQ(Store::shared().getInt("TAPS"), 2);
+    ASSERT_TRUE(run("tap " + at));
+    EXPECT_EQ(Store::shared().getInt("TAPS"), 3);
 }
 
 TEST_F(SessionTest, TapTextReachesTheButtonAndNamesCandidatesWhenItCannot) {

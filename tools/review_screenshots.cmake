@@ -14,7 +14,10 @@
 # adds the office and the town with the header and footer reaching the screen
 # edges (hud_office_*.png, hud_town_*.png); tests/test_territory.cpp adds the
 # territory lists, among them the tutorial-mode list with its grey close
-# button (territory_list_tutorial_4x3.png, ..._19x9.png).
+# button (territory_list_tutorial_4x3.png, ..._19x9.png); tests/
+# test_save_notices.cpp adds every launch notice about the save and the
+# strip that says progress is not saved, in four scenes, at 640 x 1136, 4:3
+# and 19.5:9 (save_notice_<case>_<size>.png, save_warning_<scene>_<size>.png).
 #   cmake --build <build dir> --target review_screenshots
 # writes <build dir>/review-screenshots/*.png. Not part of ALL, and ctest
 # leaves these tests out (see the tests section of CMakeLists.txt).

@@ -223,8 +223,9 @@ bool WriteScreenshot(const std::string& path, std::string* error) {
         *error = "could not read the frame";
         return false;
     }
-    if (!WritePng(path, rgba.data(), w, h)) {
-        *error = "could not write '" + path + "'";
+    std::string why;
+    if (!WritePng(path, rgba.data(), w, h, &why)) {
+        *error = "screenshot: cannot write '" + path + "': " + why;
         return false;
     }
     return true;

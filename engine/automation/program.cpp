@@ -23,10 +23,13 @@ constexpr int kStartErrorStatus = 1;
 // Runs a program flag that does one job instead of the game: the data folder,
 // the clock and the log as a session would have them, but no window and no launch.
 int RunAlone(Application& app, const std::vector<CommandLineFlag>& flags, const SessionOptions& options) {
-    files::setDataDir(options.dataDir.empty() ? files::defaultDataDir(app.name) : options.dataDir);
+    std::string error;
+    if (!files::setDataDir(options.dataDir.empty() ? files::defaultDataDir(app.name) : options.dataDir, &error)) {
+        std::fprintf(stderr, "%s: %s\n", app.name.c_str(), error.c_str());
+        return kStartErrorStatus;
+    }
     if (options.haveClock) clock::set(options.clock);
     setLogProgramName(app.name);
-    files::makeDirs(files::dataDir());
     setLogFile(files::dataDir() + "/" + app.name + ".log");
     for (const CommandLineFlag& f : flags) {
         if (f.name == options.runAloneFlag) return f.runAlone();
@@ -55,6 +58,19 @@ int RunMain(Application& app, int argc, char** argv) {
         return 0;
     }
     if (!options.runAloneFlag.empty()) return RunAlone(app, programFlags, options);
+    // The script is opened before anything starts: a script that cannot be
+    // read (missing, a folder, a device) leaves no data folder or save behind.
+    std::ifstream file;
+    std::istream* script = nullptr;
+    if (options.script == "-") {
+        script = &std::cin;
+    } else if (!options.script.empty()) {
+        if (!OpenScriptFile(options.script, &file, &error)) {
+            std::fprintf(stderr, "%s: %s\n", name, error.c_str());
+            return kUsageErrorStatus;
+        }
+        script = &file;
+    }
     InstallStopSignalHandlers();
     Session session(app, options);
     if (!session.start(&error)) {
@@ -62,22 +78,8 @@ int RunMain(Application& app, int argc, char** argv) {
         return kStartErrorStatus;
     }
     int status = 0;
-    if (!options.script.empty()) {
-        if (options.script == "-") {
-            status = session.runScript(std::cin, "-");
-        } else {
-            std::ifstream in(options.script);
-            if (!in) {
-                std::fprintf(stderr, "%s: cannot read script '%s'\n", name, options.script.c_str());
-                session.shutdown();
-                return kUsageErrorStatus;
-            }
-            status = session.runScript(in, options.script);
-        }
-        if (status == 0 && !options.headless) status = session.runInteractive();
-    } else {
-        status = session.runInteractive();
-    }
+    if (script) status = session.runScript(*script, options.script);
+    if (status == 0 && !options.headless) status = session.runInteractive();
     session.shutdown();
     return status;
 }

@@ -112,8 +112,9 @@ bool Set(const ScriptLine& line, std::string* error) {
     }
     const std::string& key = w[1];
     const std::string& kind = w[2];
-    // The value is the rest of the line after the kind word.
-    const std::string value = RestAfterFirstWord(RestAfterFirstWord(line.rest));
+    // The value is the rest of the line after the kind word, as written; a
+    // value of one word is that word (a quoted one without its quotes).
+    const std::string value = w.size() == 4 ? w[3] : TextFromWord(line.rest, 2);
     Store& st = Store::shared();
     if (kind == "bool") {
         if (value != "true" && value != "false" && value != "1" && value != "0") {
@@ -246,9 +247,14 @@ std::vector<ScriptCommand> EngineScriptCommands(Session& s) {
              }
              return true;
          }},
-        NoArgument("background", "send the app to the background", [session] { session->background(); }),
+        NoArgument("background",
+                   "send the app to the background (a touch under way is cancelled; touches and keys sent there go "
+                   "nowhere)",
+                   [session] { session->background(); }),
         NoArgument("foreground", "bring the app back to the foreground", [session] { session->foreground(); }),
-        {"restart", "restart [hard]", "relaunch on the same data (hard: as if killed, unflushed writes lost)",
+        {"restart", "restart [hard]",
+         "relaunch on the same data as a new process would: nothing counted or awaited in memory survives (hard: as if "
+         "killed, unflushed writes lost)",
          [session](const ScriptLine& line, std::string* error) {
              const auto& w = line.words;
              if (w.size() > 2 || (w.size() == 2 && w[1] != "hard")) {
@@ -266,7 +272,10 @@ std::vector<ScriptCommand> EngineScriptCommands(Session& s) {
              }
              return LoadAsset(line.words[1], error);
          }},
-        {"set", "set KEY bool|int|float|string VALUE", "write one store entry and flush", Set},
+        {"set", "set KEY bool|int|float|string VALUE",
+         "write one store entry and flush; a KEY with blanks goes in double quotes; VALUE is the rest of the line (one "
+         "quoted word without its quotes)",
+         Set},
         {"drop", "drop FILE", "drop a file onto the window, as from the desktop",
          [session](const ScriptLine& line, std::string* error) {
              if (line.rest.empty()) {

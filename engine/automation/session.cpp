@@ -82,7 +82,10 @@ static void ReadWindowPlacement(const std::string& path, BackendConfig* c) {
 
 bool Session::start(std::string* error) {
     if (!backend_) backend_ = CreatePlatformBackend();
-    files::setDataDir(options_.dataDir.empty() ? backend_->defaultDataDir(app_.name) : options_.dataDir);
+    // Without its data folder nothing the player does could be kept: the
+    // session does not start (and leaves no folder behind).
+    if (!files::setDataDir(options_.dataDir.empty() ? backend_->defaultDataDir(app_.name) : options_.dataDir, error))
+        return false;
     if (options_.haveClock) {
         clock::set(options_.clock);
     } else if (options_.headless) {
@@ -167,6 +170,10 @@ void Session::seed(uint32_t seed) {
 
 void Session::background() {
     if (inBackground_) return;
+    // A touch under way when the app leaves is cancelled, as the phone does:
+    // its end, after the return, completes no tap.
+    EventDispatcher::shared().cancelTouch();
+    pointerDown_ = false;
     inBackground_ = true;
     app_.applicationDidEnterBackground();
 }
@@ -198,6 +205,7 @@ void Session::restart(bool hard) {
     Audio::shared().stopMusic();
     Audio::shared().stopAllEffects();
     dropScenes();
+    pointerDown_ = false;
     app_.applicationWillRelaunch();
     launch();
 }
@@ -240,15 +248,24 @@ void Session::frames(int n) {
     for (int i = 0; i < n && running_ && !g_stopSignal; ++i) frame(kFrameInterval);
 }
 
+bool Session::takesInput(const char* what) {
+    if (!inBackground_) return true;
+    logInfo("%s dropped: the app is in the background", what);
+    return false;
+}
+
 void Session::press(Vec2 p) {
+    if (!takesInput("touch")) return;
     EventDispatcher::shared().dispatchTouch(TouchPhase::Began, Director::shared().centredToWorld(p));
 }
 
 void Session::move(Vec2 p) {
+    if (!takesInput("touch move")) return;
     EventDispatcher::shared().dispatchTouch(TouchPhase::Moved, Director::shared().centredToWorld(p));
 }
 
 void Session::release(Vec2 p) {
+    if (!takesInput("touch release")) return;
     EventDispatcher::shared().dispatchTouch(TouchPhase::Ended, Director::shared().centredToWorld(p));
 }
 
@@ -262,6 +279,7 @@ void Session::tap(Vec2 p) {
 void Session::keyBack() { key(KeyCode::Back); }
 
 void Session::key(KeyCode code) {
+    if (!takesInput("key")) return;
     EventDispatcher::shared().dispatchKey(code, true);
     EventDispatcher::shared().dispatchKey(code, false);
 }
@@ -271,7 +289,7 @@ void Session::handleEvent(const BackendEvent& e) {
     Vec2 world;
     switch (e.type) {
         case BackendEventType::PointerDown:
-            if (d.windowToWorld(Vec2(e.x, e.y), &world)) {
+            if (d.windowToWorld(Vec2(e.x, e.y), &world) && takesInput("touch")) {
                 pointerDown_ = true;
                 EventDispatcher::shared().dispatchTouch(TouchPhase::Began, world);
             }

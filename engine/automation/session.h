@@ -47,7 +47,8 @@ public:
     // Runs one frame of dt seconds (the wall clock moves with it when manual).
     void frame(float dt = 1.0f / 60.0f);
     void frames(int n);
-    // Touches in centred design points.
+    // Touches in centred design points. In the background the app gets no
+    // input: touches and keys sent then are dropped (and logged).
     void press(Vec2 p);
     void move(Vec2 p);
     void release(Vec2 p);
@@ -55,6 +56,7 @@ public:
     void keyBack();
     // A key press and release: the back key or a page key.
     void key(KeyCode code);
+    // To the background (a touch under way is cancelled) and back.
     void background();
     void foreground();
     // The window got the focus back while in the foreground.
@@ -114,6 +116,9 @@ private:
     // is alive afterwards; the store and the engine's singletons still are.
     void dropScenes();
     void handleEvent(const BackendEvent& e);
+    // False (and a line in the log) while in the background: the input named
+    // `what` goes nowhere.
+    bool takesInput(const char* what);
     void saveWindowPlacement();
 
     Application& app_;

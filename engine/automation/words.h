@@ -1,5 +1,11 @@
 // words.h - reading the words of the command line and of script lines: whole
 // and real numbers that must fill the word exactly, and splitting a line.
+//
+// A script line is split at blanks (spaces, tabs). A word that starts with
+// '"' runs to the next '"' and may hold blanks and '#'; the quotes are not
+// part of it, and the closing one must end the word. A word that starts with
+// '#' (outside quotes) begins a comment, which runs to the end of the line;
+// a '#' inside a word is text ("a#b" is one word).
 #pragma once
 
 #include <cstdint>
@@ -14,10 +20,19 @@ bool ParseInt64(const std::string& word, int64_t* out);
 // The whole word as a finite real number; false for anything else.
 bool ParseDouble(const std::string& word, double* out);
 
-// The blank-separated words of a line.
-std::vector<std::string> SplitWords(const std::string& line);
-// The text after the first word, without the blanks around it (inner blanks
-// kept); empty when there is none.
+// The words of a script line, quotes taken off and the comment left out;
+// false with a message for a quote without its closing one, or a closing
+// quote followed by more of the same word.
+bool SplitScriptWords(const std::string& line, std::vector<std::string>* words, std::string* error);
+// The text of a script line from its word number `first` (from 0) up to the
+// comment, as written (quotes kept), without the blanks around it; empty
+// when the line has no such word or cannot be split.
+std::string TextFromWord(const std::string& line, size_t first);
+
+// The blank-separated words of a line, quotes and '#' taken as text.
+std::vector<std::string> SplitAtBlanks(const std::string& line);
+// The text after the first blank-separated word, without the blanks around
+// it (inner blanks kept); empty when there is none.
 std::string RestAfterFirstWord(const std::string& line);
 
 }  // namespace bf

@@ -13,8 +13,10 @@ namespace bf {
 
 // One line of an automation script, split for a command's handler.
 struct ScriptLine {
-    std::vector<std::string> words;  // words[0] is the command
-    std::string rest;                // the text after the command word, inner blanks kept
+    std::vector<std::string> words;  // words[0] is the command; quotes taken off
+    // The text after the command word as written (quotes and inner blanks
+    // kept), up to the comment; for a command that takes the whole line, all of it.
+    std::string rest;
 };
 
 // One automation command. The engine's commands and the program's own make
@@ -26,8 +28,8 @@ struct ScriptCommand {
     // Runs the command; false with a message in *error when the line does not
     // fit or the command fails.
     std::function<bool(const ScriptLine& line, std::string* error)> run;
-    // True when the argument is the whole rest of the line: a '#' in it is
-    // text, not the start of a comment.
+    // True when the argument is the whole rest of the line: a '#' or '"' in
+    // it is text, not the start of a comment or a quote.
     bool takesWholeLine = false;
 };
 
@@ -70,7 +72,8 @@ public:
     // node's destructor reaches the engine's dispatcher and scheduler.
     virtual void applicationWillDropScenes() {}
     // Before a relaunch in the same process, once the scenes are gone: drop
-    // every model the program keeps, so that the next launch reads the store
+    // every model, counter and awaited answer the program keeps in memory, so
+    // that the next launch starts as a new process would and reads the store
     // afresh.
     virtual void applicationWillRelaunch() {}
 

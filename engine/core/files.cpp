@@ -2,8 +2,10 @@
 #include "engine/core/files.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -118,25 +120,45 @@ bool readFile(const std::string& name, std::string* bytes) {
 
 // --- data folder -------------------------------------------------------------
 
-bool makeDirs(const std::string& path) {
-    if (path.empty()) return false;
+bool makeDirs(const std::string& path, std::string* error) {
+    if (path.empty()) {
+        if (error) *error = "no folder named";
+        return false;
+    }
     if (isDirectory(path)) return true;
-    // Create each ancestor in turn: "a", "a/b", "a/b/c".
+    // Create each ancestor in turn: "a", "a/b", "a/b/c". When one cannot be
+    // made, the ones made so far are removed again: a failure leaves nothing.
+    std::vector<std::string> made;
     size_t pos = 0;
     while (true) {
         pos = path.find('/', pos + 1);
         std::string prefix = path.substr(0, pos);
         if (!prefix.empty() && !isDirectory(prefix)) {
-            if (mkdir(prefix.c_str(), 0755) != 0 && errno != EEXIST) return false;
+            if (mkdir(prefix.c_str(), 0755) == 0) {
+                made.push_back(prefix);
+            } else if (const int failed = errno; failed != EEXIST || !isDirectory(prefix)) {
+                // Something not a folder is in the way (EEXIST), or nothing can be made there.
+                const int why = failed == EEXIST ? ENOTDIR : failed;
+                for (auto it = made.rbegin(); it != made.rend(); ++it) rmdir(it->c_str());
+                if (error) *error = std::strerror(why);
+                return false;
+            }
         }
         if (pos == std::string::npos) break;
     }
-    return isDirectory(path);
+    return true;
 }
 
-void setDataDir(std::string path) {
+bool setDataDir(std::string path, std::string* error) {
     g_dataDir = std::move(path);
-    if (!makeDirs(g_dataDir)) logError("cannot create the data folder %s", g_dataDir.c_str());
+    std::string why;
+    if (makeDirs(g_dataDir, &why)) return true;
+    const std::string message = "cannot create the data folder '" + g_dataDir + "': " + why;
+    if (error)
+        *error = message;
+    else
+        logError("%s", message.c_str());
+    return false;
 }
 
 const std::string& dataDir() {

@@ -29,8 +29,10 @@ std::string fullPath(const std::string& name);
 // it is missing or cannot be read.
 bool readFile(const std::string& name, std::string* bytes);
 
-// Sets the folder the game writes to and creates it with its parents.
-void setDataDir(std::string path);
+// Sets the folder the game writes to and creates it with its parents. False
+// when it cannot be made, with the message in *error (logged when `error` is
+// null); the folder is set all the same.
+bool setDataDir(std::string path, std::string* error = nullptr);
 // The data folder. The session sets it before anything is written; unset,
 // it is the current folder (with a warning).
 const std::string& dataDir();
@@ -38,7 +40,9 @@ const std::string& dataDir();
 std::string defaultDataDir(const std::string& programName);
 
 // Creates `path` and its missing parents; true when it exists as a folder.
-bool makeDirs(const std::string& path);
+// False, with the reason in *error, when it cannot be made: then none of the
+// folders it made is left behind.
+bool makeDirs(const std::string& path, std::string* error = nullptr);
 
 }  // namespace files
 }  // namespace bf

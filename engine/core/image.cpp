@@ -2,6 +2,8 @@
 // stb_image_write. This is the one file that compiles the stb code.
 #include "engine/core/image.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -49,9 +51,35 @@ bool DecodeImage(const std::string& bytes, std::vector<uint8_t>* rgba, int* widt
     return true;
 }
 
-bool WritePng(const std::string& path, const uint8_t* rgba, int width, int height) {
-    if (!rgba || width <= 0 || height <= 0) return false;
-    return stbi_write_png(path.c_str(), width, height, 4, rgba, width * 4) != 0;
+bool WritePng(const std::string& path, const uint8_t* rgba, int width, int height, std::string* error) {
+    if (!rgba || width <= 0 || height <= 0) {
+        if (error) *error = "no pixels";
+        return false;
+    }
+    // Encoded in memory first, so that every write and the close are checked
+    // (a full disk is an error, not a short file reported as written).
+    std::string png;
+    auto append = [](void* context, void* data, int size) {
+        static_cast<std::string*>(context)->append(static_cast<const char*>(data), size_t(size));
+    };
+    if (!stbi_write_png_to_func(append, &png, width, height, 4, rgba, width * 4)) {
+        if (error) *error = "the picture could not be encoded";
+        return false;
+    }
+    errno = 0;
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) {
+        if (error) *error = std::strerror(errno);
+        return false;
+    }
+    const bool written = std::fwrite(png.data(), 1, png.size(), f) == png.size();
+    const int writeErrno = errno;
+    const bool closed = std::fclose(f) == 0;
+    if (!written || !closed) {
+        if (error) *error = std::strerror(written ? errno : writeErrno);
+        return false;
+    }
+    return true;
 }
 
 bool ReadPng(const std::string& path, std::vector<uint8_t>* rgba, int* width, int* height) {

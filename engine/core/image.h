@@ -15,8 +15,9 @@ namespace bf {
 // decoder's reason into *error.
 bool DecodeImage(const std::string& bytes, std::vector<uint8_t>* rgba, int* width, int* height,
                  std::string* error = nullptr);
-// Writes RGBA8 pixels to a PNG file; false when it cannot be written.
-bool WritePng(const std::string& path, const uint8_t* rgba, int width, int height);
+// Writes RGBA8 pixels to a PNG file; false, with the reason in *error, when
+// it cannot be written whole.
+bool WritePng(const std::string& path, const uint8_t* rgba, int width, int height, std::string* error = nullptr);
 // Reads a picture file (PNG or JPG) into RGBA8 pixels; false when it cannot.
 bool ReadPng(const std::string& path, std::vector<uint8_t>* rgba, int* width, int* height);
 

@@ -5,6 +5,26 @@
 // mode with synchronous=NORMAL (a commit survives a killed process and costs
 // no fsync) and in exclusive locking mode, so a second copy of the game on the
 // same save is refused instead of fighting over it.
+//
+// A lost log. Between checkpoints the commits live only in the log (save-wal);
+// should it vanish (deleted between a kill and the next launch), SQLite opens
+// the main file as of its last checkpoint without a word. So that the next
+// launch can tell, the store keeps two facts that only change together with
+// the log:
+// - the main file holds, in bf_meta, the number of its last checkpoint and
+//   its time; checkpoint() writes both in the log's last commit, so they land
+//   in the main file with everything else;
+// - the log mark beside the save (save.log-mark) says "log-after G" from just
+//   before the first commit after checkpoint G, and "checkpointed G+1" once
+//   that checkpoint is done (rewritten in place, so once made it goes on
+//   working in a folder made read-only).
+// A launch that finds "log-after G", a main file still at checkpoint G and no
+// commit in the log knows that commits were made and lost: it copies the main
+// file aside byte-exact (a log that turns up again fits only that file),
+// plays on from it and reports WalMissing with the checkpoint's time. A mark
+// left behind by a kill during a checkpoint names an older number than the
+// main file and means nothing. A log cut short at a commit boundary looks
+// like a process killed before its later commits, and cannot be told.
 #include "engine/store/store.h"
 
 #include <sqlite3.h>
@@ -35,6 +55,10 @@ constexpr int kMaxWriteErrorsLogged = 8;
 constexpr int kBusyTimeoutMs = 200;
 // Numbered names tried when setting a damaged file aside in the same second.
 constexpr int kMaxAsideNames = 100;
+// What a kept-aside file is named after: a damaged save, or a main file whose
+// log was lost (path + label + epoch).
+constexpr const char* kDamagedLabel = ".corrupt-";
+constexpr const char* kLogMissingLabel = ".log-missing-";
 
 constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS kv ("
@@ -61,6 +85,16 @@ constexpr const char* kKillAtCommitVariable = "BF_STORE_KILL_AT_COMMIT";
 long long g_commitCount = 0;
 std::string g_commitLogPath;
 long long g_killAtCommit = 0;
+
+// The log mark beside the save (see the top of this file) and the names in
+// bf_meta of the main file's last checkpoint.
+constexpr const char* kLogMarkSuffix = ".log-mark";
+constexpr const char* kLogAfterWord = "log-after";
+constexpr const char* kCheckpointedWord = "checkpointed";
+constexpr const char* kCheckpointGenerationName = "checkpoint_generation";
+constexpr const char* kCheckpointTimeName = "checkpoint_time";
+// The moment a rolling backup was made, in bf_meta of the backup.
+constexpr const char* kBackupTimeName = "backup_time";
 
 // WAL file layout: a 32-byte header, then frames of a 24-byte header and one page.
 constexpr size_t kWalHeaderSize = 32;
@@ -129,25 +163,39 @@ void walChecksum(const unsigned char* p, size_t n, bool bigEndian, uint32_t s[2]
     }
 }
 
-// True when the log holds commits SQLite would silently drop: a bad header in
-// front of whole frames, or a commit of the current log after a frame that
-// fails its checksum, or a complete commit frame that fails it. What a killed
-// process leaves (a torn last transaction, never committed) is not damage.
-bool WalIsDamaged(const std::string& walPath) {
+// What a log file holds, read without SQLite (which would recover or drop
+// frames silently).
+struct WalFacts {
+    // Commits SQLite would silently drop: a bad header in front of whole
+    // frames, or a commit of the current log after a frame that fails its
+    // checksum, or a complete commit frame that fails it. What a killed process
+    // leaves (a torn last transaction, never committed) is not damage.
+    bool damaged = false;
+    // Commits SQLite recovers from it (0 when there is no log file).
+    int commits = 0;
+};
+
+WalFacts ReadWal(const std::string& walPath) {
+    WalFacts facts;
     std::string bytes;
-    if (!readWhole(walPath, &bytes) || bytes.size() < kWalHeaderSize) return false;
+    if (!readWhole(walPath, &bytes) || bytes.size() < kWalHeaderSize) return facts;
     const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
     const uint32_t magic = readBigEndian(b);
     const uint32_t pageSize = readBigEndian(b + 8);
     const bool validPageSize = pageSize >= 512 && pageSize <= 65536 && (pageSize & (pageSize - 1)) == 0;
     const size_t frameSize = kWalFrameHeaderSize + (validPageSize ? pageSize : 0);
     const bool wholeFrame = bytes.size() >= kWalHeaderSize + kWalFrameHeaderSize + 512;
-    if ((magic != kWalMagicLittleEndian && magic != kWalMagicBigEndian) || !validPageSize) return wholeFrame;
+    if ((magic != kWalMagicLittleEndian && magic != kWalMagicBigEndian) || !validPageSize) {
+        facts.damaged = wholeFrame;
+        return facts;
+    }
     const bool bigEndian = magic == kWalMagicBigEndian;
     uint32_t sum[2] = {0, 0};
     walChecksum(b, 24, bigEndian, sum);
-    if (sum[0] != readBigEndian(b + 24) || sum[1] != readBigEndian(b + 28))
-        return bytes.size() >= kWalHeaderSize + frameSize;
+    if (sum[0] != readBigEndian(b + 24) || sum[1] != readBigEndian(b + 28)) {
+        facts.damaged = bytes.size() >= kWalHeaderSize + frameSize;
+        return facts;
+    }
     const uint32_t salt1 = readBigEndian(b + 16), salt2 = readBigEndian(b + 20);
     bool broken = false;
     for (size_t at = kWalHeaderSize; at + frameSize <= bytes.size(); at += frameSize) {
@@ -155,21 +203,68 @@ bool WalIsDamaged(const std::string& walPath) {
         const bool ours = readBigEndian(f + 8) == salt1 && readBigEndian(f + 12) == salt2;
         const bool commit = readBigEndian(f + 4) != 0;
         if (broken) {
-            if (ours && commit) return true;
+            if (ours && commit) {
+                facts.damaged = true;
+                return facts;
+            }
             continue;
         }
         uint32_t next[2] = {sum[0], sum[1]};
         walChecksum(f, 8, bigEndian, next);
         walChecksum(f + kWalFrameHeaderSize, pageSize, bigEndian, next);
         if (!ours || next[0] != readBigEndian(f + 16) || next[1] != readBigEndian(f + 20)) {
-            if (ours && commit) return true;
+            if (ours && commit) {
+                facts.damaged = true;
+                return facts;
+            }
             broken = true;
             continue;
         }
+        if (commit) ++facts.commits;
         sum[0] = next[0];
         sum[1] = next[1];
     }
-    return false;
+    return facts;
+}
+
+// What the log mark says: the checkpoint the log's commits were made on top
+// of, or (logAfter false) nothing beyond the main file.
+struct LogMark {
+    bool logAfter = false;
+    int64_t generation = 0;
+};
+
+LogMark ReadLogMark(const std::string& markPath) {
+    LogMark mark;
+    std::string text;
+    if (!readWhole(markPath, &text)) return mark;
+    char word[16] = {};
+    long long generation = 0;
+    if (sscanf(text.c_str(), "%15s %lld", word, &generation) == 2 && strcmp(word, kLogAfterWord) == 0) {
+        mark.logAfter = true;
+        mark.generation = generation;
+    }
+    return mark;
+}
+
+bool WriteLogMark(const std::string& markPath, bool logAfter, int64_t generation) {
+    FILE* f = fopen(markPath.c_str(), "wb");
+    if (!f) return false;
+    const std::string line =
+        std::string(logAfter ? kLogAfterWord : kCheckpointedWord) + " " + std::to_string(generation) + "\n";
+    bool ok = fwrite(line.data(), 1, line.size(), f) == line.size();
+    ok = fclose(f) == 0 && ok;
+    return ok;
+}
+
+// A number kept in bf_meta; 0 when there is none (or no bf_meta yet).
+int64_t MetaNumber(sqlite3* db, const char* name) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT value FROM bf_meta WHERE name = ?1", -1, &stmt, nullptr) != SQLITE_OK) return 0;
+    sqlite3_bind_text(stmt, 1, name, -1, SQLITE_STATIC);
+    const int64_t value = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : 0;
+    sqlite3_finalize(stmt);
+    return value;
 }
 
 // True when the database holds only our tables (or none yet) and kv has our columns.
@@ -290,6 +385,7 @@ struct Store::Database {
     sqlite3_stmt* begin = nullptr;
     sqlite3_stmt* commit = nullptr;
     bool inTransaction = false;
+    bool wal = false;  // in WAL mode (the log and its mark are kept)
 
     ~Database() {
         sqlite3_finalize(upsert);
@@ -345,15 +441,17 @@ bool Store::Value::operator==(const Value& other) const {
     return kind == other.kind && number == other.number && real == other.real && text == other.text;
 }
 
-// Keeps a damaged file for inspection under a name nobody uses yet; the log
-// files go along (copied when `copy`, else moved). Returns the new name, "" on failure.
-static std::string setAside(const std::string& path, bool copy) {
-    std::string base = path + ".corrupt-" + std::to_string(clock::now());
+// Keeps a file for inspection under path + `label` + the epoch, a name nobody
+// uses yet; the log files go along (copied when `copy`, else moved). Returns
+// the new name, "" on failure.
+static std::string setAside(const std::string& path, const char* label, bool copy) {
+    std::string base = path + label + std::to_string(clock::now());
     std::string aside = base;
     for (int n = 2; fileExists(aside) && n <= kMaxAsideNames; ++n) aside = base + "-" + std::to_string(n);
     if (copy) {
         if (!copyFile(path, aside)) return "";
-        if (fileExists(path + "-wal")) copyFile(path + "-wal", aside + "-wal");
+        struct stat log;
+        if (stat((path + "-wal").c_str(), &log) == 0 && log.st_size > 0) copyFile(path + "-wal", aside + "-wal");
         return aside;
     }
     if (rename(path.c_str(), aside.c_str()) != 0) return "";
@@ -370,6 +468,10 @@ bool Store::open(const std::string& path) {
     everOpened_ = true;
     writeErrorsLogged_ = 0;
     writeFailing_ = false;
+    saveMoved_ = false;
+    logHoldsCommits_ = false;
+    logMarked_ = false;
+    logMarkFailed_ = false;
     report_ = OpenReport();
     readHooksFromEnvironment();
 
@@ -396,12 +498,16 @@ bool Store::open(const std::string& path) {
         return inMemory(OpenStatus::ReadOnly, "the save or its folder cannot be written");
     }
 
+    // What the log and its mark hold, before SQLite reads (and moves) the log.
+    const WalFacts wal = ReadWal(path + "-wal");
+    const LogMark mark = ReadLogMark(path + kLogMarkSuffix);
+
     // A log whose later commits cannot be read: keep a byte-exact copy of both
     // files; SQLite then keeps every commit up to the damage.
     bool walDamaged = false;
-    if (hadData && WalIsDamaged(path + "-wal")) {
+    if (hadData && wal.damaged) {
         walDamaged = true;
-        report_.keptAs = setAside(path, true);
+        report_.keptAs = setAside(path, kDamagedLabel, true);
         logError("save store %s: the log is damaged; kept as %s", path.c_str(), report_.keptAs.c_str());
     }
 
@@ -409,7 +515,18 @@ bool Store::open(const std::string& path) {
     OpenResult result = openFile(path, &why);
     if (result == OpenResult::Ok) {
         report_.status = walDamaged ? OpenStatus::WalDamaged : hadData ? OpenStatus::Opened : OpenStatus::Fresh;
-        if (hadData) makeBackup();  // the save just proved good
+        // Commits were made after the main file's last checkpoint and the log
+        // holds none of them: it was lost.
+        if (!walDamaged && db_->wal && mark.logAfter && mark.generation == checkpointGeneration_ && wal.commits == 0) {
+            report_.status = OpenStatus::WalMissing;
+            report_.checkpointTime = checkpointTime_;
+            report_.keptAs = setAside(path, kLogMissingLabel, true);
+            logError(
+                "save store %s: the log with the commits after the checkpoint of %lld is missing; the main "
+                "file is kept as %s and played on",
+                path.c_str(), static_cast<long long>(checkpointTime_), report_.keptAs.c_str());
+        }
+        afterOpen(hadData);
         return true;
     }
     if (result == OpenResult::Locked) {
@@ -418,7 +535,7 @@ bool Store::open(const std::string& path) {
     }
 
     if (result == OpenResult::Damaged) {
-        report_.keptAs = setAside(path, false);
+        report_.keptAs = setAside(path, kDamagedLabel, false);
         if (report_.keptAs.empty()) {
             return inMemory(OpenStatus::DamagedFresh,
                             "cannot be read (" + why + ") nor set aside (" + strerror(errno) + ")");
@@ -432,10 +549,20 @@ bool Store::open(const std::string& path) {
         if (result == OpenResult::Ok) {
             report_.status = restored ? OpenStatus::Restored : OpenStatus::DamagedFresh;
             report_.restoredTime = restored ? backupTime : 0;
+            afterOpen(false);
             return true;
         }
     }
     return inMemory(OpenStatus::NoFolder, "cannot be opened (" + why + ")");
+}
+
+// Launch is a quiet moment: whatever the log recovered moves into the main
+// file (stamped with a new checkpoint, which also retires the mark), and a
+// save that just proved good is backed up.
+void Store::afterOpen(bool backup) {
+    logHoldsCommits_ = true;
+    checkpoint();
+    if (backup) makeBackup();
 }
 
 // Checks the file without writing to it (so a foreign file is kept byte-exact),
@@ -468,7 +595,8 @@ Store::OpenResult Store::openFile(const std::string& path, std::string* why) {
 
     std::string mode;
     if ((rc = db->run("PRAGMA journal_mode=WAL", &mode)) != SQLITE_OK) return failure(rc);
-    if (mode != "wal") logWarn("save store: WAL mode not available, using journal mode %s", mode.c_str());
+    db->wal = mode == "wal";
+    if (!db->wal) logWarn("save store: WAL mode not available, using journal mode %s", mode.c_str());
     if ((rc = db->run("PRAGMA synchronous=NORMAL")) != SQLITE_OK) return failure(rc);
     // Checkpoints only at quiet points (see quietPoint), never inside a frame's commit.
     if ((rc = db->run("PRAGMA wal_autocheckpoint=0")) != SQLITE_OK) return failure(rc);
@@ -481,6 +609,9 @@ Store::OpenResult Store::openFile(const std::string& path, std::string* why) {
 
     std::map<std::string, Value> loaded;
     if ((rc = loadRows(db->db, path, &loaded)) != SQLITE_OK) return failure(rc);
+    // The main file's last checkpoint (none in a save older than the stamp).
+    checkpointGeneration_ = MetaNumber(db->db, kCheckpointGenerationName);
+    checkpointTime_ = MetaNumber(db->db, kCheckpointTimeName);
     values_ = std::move(loaded);
     pending_.clear();
     db_ = std::move(db);
@@ -518,9 +649,7 @@ bool Store::restoreNewestBackup(int64_t* backupTime) {
             Database probe;
             probe.db = db;
             good = probe.run("PRAGMA quick_check", &check) == SQLITE_OK && check == "ok" && SchemaIsOurs(db, &why);
-            std::string when;
-            if (good && probe.run("SELECT value FROM bf_meta WHERE name = 'backup_time'", &when) == SQLITE_OK)
-                *backupTime = std::strtoll(when.c_str(), nullptr, 10);
+            if (good) *backupTime = MetaNumber(db, kBackupTimeName);
             probe.db = nullptr;
         }
         sqlite3_close_v2(db);
@@ -566,7 +695,8 @@ bool Store::backupTo(const std::string& file) {
     if (ok) {
         // One self-contained file, stamped with the moment it was made.
         const std::string sql = "PRAGMA journal_mode=DELETE;" + std::string(kMetaSchema) +
-            ";INSERT OR REPLACE INTO bf_meta(name, value) VALUES('backup_time', " + std::to_string(clock::now()) + ")";
+            ";INSERT OR REPLACE INTO bf_meta(name, value) VALUES('" + kBackupTimeName + "', " +
+            std::to_string(clock::now()) + ")";
         ok = sqlite3_exec(dst, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
     }
     sqlite3_close_v2(dst);
@@ -608,10 +738,59 @@ bool Store::readSaveFile(const std::string& file, std::vector<Entry>* out, std::
 void Store::quietPoint(bool backup) {
     flush();
     if (!db_ || db_->inTransaction) return;
-    sqlite3_wal_checkpoint_v2(db_->db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    checkpoint();
     if (backup && committedSinceBackup_) makeBackup();
     // The files changed again (the log moved in, perhaps a new backup).
     if (flushListener_) flushListener_();
+}
+
+bool Store::checkpoint() {
+    if (!db_ || db_->inTransaction) return false;
+    if (logHoldsCommits_ && db_->wal) {
+        // The stamp rides in the log's last commit, so the main file gets it
+        // together with everything the checkpoint moves in.
+        const int64_t generation = checkpointGeneration_ + 1, now = clock::now();
+        const std::string stamp = std::string("BEGIN;") + kMetaSchema +
+            ";INSERT OR REPLACE INTO bf_meta(name, value) VALUES('" + kCheckpointGenerationName + "', " +
+            std::to_string(generation) + "), ('" + kCheckpointTimeName + "', " + std::to_string(now) + ");COMMIT";
+        if (sqlite3_exec(db_->db, stamp.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+            noteWriteError("checkpoint");
+            if (!sqlite3_get_autocommit(db_->db)) sqlite3_exec(db_->db, "ROLLBACK", nullptr, nullptr, nullptr);
+            return false;
+        }
+        checkpointGeneration_ = generation;
+        checkpointTime_ = now;
+    }
+    if (sqlite3_wal_checkpoint_v2(db_->db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) != SQLITE_OK) {
+        noteWriteError("checkpoint");
+        return false;
+    }
+    if (logHoldsCommits_) markLog(false);
+    logHoldsCommits_ = false;
+    logMarked_ = false;
+    return true;
+}
+
+bool Store::markLog(bool logAfter) {
+    if (!db_ || !db_->wal) return true;
+    if (WriteLogMark(path_ + kLogMarkSuffix, logAfter, checkpointGeneration_)) return true;
+    if (!logMarkFailed_) {
+        logMarkFailed_ = true;
+        logWarn("save store %s: the log mark cannot be written (%s); a lost log would not be noticed", path_.c_str(),
+                strerror(errno));
+    }
+    return false;
+}
+
+bool Store::saveWasMoved() {
+    int moved = 0;
+    if (sqlite3_file_control(db_->db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK) moved = 0;
+    if (moved && !saveMoved_) {
+        logError("save store %s: the save was moved or removed while the game runs; progress no longer reaches it",
+                 path_.c_str());
+    }
+    saveMoved_ = moved != 0;
+    return saveMoved_;
 }
 
 // Reads every row of kv into *out; rows of an unknown kind are skipped.
@@ -701,7 +880,17 @@ void Store::close() {
     pending_.clear();
 }
 
-void Store::closeFile() { db_.reset(); }
+void Store::closeFile() {
+    if (db_) {
+        // What was not flushed is dropped, as a killed process would lose it;
+        // the log moves into the main file as SQLite's own close would move
+        // it, stamped, so the mark is not left saying otherwise.
+        if (db_->inTransaction) db_->run("ROLLBACK");
+        db_->inTransaction = false;
+        checkpoint();
+    }
+    db_.reset();
+}
 
 bool Store::isOpen() const { return db_ != nullptr; }
 
@@ -915,9 +1104,15 @@ void Store::flush() {
         return;
     }
     if (!db_ || !db_->inTransaction) return;
+    // The first commit since the checkpoint: the mark says so before it lands
+    // (tried again at the next commits while it cannot be written).
+    const bool firstInLog = !logHoldsCommits_;
+    if (!logMarked_) logMarked_ = markLog(true);
     if (db_->step(db_->commit) == SQLITE_OK) {
         db_->inTransaction = false;
-        writeFailing_ = false;
+        logHoldsCommits_ = true;
+        // A commit into a file no longer at the save's path is not saved.
+        writeFailing_ = saveWasMoved();
         afterCommit();
         pending_.clear();
         if (flushListener_) flushListener_();
@@ -925,6 +1120,7 @@ void Store::flush() {
     }
     writeFailing_ = true;
     noteWriteError("flush");
+    if (firstInLog && logMarked_) logMarked_ = !markLog(false);  // nothing reached the log after all
     if (sqlite3_get_autocommit(db_->db)) {
         // SQLite rolled the transaction back: queue every unsaved key again so
         // that the next flush retries them.

@@ -19,9 +19,13 @@
 // - A save that is fine but cannot be written (read-only, a folder in its
 //   place, in use by a second copy of the game) is never set aside or
 //   replaced; openReport() says what happened so the game can tell the player.
-// - Checkpoints and backups happen only at quietPoint(), which the program
-//   calls when nothing is animating (background, quit, a scene change), so a
-//   frame never waits for them.
+// - Checkpoints and backups happen only at open(), close() and quietPoint(),
+//   which the program calls when nothing is animating (background, quit, a
+//   scene change), so a frame never waits for them.
+// - A log lost after commits were made (deleted between a kill and the next
+//   launch) is noticed: the main file is kept aside byte-exact, played on,
+//   and openReport() says since when progress is missing.
+// - writeFailing() says when progress stops reaching the save during play.
 #pragma once
 
 #include <cstdint>
@@ -52,6 +56,7 @@ public:
         Restored,      // the save was damaged: kept aside, the newest good backup restored
         DamagedFresh,  // the save was damaged and no good backup exists: kept aside, a new save made
         WalDamaged,    // the save's log was damaged: both kept aside, every readable commit kept
+        WalMissing,    // the save's log was lost with commits in it: the main file kept aside and played on
         ReadOnly,      // the save (or its folder) cannot be written: loaded, played in memory only
         Locked,        // another copy of the game has the save open: nothing loaded, nothing written
         NotAFile,      // a folder or device sits where the save should be: played in memory only
@@ -61,7 +66,10 @@ public:
         OpenStatus status = OpenStatus::Closed;
         std::string keptAs;        // where a damaged file was set aside ("" when none)
         int64_t restoredTime = 0;  // epoch second the restored backup was made (Restored)
-        std::string detail;        // the reason, for the log
+        // Epoch second of the main file's last checkpoint: what was played
+        // after it is missing (WalMissing; 0 when the save never had one).
+        int64_t checkpointTime = 0;
+        std::string detail;  // the reason, for the log
     };
 
     // Groups every write made while it lives into one commit, made when the
@@ -131,9 +139,10 @@ public:
     // Makes every write so far durable (commits the open transaction); inside
     // a Transaction the commit waits for its end.
     void flush();
-    // True after a commit failed (full disk, the file taken away): the player
-    // must be told that progress is not being saved. Cleared by the next
-    // successful commit.
+    // True after a commit failed (full disk) or went into a save file that is
+    // no longer at its path (moved or removed while the game runs): the
+    // player must be told that progress is not being saved. Cleared by the
+    // next commit that reaches the save.
     bool writeFailing() const { return writeFailing_; }
 
     // A moment when nothing is animating: commits, moves the log into the main
@@ -174,6 +183,15 @@ private:
     bool loadReadOnly(const std::string& path, std::string* why);
     static int loadRows(sqlite3* db, const std::string& path, std::map<std::string, Value>* out);
     bool restoreNewestBackup(int64_t* backupTime);
+    void afterOpen(bool backup);
+    // Moves the log into the main file, stamped with the next checkpoint
+    // number and time; false when it could not.
+    bool checkpoint();
+    // Rewrites the log mark: the log holds commits made on top of the current
+    // checkpoint (logAfter), or none. False when it cannot be written.
+    bool markLog(bool logAfter);
+    // True (and logged once) while the open save file is no longer at path_.
+    bool saveWasMoved();
     void makeBackup();
     void readHooksFromEnvironment();
     void afterCommit();
@@ -196,6 +214,12 @@ private:
     bool flushWanted_ = false;
     bool writeFailing_ = false;
     bool committedSinceBackup_ = false;
+    bool logHoldsCommits_ = false;  // commits since the last checkpoint
+    bool logMarked_ = false;        // the mark says so
+    int64_t checkpointGeneration_ = 0;
+    int64_t checkpointTime_ = 0;
+    bool logMarkFailed_ = false;  // logged once
+    bool saveMoved_ = false;
 };
 
 }  // namespace bf

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "album/CustomerListLayer.h"
 #include "app/SaveTransferApp.h"
 #include "app/SplashScene.h"
 #include "engine/audio/audio.h"
@@ -10,6 +11,8 @@
 #include "engine/scene/director.h"
 #include "engine/store/store.h"
 #include "engine/text/label.h"
+#include "lending/LoanSelect.h"
+#include "lending/ThreatenEvent.h"
 #include "lending/TownScene.h"
 #include "office/OfficeScene.h"
 #include "platform/AdUtils.h"
@@ -107,11 +110,21 @@ void AppDelegate::applicationWillDropScenes() {
 }
 
 void AppDelegate::applicationWillRelaunch() {
-    // What a new process would start with: no platform state, no models, the
-    // screens' in-memory counters at zero.
+    // What a new process would start with, all of it here: the screens'
+    // in-memory counters and flags at zero (the full-screen ad points count
+    // from zero again), no answer of the platform awaited (a post, a pending
+    // LINE post, a video, an alert), the stand-in kits and views as at
+    // start, and no models. The store and what lies outside the process
+    // stay (see DesktopActivity::ResetProcessState).
     OfficeScene::ResetProcessCounters();
     UILayer::ResetProcessCounters();
+    LoanSelect::ResetProcessCounters();
+    ThreatenEvent::ResetProcessCounters();
     TownScene::ShareFlag = false;
+    CustomerListLayer::_checkReview = false;
+    ShareUtils::ForgetPendingAnswers();
+    AdUtils::ResetProcessState();
+    DesktopActivity::ResetProcessState();
     Singleton<SoundManager>::DestroyInstance();
     Singleton<DebtorData>::DestroyInstance();
     Singleton<MapData>::DestroyInstance();

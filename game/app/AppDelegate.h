@@ -19,7 +19,9 @@ public:
     void applicationDidGainFocus() override;
     // Drops the platform's dialogs and banner before the scenes go.
     void applicationWillDropScenes() override;
-    // Drops every model so that the next launch reads the store afresh.
+    // Back to what a new process starts with: every in-memory counter, flag
+    // and awaited answer of the game and its platform, and every model, so
+    // that the next launch reads the store afresh.
     void applicationWillRelaunch() override;
     void seedRandom(uint32_t seed) override;
     std::vector<bf::ScriptCommand> automationCommands() override;

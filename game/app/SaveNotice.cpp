@@ -1,24 +1,28 @@
 // SaveNotice.cpp - the texts and the panel of the launch notice about the save.
 #include "app/SaveNotice.h"
 
-#include <algorithm>
 #include <cstdio>
 
 #include "engine/core/clock.h"
-#include "engine/render/sprite.h"
-#include "engine/scene/director.h"
 #include "engine/scene/events.h"
 #include "engine/text/label.h"
+#include "state/GameLook.h"
+#include "ui/ModalBackdrop.h"
 
 using namespace bf;
 
 namespace {
-const char* kFont = "fonts/mplus-2p-black.ttf";
 constexpr int kTextSize = 28;
 constexpr float kTextWidth = 560.0f;
 constexpr uint8_t kDimmerOpacity = 220;
-const char* kKeptAside = "\n壊れたデータは別の名前で残してあります。";
-const char* kNotSaved = "\nこのまま遊ぶと、進行は保存されません。";
+// Where the message and the tap hint sit, from the centre: the hint clear of the
+// splash's dimmed title lines.
+constexpr float kMessageY = 60;
+constexpr float kHintY = -280;
+// Each text breaks its lines itself, where a reader would: a line holds at
+// most 20 full-width letters of kTextSize in kTextWidth.
+const char* kKeptAside = "\n\n壊れたデータは別の名前で残してあります。";
+const char* kNotSaved = "\n\nこのまま遊ぶと、進行は保存されません。";
 const char* kTapToContinue = "画面をタップして続ける";
 
 std::string LocalTimeText(int64_t epoch) {
@@ -34,22 +38,28 @@ std::string SaveNotice::TextFor(const Store::OpenReport& report) {
     using S = Store::OpenStatus;
     switch (report.status) {
         case S::Restored:
-            return "セーブデータが壊れていたため、" +
-                (report.restoredTime > 0 ? LocalTimeText(report.restoredTime) + "の" : std::string()) +
-                "バックアップから復元しました。" + kKeptAside;
+            return std::string("セーブデータが壊れていたため、\nバックアップから復元しました。") +
+                (report.restoredTime > 0 ? "\n（" + LocalTimeText(report.restoredTime) + "のバックアップ）"
+                                         : std::string()) +
+                kKeptAside;
         case S::DamagedFresh:
-            return std::string("セーブデータが壊れていて、使えるバックアップもありませんでした。新しく始めます。") +
+            return std::string("セーブデータが壊れていて、\n使えるバックアップもありませんでした。\n新しく始めます。") +
                 kKeptAside;
         case S::WalDamaged:
-            return std::string("セーブデータの一部が壊れていました。読み取れた最後の記録から続けます。") + kKeptAside;
+            return std::string("セーブデータの一部が壊れていました。\n読み取れた最後の記録から続けます。") + kKeptAside;
+        case S::WalMissing:
+            if (report.checkpointTime <= 0)
+                return "最近の進行の記録が\n見つかりませんでした。\n残っているセーブデータから続けます。";
+            return LocalTimeText(report.checkpointTime) +
+                "より後の\n進行の記録が見つかりませんでした。\nその時点のセーブデータから続けます。";
         case S::ReadOnly:
-            return std::string("セーブデータに書き込めません（読み取り専用です）。") + kNotSaved;
+            return std::string("セーブデータに書き込めません\n（読み取り専用です）。") + kNotSaved;
         case S::NotAFile:
         case S::NoFolder:
             return std::string("セーブデータの場所に保存できません。") + kNotSaved;
         case S::Locked:
-            return "このセーブデータは、別に起動しているゲームが使っています。\nそちらを終了してから、起動し直してくだ"
-                   "さい。";
+            return "このセーブデータは、\n別に起動しているゲームが使っています。\nそちらを終了してから、\n起動し直して"
+                   "ください。";
         case S::Closed:
         case S::Opened:
         case S::Fresh:
@@ -72,22 +82,21 @@ SaveNotice* SaveNotice::create(const std::string& text, bool canContinue) {
 
 bool SaveNotice::initWith(const std::string& text, bool canContinue) {
     if (!CustomLayer::init()) return false;
+    // Its owner, the splash, already has its origin at the screen centre.
+    setPosition(Vec2(0, 0));
     m_CanContinue = canContinue;
-    auto* dimmer = Sprite::create("none.png");
-    const float h = dimmer->getContentSize().height;
-    if (h > 0) dimmer->setScale(std::max(1.0f, Director::shared().getVisibleSize().height / h));
-    dimmer->setColor(Color3B::black());
+    Dimmer* dimmer = CreateModalBackdrop();
     dimmer->setOpacity(kDimmerOpacity);
     addChild(dimmer);
 
-    auto* message = Label::createWithTTF(text, kFont, kTextSize, Size(kTextWidth, 0), TextHAlignment::Center,
+    auto* message = Label::createWithTTF(text, kFontBlack, kTextSize, Size(kTextWidth, 0), TextHAlignment::Center,
                                          TextVAlignment::Center);
-    message->setPosition(Vec2(0, 60));
+    message->setPosition(Vec2(0, kMessageY));
     addChild(message);
     if (canContinue) {
-        auto* hint = Label::createWithTTF(kTapToContinue, kFont, kTextSize, Size(0, 0), TextHAlignment::Center,
+        auto* hint = Label::createWithTTF(kTapToContinue, kFontBlack, kTextSize, Size(0, 0), TextHAlignment::Center,
                                           TextVAlignment::Center);
-        hint->setPosition(Vec2(0, -200));
+        hint->setPosition(Vec2(0, kHintY));
         addChild(hint);
     }
     auto* listener = EventListenerTouchOneByOne::create();

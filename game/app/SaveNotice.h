@@ -1,6 +1,8 @@
 // SaveNotice.h - tells the player, before they play, what happened to the
-// save at launch: a damaged save set aside and a backup restored, a save that
-// cannot be written, a save another copy of the game is using.
+// save at launch: a damaged save set aside and a backup restored, a lost log
+// and the time since which progress is missing, a save that cannot be
+// written, a save another copy of the game is using. (During play,
+// SaveWarningStrip says when progress stops being saved.)
 //
 // The notice covers the splash and swallows touches. A tap dismisses it
 // (raising `dismissed`, which the splash polls), except when another copy

@@ -131,7 +131,11 @@ void FileDropped(bf::Application& app, const std::string& path) {
 }
 
 void ApplyAcceptedImport() {
-    if (!g_accepted) return;
+    if (!g_accepted) {
+        // A question left unanswered (its dialog went with the old game) is forgotten.
+        g_dropped.clear();
+        return;
+    }
     g_accepted = false;
     Store& store = Store::shared();
     store.open(store.path().empty() ? SavePath() : store.path());

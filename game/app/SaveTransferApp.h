@@ -26,7 +26,8 @@ std::vector<bf::CommandLineFlag> Flags();
 // A file dropped onto the window: checks it and asks (or tells why not).
 void FileDropped(bf::Application& app, const std::string& path);
 // Between the old game's end and the new launch: replaces the save when the
-// player said yes. Called from the relaunch hook, with the store closed.
+// player said yes (and forgets a dropped file still asked about). Called from
+// the relaunch hook, with the store closed.
 void ApplyAcceptedImport();
 // At launch: tells the player how the import went, if one just ran.
 void TellImportResult();

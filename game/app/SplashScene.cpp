@@ -2,6 +2,7 @@
 #include "app/SplashScene.h"
 
 #include "app/SaveNotice.h"
+#include "app/SaveWarningStrip.h"
 #include "engine/render/sprite.h"
 #include "engine/render/texture_cache.h"
 #include "engine/scene/action.h"
@@ -59,6 +60,8 @@ void SplashScene::update(float) {
     if (m_Notice && !m_Notice->dismissed) return;
     sheetLoaded = false;
     logoDone = false;
+    // From here on, a save that stops taking writes is told in every scene.
+    SaveWarningStrip::Install();
     if (Singleton<SaveData>::GetInstance()->GetTutorialType() != 0) {
         Director::shared().replaceScene(TransitionCrossFade::create(0.5f, CreateOfficeScene()));
     } else {

@@ -51,6 +51,8 @@ public:
     static int CalcRequestMoney(int type, int currentArea);
     // Loan screens closed since the app started.
     static int GetCloseCount() { return ms_CloseCount; }
+    // Back to the values of a new process (the app's relaunch).
+    static void ResetProcessCounters() { ms_CloseCount = 0; }
 
     // --- button handlers ---
     void buttonYesCallback(bf::Ref* sender);

@@ -65,6 +65,8 @@ public:
 
     // Finished collections since the app started.
     static int GetFinishCount() { return ms_FinishCount; }
+    // Back to the values of a new process (the app's relaunch).
+    static void ResetProcessCounters() { ms_FinishCount = 0; }
 
     // --- results read by the walker ---
     bool finished = false;

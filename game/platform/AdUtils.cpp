@@ -60,6 +60,11 @@ void AdUtils::ShowFullScreenAd(int spot) {
     IMobileAdKit::show(PlatformSettings::kImobileSpotIds[spot - 1]);
 }
 
+void AdUtils::ResetProcessState() {
+    _movieAdFinishCallback = nullptr;
+    IMobileAdKit::reset();
+}
+
 // --- reward videos (activity) ---------------------------------------------------------
 
 bool AdUtils::isMovieAdReady() {

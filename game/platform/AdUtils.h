@@ -27,4 +27,8 @@ public:
 
     // Called by the activity when the video is over (see MovieAdFinishJni).
     static void (*_movieAdFinishCallback)(bool);
+
+    // Back to a new process (the app's relaunch): no video's answer awaited,
+    // no spot registered with the kits.
+    static void ResetProcessState();
 };

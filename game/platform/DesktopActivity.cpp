@@ -74,6 +74,13 @@ void DesktopActivity::Reset() {
     a.sharePageOpen_ = false;
 }
 
+void DesktopActivity::ResetProcessState() {
+    DesktopActivity& a = shared();
+    a.headerShown_ = false;
+    a.sharePageOpen_ = false;
+    a.nextBannerHint_ = 0;
+}
+
 void DesktopActivity::dropViews() {
     syncWithDirector();
     for (Dialog& d : dialogs_) d.node->removeFromParent();

@@ -45,6 +45,12 @@ public:
     // the overlay, the dialogs and ad views (the call log, notifications and
     // the video switch stay).
     static void Reset();
+    // At a relaunch, after Reset: what the activity shows starts as in a new
+    // process (no header banner, the banner's hints from the first). What
+    // lies outside the process stays: the call log the automation reads, the
+    // scheduled notifications, the push switch, the video's and the cards'
+    // availability.
+    static void ResetProcessState();
 
     // --- call log (CallLog.h) ---
     void record(const std::string& name, std::vector<CallArg> args, std::map<std::string, std::string> extra = {}) {

@@ -36,6 +36,15 @@ void ShareUtils::PostWithDialog(const int& service, const std::string& text, con
 
 void ShareUtils::ResetShare() { _lineCallback = nullptr; }
 
+void ShareUtils::ForgetPendingAnswers() {
+    ms_selectServiceTypeCallback = nullptr;
+    ms_successPostCallback = nullptr;
+    ms_failPostCallback = nullptr;
+    ms_cancelPostCallback = nullptr;
+    _lineCallback = nullptr;
+    ms_alertCallback = nullptr;
+}
+
 void ShareUtils::ShowMarketReview(const std::string& url) {
     DesktopActivity::shared().record("ShowMarketReview", {url});
     DesktopActivity::shared().showMarketReview(url);

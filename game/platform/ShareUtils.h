@@ -32,6 +32,9 @@ public:
                                ServiceCallback cancel);
     // Forgets a pending LINE post.
     static void ResetShare();
+    // Forgets every answer slot, the pending LINE post with them: a new
+    // process waits for no answer (the app's relaunch).
+    static void ForgetPendingAnswers();
     static void ShowMarketReview(const std::string& url);
 
     // --- alerts ---
