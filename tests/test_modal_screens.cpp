@@ -248,6 +248,16 @@ protected:
         ADD_FAILURE() << "no customer in 40 visitors";
         return nullptr;
     }
+    // The next customer's offer with its whole request shown and its buttons risen.
+    LoanSelect* revealedOffer() {
+        LoanSelect* loan = nextCustomer();
+        if (!loan) return nullptr;
+        frames(70);
+        run("tap 0 0");  // the text window shows the whole request
+        wait(1.0f);
+        EXPECT_TRUE(loan->isButtonsRevealed());
+        return loan;
+    }
     void shoot(const std::string& name) {
         if (ShotsDir() && ShotSize(GetParam()))
             run(std::string("screenshot ") + ShotsDir() + "/" + name + "_" + GetParam().name + ".png");
@@ -282,11 +292,8 @@ protected:
 
 TEST_P(OfficeModalTest, LoanOfferButtonsStayOnScreenAndItsCloseTapDoesNotReachTheHud) {
     enterOffice(1000000, 10, ShotsDir() != nullptr);
-    LoanSelect* loan = nextCustomer();
+    LoanSelect* loan = revealedOffer();
     ASSERT_NE(loan, nullptr);
-    frames(70);
-    run("tap 0 0");  // the text window shows the whole request
-    wait(1.0f);
     ASSERT_TRUE(loan->isButtonsRevealed());
     ExpectButtonsPlaced(loan, "loan offer");
     ExpectFooterHidden(loan, loan->GetFooterCover(), hud(), "loan offer");
@@ -326,11 +333,8 @@ TEST_P(OfficeModalTest, LoanOfferLeavesOutWhatItsPanelsCoverUnseen) {
     enterOffice(1000000, 10, /*useGL=*/true);
     if (!bf::Renderer::shared().hasGL()) GTEST_SKIP() << "no offscreen GL context here";
     ExpectOccludedLeftOutUnseen("office");
-    LoanSelect* loan = nextCustomer();
+    LoanSelect* loan = revealedOffer();
     ASSERT_NE(loan, nullptr);
-    frames(70);
-    run("tap 0 0");  // the text window shows the whole request
-    wait(1.0f);
     ASSERT_TRUE(loan->isButtonsRevealed());
     ExpectOccludedLeftOutUnseen("loan offer");
 }

@@ -562,6 +562,19 @@ namespace {
 
 class RenderGL : public gltest::GLTest {};
 
+// Adds `child` to `root`, inside a clipping layout over the whole screen when `clipped`.
+void AddChildClipped(Node* root, Node* child, bool clipped) {
+    if (!clipped) {
+        root->addChild(child);
+        return;
+    }
+    auto* clip = Layout::create();
+    clip->setContentSize(Size(kScreenW, kScreenH));
+    clip->setClippingEnabled(true);
+    clip->addChild(child);
+    root->addChild(clip);
+}
+
 }  // namespace
 
 TEST_F(RenderGL, PlainQuadOverClearColourAndDarkSideBars) {
@@ -703,15 +716,7 @@ TEST_F(RenderGL, DimmerTakenInLeavesThePictureItWouldDraw) {
         for (Node* n :
              {static_cast<Node*>(opaque.get()), static_cast<Node*>(glass.get()), static_cast<Node*>(glow.get())})
             root->addChild(n);
-        if (c.clipped) {
-            auto* clip = Layout::create();
-            clip->setContentSize(Size(kScreenW, kScreenH));
-            clip->setClippingEnabled(true);
-            clip->addChild(veil);
-            root->addChild(clip);
-        } else {
-            root->addChild(veil);
-        }
+        AddChildClipped(root.get(), veil, c.clipped);
         root->addChild(above.get());
         const Node* const roots[] = {root.get()};
         EXPECT_EQ(Dimmer::findScreenDimmer(const_cast<Node* const*>(roots), 1, Rect(0, 0, kScreenW, kScreenH)) == veil,
@@ -900,15 +905,7 @@ TEST_F(RenderGL, WhatOpaquePicturesCoverIsLeftOutWithTheSamePicture) {
         cover->setRotation(c.rotation);
         cover->setOpacity(c.opacity);
         if (c.globalZ) cover->setGlobalZOrder(1);
-        if (c.clipped) {
-            auto* clip = Layout::create();
-            clip->setContentSize(Size(kScreenW, kScreenH));
-            clip->setClippingEnabled(true);
-            clip->addChild(cover);
-            root->addChild(clip);
-        } else {
-            root->addChild(cover);
-        }
+        AddChildClipped(root.get(), cover, c.clipped);
         // Over the cover: a glass picture across its edge.
         root->addChild(MakeSprite("occ_glass.png", 120, 500, 680).get());
 
