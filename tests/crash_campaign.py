@@ -19,6 +19,7 @@ its outstanding-loan count must agree with the ledger.
 
     tests/crash_campaign.py --game build-test/brassfern --budget 150     # short (CI): 150 s of kills
     tests/crash_campaign.py --game build-test/brassfern --kills 600      # long
+    tests/crash_campaign.py --game build-test/brassfern --kills 600 --draw   # drawing every frame
 """
 import argparse, json, os, random, signal, sqlite3, subprocess, sys, tempfile, time
 
@@ -27,6 +28,9 @@ SEED = 7
 SLOTS = 50
 MONEY_KEYS = ("KEY_MONEY_ABOVE", "KEY_MONEY_BELOW")
 SAVE_NAME = "save.sqlite"  # the store file the game keeps in its data folder
+# The campaign needs no pixels, so the games it kills run without drawing
+# (--draw draws every frame as a player's game would; twenty times slower).
+DRAW_FLAGS = ["--no-draw"]
 
 
 def pair(state, above, below):
@@ -51,8 +55,8 @@ def game_env(extra=None):
 
 
 def start(game, data, env):
-    return subprocess.Popen([game, "--headless", "--data-dir", data, "--seed", str(SEED), "--clock", str(CLOCK),
-                             "--script", "-"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+    return subprocess.Popen([game, "--headless", "--data-dir", data, "--seed", str(SEED), "--clock", str(CLOCK)] +
+                            DRAW_FLAGS + ["--script", "-"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                             stderr=subprocess.DEVNULL, env=env, text=True, bufsize=1)
 
 
@@ -272,7 +276,10 @@ def main():
     ap.add_argument("--kills", type=int, default=0, help="kills to make at least (0: every commit once, then random)")
     ap.add_argument("--jobs", type=int, default=2, help="games run at the same time")
     ap.add_argument("--relaunch-every", type=int, default=5, help="relaunch the game after every n-th kill")
+    ap.add_argument("--draw", action="store_true", help="draw every frame (slower; the store sees the same play)")
     args = ap.parse_args()
+    if args.draw:
+        DRAW_FLAGS.clear()
     began = time.time()
     work = tempfile.mkdtemp(prefix="bf-crash-")
     script = record(args.game, work)

@@ -42,6 +42,19 @@ void WriteBytes(const std::string& path, const std::string& bytes) {
     out << bytes;
 }
 
+// A database made by `sql` at `path` (replacing what was there).
+void MakeDatabase(const std::string& path, const char* sql) {
+    fs::remove(path);
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+// A store of ours with its table and no entries; an SQLite file without tables.
+constexpr const char* kStoreWithoutEntries =
+    "CREATE TABLE kv(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value)";
+constexpr const char* kNoTables = "PRAGMA user_version = 7";
+
 void FlipByte(const std::string& path, size_t at) {
     std::string bytes = ReadBytes(path);
     ASSERT_LT(at, bytes.size());
@@ -74,6 +87,22 @@ protected:
         store.quietPoint(false);
         store.close();
         ASSERT_TRUE(fs::exists(path_ + ".backup-1"));
+    }
+
+    // The good backup moved down to backup-2; `bad` makes backup-1.
+    void spoilNewestBackup(const std::function<void(const std::string& file)>& bad) {
+        fs::rename(path_ + ".backup-1", path_ + ".backup-2");
+        bad(path_ + ".backup-1");
+    }
+
+    // The bytes of every backup, "-" for one that is absent.
+    std::string backupBytes() const {
+        std::string all;
+        for (int n = 1; n <= Store::kBackupCount; ++n) {
+            const std::string b = path_ + ".backup-" + std::to_string(n);
+            all += (fs::exists(b) ? ReadBytes(b) : "-") + "|";
+        }
+        return all;
     }
 
     // Kept-aside files (the main file of each, not its log): damaged saves,
@@ -156,14 +185,48 @@ TEST_F(SaveDamageTest, EachDamagedOrUnwritableSaveIsToldKeptAndRestored) {
          Status::WalMissing, 222, true, false},
         {"another program's database",
          [](auto&, auto& p) {
-             fs::remove(p);
-             sqlite3* db = nullptr;
-             sqlite3_open(p.c_str(), &db);
-             sqlite3_exec(db, "CREATE TABLE players(id INTEGER, name TEXT); INSERT INTO players VALUES(1, 'x')",
-                          nullptr, nullptr, nullptr);
-             sqlite3_close(db);
+             MakeDatabase(p, "CREATE TABLE players(id INTEGER, name TEXT); INSERT INTO players VALUES(1, 'x')");
          },
          Status::Restored, 111, true, false},
+        // A save that holds no game hides none that a backup holds.
+        {"empty (0 bytes)", [](auto&, auto& p) { fs::resize_file(p, 0); }, Status::Restored, 111, true, false},
+        {"a store without entries", [](auto&, auto& p) { MakeDatabase(p, kStoreWithoutEntries); }, Status::Restored,
+         111, true, false},
+        {"an SQLite file without tables", [](auto&, auto& p) { MakeDatabase(p, kNoTables); }, Status::Restored, 111,
+         true, false},
+        {"missing", [](auto&, auto& p) { fs::remove(p); }, Status::MissingRestored, 111, false, false},
+        // Backups that hold no game are skipped and left as they are.
+        {"truncated, the newest backup empty (0 bytes)",
+         [this](auto&, auto& p) {
+             fs::resize_file(p, fs::file_size(p) / 2);
+             spoilNewestBackup([](auto& b) { WriteBytes(b, ""); });
+         },
+         Status::Restored, 111, true, false},
+        {"truncated, the newest backup without tables",
+         [this](auto&, auto& p) {
+             fs::resize_file(p, fs::file_size(p) / 2);
+             spoilNewestBackup([](auto& b) { MakeDatabase(b, kNoTables); });
+         },
+         Status::Restored, 111, true, false},
+        {"missing, the newest backup without entries",
+         [this](auto&, auto& p) {
+             fs::remove(p);
+             spoilNewestBackup([](auto& b) { MakeDatabase(b, kStoreWithoutEntries); });
+         },
+         Status::MissingRestored, 111, false, false},
+        {"empty, the only backup empty too",
+         [](auto&, auto& p) {
+             fs::resize_file(p, 0);
+             WriteBytes(p + ".backup-1", "");
+         },
+         Status::DamagedFresh, -1, true, false},
+        // No new game starts over a good backup: the next launch tries again.
+        {"truncated, the backup cannot be put in place",
+         [](auto&, auto& p) {
+             fs::resize_file(p, fs::file_size(p) / 2);
+             fs::create_directory(p + ".restoring");
+         },
+         Status::NoFolder, -1, true, false},
         {"read-only", [](auto&, auto& p) { chmod(p.c_str(), 0444); }, Status::ReadOnly, 222, false, true, true},
         {"a folder in its place",
          [](auto&, auto& p) {
@@ -180,6 +243,7 @@ TEST_F(SaveDamageTest, EachDamagedOrUnwritableSaveIsToldKeptAndRestored) {
         c.spoil(dir_, path_);
         const std::string before = fs::is_regular_file(path_) ? ReadBytes(path_) : "";
         const std::string walBefore = fs::exists(path_ + "-wal") ? ReadBytes(path_ + "-wal") : "";
+        const std::string backupsBefore = backupBytes();
 
         if (c.asNobody) {
             // The check runs in a child that gives up root.
@@ -206,7 +270,14 @@ TEST_F(SaveDamageTest, EachDamagedOrUnwritableSaveIsToldKeptAndRestored) {
             EXPECT_EQ(report.status, c.status);
             EXPECT_FALSE(SaveNotice::TextFor(report).empty()) << "the player is told";
             EXPECT_EQ(store.getInt("KEY_MONEY_BELOW", -1), c.money);
-            if (c.status == Status::Restored) EXPECT_GT(report.restoredTime, 0);
+            if (c.status == Status::Restored || c.status == Status::MissingRestored) {
+                EXPECT_GT(report.restoredTime, 0);
+                EXPECT_NE(SaveNotice::TextFor(report).find("のバックアップ）"), std::string::npos) << "told which";
+            }
+            // Only a save opened as it is gets a launch backup.
+            const bool backedUp =
+                c.status == Status::Opened || c.status == Status::WalDamaged || c.status == Status::WalMissing;
+            if (!backedUp) EXPECT_EQ(backupBytes(), backupsBefore) << "the backups are left as they are";
             if (c.status == Status::WalMissing) EXPECT_GT(report.checkpointTime, 0);
             if (c.keptAside) {
                 ASSERT_EQ(asideFiles().size(), 1u);
@@ -361,6 +432,66 @@ TEST_F(SaveDamageTest, WritesThatStopReachingTheSaveAreToldAndRecover) {
         ASSERT_EQ(waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 0) << "bits of the checks that failed";
+    }
+}
+
+// A save that holds no game, launched and quit again and again as a player
+// would: the game with progress stays in the save and in every backup, and a
+// new game never rotates through them.
+TEST_F(SaveDamageTest, ASaveThatHoldsNoGameNeverPushesTheGameOutOfTheBackups) {
+    // One launch of the game: open (a launch backup), the first write of a
+    // new game when the save has none, background and quit (backups).
+    auto session = [this](const std::function<void(Store&)>& during = nullptr) {
+        Store s;
+        s.open(path_);
+        const Status status = s.openReport().status;
+        if (!s.has("KEY_TUTORIAL_STATE")) s.setInt("KEY_TUTORIAL_STATE", 0);
+        if (during) during(s);
+        s.quietPoint(true);
+        s.setInt("KEY_TOTAL_MAIL", s.getInt("KEY_TOTAL_MAIL") + 1);
+        s.quietPoint(true);
+        s.close();
+        return status;
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> before;        // after the game was played, before a launch
+        std::function<void(Store&)> during;  // or inside a launch
+        Status status;                       // what the launch that finds it says
+    };
+    const Case cases[] = {
+        {"emptied", [this] { fs::resize_file(path_, 0); }, nullptr, Status::Restored},
+        {"removed", [this] { fs::remove(path_); }, nullptr, Status::MissingRestored},
+        {"removed while the game runs", nullptr, [this](Store&) { fs::remove(path_); }, Status::MissingRestored},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        {
+            Store s;
+            ASSERT_TRUE(s.open(path_));
+            s.setInt("KEY_TUTORIAL_STATE", 10);
+            s.setInt("KEY_MONEY_ABOVE", 10);
+            s.flush();
+            s.close();
+        }
+        for (int i = 0; i < 3; ++i) session();
+        if (c.before) c.before();
+        const Status spoiled = session(c.during);
+        // The first launch that finds the save spoiled restores and tells it.
+        EXPECT_EQ(c.during ? session() : spoiled, c.status);
+        for (int i = 0; i < Store::kBackupCount + 1; ++i) EXPECT_EQ(session(), Status::Opened);
+        std::vector<Store::Entry> entries;
+        std::string why;
+        for (int n = 0; n <= Store::kBackupCount; ++n) {
+            const std::string file = n == 0 ? path_ : path_ + ".backup-" + std::to_string(n);
+            SCOPED_TRACE(file);
+            ASSERT_TRUE(Store::readSaveFile(file, &entries, &why)) << why;
+            bool progress = false;
+            for (const Store::Entry& e : entries) progress = progress || (e.key == "KEY_MONEY_ABOVE" && e.text == "10");
+            EXPECT_TRUE(progress);
+        }
     }
 }
 

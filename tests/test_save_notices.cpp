@@ -1,8 +1,9 @@
 // test_save_notices.cpp - what the real game tells the player about the save.
 // On the splash, before anything is played: every case the store reports at
-// launch (a backup restored, a damaged save kept aside, a damaged or a lost
-// log, a folder in the save's place, a save that cannot be written, a second
-// copy of the game on it), readable on the screen and answered by a tap. In
+// launch (a backup restored for a damaged, empty or missing save, a damaged
+// save kept aside with no backup, a damaged or a lost log, a folder in the
+// save's place, a save that cannot be written, a second copy of the game on
+// it), readable on the screen and answered by a tap. In
 // play, in every scene: the strip that says progress is not being saved,
 // shown once while writes do not reach the save and gone when they do again.
 // With BF_SCREENSHOT_DIR set, pictures of every notice at 640 x 1136, 4:3
@@ -72,6 +73,16 @@ protected:
              [](SaveNoticeTest& t) {
                  t.prepareStore([](bf::Store&) {});  // a launch on the good save backs it up
                  fs::resize_file(t.storePath(), fs::file_size(t.storePath()) / 2);
+             }},
+            {"empty", Status::Restored,
+             [](SaveNoticeTest& t) {
+                 t.prepareStore([](bf::Store&) {});
+                 fs::resize_file(t.storePath(), 0);
+             }},
+            {"missing", Status::MissingRestored,
+             [](SaveNoticeTest& t) {
+                 t.prepareStore([](bf::Store&) {});
+                 fs::remove(t.storePath());
              }},
             {"damaged_fresh", Status::DamagedFresh,
              [](SaveNoticeTest& t) { fs::resize_file(t.storePath(), fs::file_size(t.storePath()) / 2); }},
@@ -209,6 +220,11 @@ TEST_F(SaveNoticeTest, EveryLaunchCaseIsToldOnTheSplashBeforePlay) {
         EXPECT_TRUE(showsText(text)) << text << "\n" << tree();
         expectOnScreen(nodesOfType("SaveNotice")[0]);
         EXPECT_EQ(warningsShown(), 0) << "the notice says it; no strip over it";
+        if (c.status == Status::Restored || c.status == Status::MissingRestored) {
+            const std::tm t = bf::clock::local(kPlayed);
+            EXPECT_NE(text.find("（" + std::to_string(t.tm_year + 1900) + "年"), std::string::npos) << "which backup";
+            EXPECT_EQ(store().getInt("KEY_MONEY_ABOVE", -1), 10) << "the player's game, from the backup";
+        }
         if (c.status == Status::WalMissing) {
             const std::tm t = bf::clock::local(kPlayed);
             EXPECT_EQ(text.find(std::to_string(t.tm_year + 1900) + "年"), 0u) << text;

@@ -25,6 +25,19 @@
 // left behind by a kill during a checkpoint names an older number than the
 // main file and means nothing. A log cut short at a commit boundary looks
 // like a process killed before its later commits, and cannot be told.
+//
+// Rolling backups. save.backup-1 (newest) ... -3 are made at launch, at the
+// background and at quit, each pushing the oldest out. Rule: no backup is
+// ever made of a save without entries, and the save is never a new game while
+// a good backup exists: a missing save, a 0-byte one or a store without
+// entries is replaced by the newest good backup at launch (the empty file
+// kept aside; a 0-byte save beside backups none of which is good is damage
+// too), and when that backup cannot be copied into place the game runs in
+// memory only, writing nothing, so the next launch tries again. So
+// every backup that pushes another out holds the same game, played on from
+// the backups; a new game rotates through the backups only when none of
+// them held a game. Backups that are not good (unreadable, no table, no
+// entries) are skipped when restoring and left as they are.
 #include "engine/store/store.h"
 
 #include <sqlite3.h>
@@ -444,10 +457,23 @@ bool Store::Value::operator==(const Value& other) const {
 // Keeps a file for inspection under path + `label` + the epoch, a name nobody
 // uses yet; the log files go along (copied when `copy`, else moved). Returns
 // the new name, "" on failure.
-static std::string setAside(const std::string& path, const char* label, bool copy) {
+static std::string asideName(const std::string& path, const char* label) {
     std::string base = path + label + std::to_string(clock::now());
     std::string aside = base;
     for (int n = 2; fileExists(aside) && n <= kMaxAsideNames; ++n) aside = base + "-" + std::to_string(n);
+    return aside;
+}
+
+// Moves the log files of `path` to the same names beside `aside`.
+static void moveLogs(const std::string& path, const std::string& aside) {
+    for (const char* suffix : {"-wal", "-journal"}) {
+        if (fileExists(path + suffix)) rename((path + suffix).c_str(), (aside + suffix).c_str());
+    }
+    std::remove((path + "-shm").c_str());
+}
+
+static std::string setAside(const std::string& path, const char* label, bool copy) {
+    const std::string aside = asideName(path, label);
     if (copy) {
         if (!copyFile(path, aside)) return "";
         struct stat log;
@@ -455,10 +481,7 @@ static std::string setAside(const std::string& path, const char* label, bool cop
         return aside;
     }
     if (rename(path.c_str(), aside.c_str()) != 0) return "";
-    for (const char* suffix : {"-wal", "-journal"}) {
-        if (fileExists(path + suffix)) rename((path + suffix).c_str(), (aside + suffix).c_str());
-    }
-    std::remove((path + "-shm").c_str());
+    moveLogs(path, aside);
     return aside;
 }
 
@@ -511,9 +534,28 @@ bool Store::open(const std::string& path) {
         logError("save store %s: the log is damaged; kept as %s", path.c_str(), report_.keptAs.c_str());
     }
 
+    // A save that holds no game (missing, 0 bytes, or a store of ours without
+    // entries) while a good backup holds one: the backup is the player's game.
     std::string why;
-    OpenResult result = openFile(path, &why);
-    if (result == OpenResult::Ok) {
+    int64_t backupTime = 0;
+    int good = 0;  // the newest good backup (1 ... kBackupCount), 0 when none was looked for or found
+    const bool holdsNoGame = !exists || (!walDamaged && wal.commits == 0 && holdsNoEntries(path, st.st_size));
+    if (holdsNoGame) good = newestGoodBackup(&backupTime);
+    const bool missing = good > 0 && !exists;
+    OpenResult result = OpenResult::Ok;
+    if (good > 0 && exists) {
+        result = OpenResult::Damaged;
+        why = hadData ? "a store without entries" : "an empty file (0 bytes)";
+    } else if (exists && !hadData && wal.commits == 0 && anyBackupExists()) {
+        // Backups were made, so a game was played here: a 0-byte save is
+        // damage even when no backup is good (a first launch killed before
+        // its first write leaves one too, with no backups).
+        result = OpenResult::Damaged;
+        why = "an empty file (0 bytes)";
+    } else if (!missing) {
+        result = openFile(path, &why);
+    }
+    if (result == OpenResult::Ok && !missing) {
         report_.status = walDamaged ? OpenStatus::WalDamaged : hadData ? OpenStatus::Opened : OpenStatus::Fresh;
         // Commits were made after the main file's last checkpoint and the log
         // holds none of them: it was lost.
@@ -540,15 +582,35 @@ bool Store::open(const std::string& path) {
             return inMemory(OpenStatus::DamagedFresh,
                             "cannot be read (" + why + ") nor set aside (" + strerror(errno) + ")");
         }
-        int64_t backupTime = 0;
-        const bool restored = restoreNewestBackup(&backupTime);
+        if (good == 0) good = newestGoodBackup(&backupTime);
         logError("save store %s cannot be read (%s); kept as %s, %s", path.c_str(), why.c_str(), report_.keptAs.c_str(),
-                 restored ? "the newest good backup restored" : "starting a fresh store");
+                 good > 0 ? "restoring the newest good backup" : "starting a fresh store");
         report_.detail = why;
+    } else if (missing) {
+        // Logs left behind by a save that is gone belong to it, not to the
+        // backup that takes its place: kept aside, never replayed onto it.
+        if (fileExists(path + "-wal") || fileExists(path + "-journal")) {
+            const std::string aside = asideName(path, kDamagedLabel);
+            moveLogs(path, aside);
+            logWarn("save store %s: the logs of the missing save are kept as %s-*", path.c_str(), aside.c_str());
+        }
+        logError("save store %s is missing; restoring the newest good backup", path.c_str());
+        report_.detail = "the save is missing";
+    }
+    if (result == OpenResult::Damaged || missing) {
+        // No new game is started while a good backup holds one: a backup that
+        // cannot be put in place is tried again at the next launch.
+        if (good > 0 && !putBackupInPlace(good)) {
+            return inMemory(OpenStatus::NoFolder,
+                            "the newest good backup " + BackupName(path, good) + " cannot be put in place (" +
+                                strerror(errno) + ")");
+        }
         result = openFile(path, &why);
         if (result == OpenResult::Ok) {
-            report_.status = restored ? OpenStatus::Restored : OpenStatus::DamagedFresh;
-            report_.restoredTime = restored ? backupTime : 0;
+            report_.status = good == 0 ? OpenStatus::DamagedFresh
+                : missing              ? OpenStatus::MissingRestored
+                                       : OpenStatus::Restored;
+            report_.restoredTime = good > 0 ? backupTime : 0;
             afterOpen(false);
             return true;
         }
@@ -636,38 +698,62 @@ bool Store::loadReadOnly(const std::string& path, std::string* why) {
     return false;
 }
 
-// Copies the newest backup that passes the checks over `path_` (already set aside).
-bool Store::restoreNewestBackup(int64_t* backupTime) {
+// A backup is good when it is a readable store of ours with its table and at
+// least one entry; the others are logged and left as they are.
+int Store::newestGoodBackup(int64_t* backupTime) const {
     for (int n = 1; n <= kBackupCount; ++n) {
         const std::string backup = BackupName(path_, n);
         if (!fileExists(backup)) continue;
-        sqlite3* db = nullptr;
-        const std::string uri = "file:" + UriPath(backup) + "?mode=ro";
-        bool good = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK;
-        std::string check, why;
-        if (good) {
-            Database probe;
-            probe.db = db;
-            good = probe.run("PRAGMA quick_check", &check) == SQLITE_OK && check == "ok" && SchemaIsOurs(db, &why);
-            if (good) *backupTime = MetaNumber(db, kBackupTimeName);
-            probe.db = nullptr;
-        }
-        sqlite3_close_v2(db);
-        if (!good) {
-            logWarn("save store: backup %s is not usable either", backup.c_str());
+        std::map<std::string, Value> loaded;
+        std::string why;
+        bool hasTable = false;
+        const bool read = readStoreFile(backup, "?mode=ro", &loaded, &hasTable, backupTime, &why);
+        if (read && loaded.empty()) why = hasTable ? "no entries" : "no table of entries";
+        if (!read || loaded.empty()) {
+            logWarn("save store: backup %s is not usable (%s); left as it is", backup.c_str(), why.c_str());
             continue;
         }
-        const std::string incoming = path_ + ".restoring";
-        if (copyFile(backup, incoming) && rename(incoming.c_str(), path_.c_str()) == 0) return true;
-        std::remove(incoming.c_str());
+        // A backup made before backups were stamped: the time it was written.
+        struct stat st;
+        if (*backupTime <= 0 && stat(backup.c_str(), &st) == 0) *backupTime = st.st_mtime;
+        return n;
     }
+    return 0;
+}
+
+bool Store::anyBackupExists() const {
+    for (int n = 1; n <= kBackupCount; ++n)
+        if (fileExists(BackupName(path_, n))) return true;
     return false;
+}
+
+// Copies backup `n` over `path_` (already set aside or missing).
+bool Store::putBackupInPlace(int n) const {
+    const std::string incoming = path_ + ".restoring";
+    if (copyFile(BackupName(path_, n), incoming) && rename(incoming.c_str(), path_.c_str()) == 0) return true;
+    const int error = errno;
+    std::remove(incoming.c_str());
+    errno = error;
+    return false;
+}
+
+// True when the save at `path` (of `size` bytes, its log holding no commit)
+// holds no entry: 0 bytes, or a store of ours without entries or without its
+// table. Read as it is on disk, without writing to it.
+bool Store::holdsNoEntries(const std::string& path, int64_t size) {
+    if (size == 0) return true;
+    std::map<std::string, Value> loaded;
+    std::string why;
+    bool hasTable = false;
+    int64_t backupTime = 0;
+    return readStoreFile(path, "?immutable=1", &loaded, &hasTable, &backupTime, &why) && loaded.empty();
 }
 
 // A rolling backup made with SQLite's online backup: ".backup-1" is the
 // newest, older ones move up, the oldest beyond kBackupCount is dropped.
 void Store::makeBackup() {
-    if (!db_) return;
+    // A save without entries holds no game: it never takes a backup's place.
+    if (!db_ || values_.empty()) return;
     const std::string incoming = path_ + ".backup-new";
     if (!backupTo(incoming)) {
         logWarn("save store %s: backup failed", path_.c_str());
@@ -704,30 +790,50 @@ bool Store::backupTo(const std::string& file) {
     return ok;
 }
 
-bool Store::readSaveFile(const std::string& file, std::vector<Entry>* out, std::string* why) {
+bool Store::readStoreFile(const std::string& file, const char* options, std::map<std::string, Value>* out,
+                          bool* hasTable, int64_t* backupTime, std::string* why) {
     sqlite3* db = nullptr;
-    const std::string uri = "file:" + UriPath(file) + "?mode=ro";
+    const std::string uri = "file:" + UriPath(file) + options;
     int rc = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
-    std::map<std::string, Value> loaded;
+    *hasTable = false;
+    *backupTime = 0;
     bool ok = rc == SQLITE_OK;
     if (ok) {
         Database probe;
         probe.db = db;
-        std::string check;
+        std::string check, tables;
         rc = probe.run("PRAGMA quick_check", &check);
-        probe.db = nullptr;
         ok = rc == SQLITE_OK && check == "ok";
         if (!ok) *why = rc == SQLITE_OK ? "integrity check: " + check : sqlite3_errmsg(db);
         ok = ok && SchemaIsOurs(db, why);
-        if (ok && (rc = loadRows(db, file, &loaded)) != SQLITE_OK) {
+        if (ok) {
+            rc = probe.run("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'kv'", &tables);
+            ok = rc == SQLITE_OK;
+            if (!ok) *why = sqlite3_errmsg(db);
+            *hasTable = ok && tables == "1";
+        }
+        probe.db = nullptr;
+        if (ok && *hasTable && (rc = loadRows(db, file, out)) != SQLITE_OK) {
             *why = sqlite3_errmsg(db);
             ok = false;
         }
+        if (ok) *backupTime = MetaNumber(db, kBackupTimeName);
     } else {
         *why = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     }
     sqlite3_close_v2(db);
-    if (!ok) return false;
+    return ok;
+}
+
+bool Store::readSaveFile(const std::string& file, std::vector<Entry>* out, std::string* why) {
+    std::map<std::string, Value> loaded;
+    bool hasTable = false;
+    int64_t backupTime = 0;
+    if (!readStoreFile(file, "?mode=ro", &loaded, &hasTable, &backupTime, why)) return false;
+    if (!hasTable) {
+        *why = "no such table: kv";
+        return false;
+    }
     // The entries as the store itself shows them.
     Store reader;
     reader.values_ = std::move(loaded);

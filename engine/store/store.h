@@ -16,6 +16,10 @@
 // - Nothing is written to a file before it has been checked: a file that is
 //   not a readable store of ours (damaged, or of another schema) is set aside
 //   byte-exact and the newest good rolling backup takes its place.
+// - A save that holds no game (missing, 0 bytes, a store without entries)
+//   never hides a backup that holds one: the newest good backup is restored
+//   and openReport() says so. A backup is good when it is a readable store of
+//   ours with at least one entry; the others are left as they are.
 // - A save that is fine but cannot be written (read-only, a folder in its
 //   place, in use by a second copy of the game) is never set aside or
 //   replaced; openReport() says what happened so the game can tell the player.
@@ -50,22 +54,23 @@ public:
 
     // What open() found, for the player to be told.
     enum class OpenStatus {
-        Closed,        // open() not called yet
-        Opened,        // an existing save loaded
-        Fresh,         // no save yet: a new one was made
-        Restored,      // the save was damaged: kept aside, the newest good backup restored
-        DamagedFresh,  // the save was damaged and no good backup exists: kept aside, a new save made
-        WalDamaged,    // the save's log was damaged: both kept aside, every readable commit kept
-        WalMissing,    // the save's log was lost with commits in it: the main file kept aside and played on
-        ReadOnly,      // the save (or its folder) cannot be written: loaded, played in memory only
-        Locked,        // another copy of the game has the save open: nothing loaded, nothing written
-        NotAFile,      // a folder or device sits where the save should be: played in memory only
-        NoFolder,      // the save's folder cannot be made: played in memory only
+        Closed,           // open() not called yet
+        Opened,           // an existing save loaded
+        Fresh,            // no save yet: a new one was made
+        Restored,         // the save was damaged or held no game: kept aside, the newest good backup restored
+        MissingRestored,  // no save was found but a good backup was: it was restored
+        DamagedFresh,     // the save was damaged and no good backup exists: kept aside, a new save made
+        WalDamaged,       // the save's log was damaged: both kept aside, every readable commit kept
+        WalMissing,       // the save's log was lost with commits in it: the main file kept aside and played on
+        ReadOnly,         // the save (or its folder) cannot be written: loaded, played in memory only
+        Locked,           // another copy of the game has the save open: nothing loaded, nothing written
+        NotAFile,         // a folder or device sits where the save should be: played in memory only
+        NoFolder,         // the save's folder cannot be made: played in memory only
     };
     struct OpenReport {
         OpenStatus status = OpenStatus::Closed;
         std::string keptAs;        // where a damaged file was set aside ("" when none)
-        int64_t restoredTime = 0;  // epoch second the restored backup was made (Restored)
+        int64_t restoredTime = 0;  // epoch second the restored backup was made (Restored, MissingRestored)
         // Epoch second of the main file's last checkpoint: what was played
         // after it is missing (WalMissing; 0 when the save never had one).
         int64_t checkpointTime = 0;
@@ -102,9 +107,12 @@ public:
     // Opens (creating it and its folder if needed) the store file at `path`
     // and loads it. A damaged file is logged, renamed to path + ".corrupt-<epoch>"
     // and replaced by the newest good backup, or by a fresh store when there is
-    // none. Returns false when the values are not backed by a writable file
-    // (read-only, locked, unusable); the store then keeps working in memory
-    // only. openReport() tells which case it was.
+    // none; so is a 0-byte file or a store without entries while a good backup
+    // exists, and a missing save is replaced by that backup. A good backup
+    // that cannot be copied into place leaves the store in memory only (the
+    // next launch tries again). Returns false when the values are not backed
+    // by a writable file (read-only, locked, unusable); the store then keeps
+    // working in memory only. openReport() tells which case it was.
     bool open(const std::string& path);
     const OpenReport& openReport() const { return report_; }
     // Closes WITHOUT flushing: writes since the last flush are lost, as if the
@@ -182,7 +190,15 @@ private:
     OpenResult openFile(const std::string& path, std::string* why);
     bool loadReadOnly(const std::string& path, std::string* why);
     static int loadRows(sqlite3* db, const std::string& path, std::map<std::string, Value>* out);
-    bool restoreNewestBackup(int64_t* backupTime);
+    // Reads a file of ours without writing to it (`options`: the URI query it
+    // is opened with). True when it is a readable SQLite database holding only
+    // our tables; *hasTable says whether the entries' table exists.
+    static bool readStoreFile(const std::string& file, const char* options, std::map<std::string, Value>* out,
+                              bool* hasTable, int64_t* backupTime, std::string* why);
+    static bool holdsNoEntries(const std::string& path, int64_t size);
+    int newestGoodBackup(int64_t* backupTime) const;
+    bool putBackupInPlace(int n) const;
+    bool anyBackupExists() const;
     void afterOpen(bool backup);
     // Moves the log into the main file, stamped with the next checkpoint
     // number and time; false when it could not.

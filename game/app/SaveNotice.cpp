@@ -36,12 +36,14 @@ std::string LocalTimeText(int64_t epoch) {
 
 std::string SaveNotice::TextFor(const Store::OpenReport& report) {
     using S = Store::OpenStatus;
+    // Which backup a restore took, "" when its time is unknown.
+    const std::string fromBackup =
+        report.restoredTime > 0 ? "\n（" + LocalTimeText(report.restoredTime) + "のバックアップ）" : std::string();
     switch (report.status) {
         case S::Restored:
-            return std::string("セーブデータが壊れていたため、\nバックアップから復元しました。") +
-                (report.restoredTime > 0 ? "\n（" + LocalTimeText(report.restoredTime) + "のバックアップ）"
-                                         : std::string()) +
-                kKeptAside;
+            return "セーブデータが壊れていたため、\nバックアップから復元しました。" + fromBackup + kKeptAside;
+        case S::MissingRestored:
+            return "セーブデータが見つからなかったため、\nバックアップから復元しました。" + fromBackup;
         case S::DamagedFresh:
             return std::string("セーブデータが壊れていて、\n使えるバックアップもありませんでした。\n新しく始めます。") +
                 kKeptAside;

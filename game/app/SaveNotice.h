@@ -1,5 +1,5 @@
 // SaveNotice.h - tells the player, before they play, what happened to the
-// save at launch: a damaged save set aside and a backup restored, a lost log
+// save at launch: a damaged or missing save and the backup restored, a lost log
 // and the time since which progress is missing, a save that cannot be
 // written, a save another copy of the game is using. (During play,
 // SaveWarningStrip says when progress stops being saved.)
