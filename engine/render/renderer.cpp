@@ -6,9 +6,10 @@
 // rule for quads and triangles alike); a change of any of them (or a clip, a
 // render target, the depth test, a full buffer) flushes: the buffer goes into
 // one dynamic VBO + IBO and one glDrawElements. The scissor and stencil clip
-// stacks live here too, so no other file needs GL. Without GL (the null
-// backend) the same bookkeeping runs and draw calls are counted, but no GL
-// function is called.
+// stacks live here too, so no other file needs GL. Quads recorded under an
+// occluder still to come are cut around it before they join the batch.
+// Without GL (the null backend) the same bookkeeping runs and draw calls are
+// counted, but no GL function is called.
 #include "engine/render/renderer.h"
 
 #include <GLES2/gl2.h>

@@ -13,6 +13,10 @@
 // layouts) and stencil clips (clipping nodes), both as nestable push/pop
 // operations. No other file of the engine calls GL.
 //
+// A frame can be told beforehand which rectangles opaque pictures drawn
+// later will cover (addOccluder); what would be drawn there before them is
+// left out, so the picture is the same for fewer fragments.
+//
 // Coordinates given to the renderer are world design points (origin at the
 // bottom-left of the visible area, y up); the projection set by the director
 // maps them to the viewport.
