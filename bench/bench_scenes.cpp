@@ -6,7 +6,8 @@
 // Every benchmark reports, per frame: the main thread's CPU time (median and
 // 90th percentile, in ms, update and draw and GL finished), the draw calls,
 // quads and vertices of the last frame, the overdraw (estimated fragments
-// divided by the screen's pixels) and its blended part, the heap allocations
+// divided by the screen's pixels), its blended part and what was left out
+// under opaque pictures drawn later (not part of the overdraw), the heap allocations
 // (mean over the timed frames and the most in one frame), and the resident
 // memory at the end and how much it grew over the timed frames (MB).
 // Run it pinned to two cores to compare with earlier figures:
@@ -153,6 +154,7 @@ void MeasureFrames(benchmark::State& state, Session& session) {
     state.counters["vertices"] = r.vertices;
     state.counters["overdraw"] = r.pixels / screen;
     state.counters["blended"] = r.blendedPixels / screen;
+    state.counters["occluded"] = r.occludedPixels / screen;
     state.counters["allocs"] = cpuMs.empty() ? 0 : double(allocations) / double(cpuMs.size());
     state.counters["allocs_max"] = double(mostAllocations);
     const int64_t resident = bf_probe::ResidentBytes();

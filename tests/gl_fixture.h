@@ -11,6 +11,7 @@
 #include "engine/platform/backend.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/node.h"
+#include "engine/scene/occlusion.h"
 
 namespace gltest {
 
@@ -23,9 +24,10 @@ struct Rgba {
 
 // Records nodes between beginFrame/endFrame on the full 640 x 1136 view.
 // With takeInDimmer, a full-screen black dimmer among them is taken into the
-// frame as the director does it.
+// frame as the director does it; with skipOccluded, what their opaque
+// pictures cover is left out as the director does it.
 inline void DrawFrame(const std::vector<bf::Node*>& nodes, bf::Color4F clear = bf::Color4F(0, 0, 0, 1),
-                      bool takeInDimmer = false) {
+                      bool takeInDimmer = false, bool skipOccluded = false) {
     bf::Renderer& r = bf::Renderer::shared();
     bf::Dimmer* veil = takeInDimmer
         ? bf::Dimmer::findScreenDimmer(nodes.data(), nodes.size(), bf::Rect(0, 0, kScreenW, kScreenH))
@@ -33,6 +35,7 @@ inline void DrawFrame(const std::vector<bf::Node*>& nodes, bf::Color4F clear = b
     bf::Dimmer::setTakenIn(veil);
     r.beginFrame(kScreenW, kScreenH, bf::Rect(0, 0, kScreenW, kScreenH), bf::Size(kScreenW, kScreenH), clear,
                  veil ? veil->getDisplayedOpacity() : 0);
+    if (skipOccluded) bf::AddFrameOccluders(nodes.data(), nodes.size(), bf::Rect(0, 0, kScreenW, kScreenH), r);
     for (bf::Node* n : nodes) n->visit(r, bf::Affine::identity());
     bf::DrawGlobalZNodes(r);
     r.endFrame();
@@ -65,8 +68,8 @@ protected:
 
     // Draws the nodes and reads the frame back.
     void render(const std::vector<bf::Node*>& nodes, bf::Color4F clear = bf::Color4F(0, 0, 0, 1),
-                bool takeInDimmer = false) {
-        DrawFrame(nodes, clear, takeInDimmer);
+                bool takeInDimmer = false, bool skipOccluded = false) {
+        DrawFrame(nodes, clear, takeInDimmer, skipOccluded);
         ASSERT_TRUE(bf::Renderer::shared().readPixels(&frame_, &w_, &h_));
         ASSERT_EQ(w_, kScreenW);
         ASSERT_EQ(h_, kScreenH);

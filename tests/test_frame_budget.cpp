@@ -75,8 +75,9 @@ TEST_F(FrameBudgetOffice, DrawOffRunsTheGameAndStatsAndScreenshotsStillDraw) {
     enterOffice(1000000, 10, /*useGL=*/true);
     run("dump stats");
     EXPECT_NE(lastDump().find("\"drawing\":true"), std::string::npos) << lastDump();
-    for (const char* field : {"\"drawCalls\":", "\"quads\":", "\"vertices\":", "\"pixels\":", "\"blendedPixels\":",
-                              "\"screenPixels\":727040", "\"overdraw\":", "\"blendedOverdraw\":"})
+    for (const char* field :
+         {"\"drawCalls\":", "\"quads\":", "\"vertices\":", "\"pixels\":", "\"blendedPixels\":",
+          "\"screenPixels\":727040", "\"overdraw\":", "\"blendedOverdraw\":", "\"occluders\":", "\"occludedPixels\":"})
         EXPECT_NE(lastDump().find(field), std::string::npos) << field << " in " << lastDump();
 
     run("draw off");

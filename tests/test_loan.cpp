@@ -264,8 +264,11 @@ TEST_F(LoanTest, VeilTakenInLeavesTheSamePicture) {
         f.stats = bf::Renderer::shared().lastFrameStats();
         return f;
     };
+    // Nothing left out under the offer's panels: the veil's fill is what is compared.
+    bf::Director::shared().setSkipOccluded(false);
     const Frame filled = draw(false);
     const Frame taken = draw(true);
+    bf::Director::shared().setSkipOccluded(true);
     ASSERT_EQ(filled.pixels.size(), taken.pixels.size());
     EXPECT_EQ(filled.stats.dimmersTakenIn, 0);
     EXPECT_EQ(taken.stats.dimmersTakenIn, 1);

@@ -186,6 +186,32 @@ bool TownShown() {
     return false;
 }
 
+// The frame as the player sees it, drawn with what opaque pictures cover
+// left out and without: the same pixels (within rounding), fewer fragments,
+// and at most three screens of them.
+void ExpectOccludedLeftOutUnseen(const std::string& what) {
+    bf::Director& director = bf::Director::shared();
+    bf::Renderer& renderer = bf::Renderer::shared();
+    ASSERT_TRUE(renderer.hasGL()) << what;
+    std::vector<uint8_t> pixels[2];
+    bf::RenderStats stats[2];
+    for (int skip = 0; skip < 2; ++skip) {
+        director.setSkipOccluded(skip == 1);
+        director.drawScene();
+        int w = 0, h = 0;
+        ASSERT_TRUE(renderer.readPixels(&pixels[skip], &w, &h)) << what;
+        stats[skip] = renderer.lastFrameStats();
+    }
+    director.setSkipOccluded(true);
+    int worst = 0;
+    for (size_t i = 0; i < pixels[0].size(); ++i)
+        worst = std::max(worst, std::abs(int(pixels[0][i]) - int(pixels[1][i])));
+    EXPECT_LE(worst, 2) << what << ": a channel differs by " << worst;
+    EXPECT_GT(stats[1].occluders, 0) << what;
+    EXPECT_LT(stats[1].pixels, stats[0].pixels) << what;
+    EXPECT_LE(stats[1].pixels / stats[1].screenPixels, 3.0) << what << ": overdraw";
+}
+
 const char* ShotsDir() { return std::getenv("BF_SCREENSHOT_DIR"); }
 bool ShotSize(const ScreenSize& s) { return s.height == 853 || s.height == 1386; }
 
@@ -222,6 +248,16 @@ protected:
         ADD_FAILURE() << "no customer in 40 visitors";
         return nullptr;
     }
+    // The next customer's offer with its whole request shown and its buttons risen.
+    LoanSelect* revealedOffer() {
+        LoanSelect* loan = nextCustomer();
+        if (!loan) return nullptr;
+        frames(70);
+        run("tap 0 0");  // the text window shows the whole request
+        wait(1.0f);
+        EXPECT_TRUE(loan->isButtonsRevealed());
+        return loan;
+    }
     void shoot(const std::string& name) {
         if (ShotsDir() && ShotSize(GetParam()))
             run(std::string("screenshot ") + ShotsDir() + "/" + name + "_" + GetParam().name + ".png");
@@ -256,11 +292,8 @@ protected:
 
 TEST_P(OfficeModalTest, LoanOfferButtonsStayOnScreenAndItsCloseTapDoesNotReachTheHud) {
     enterOffice(1000000, 10, ShotsDir() != nullptr);
-    LoanSelect* loan = nextCustomer();
+    LoanSelect* loan = revealedOffer();
     ASSERT_NE(loan, nullptr);
-    frames(70);
-    run("tap 0 0");  // the text window shows the whole request
-    wait(1.0f);
     ASSERT_TRUE(loan->isButtonsRevealed());
     ExpectButtonsPlaced(loan, "loan offer");
     ExpectFooterHidden(loan, loan->GetFooterCover(), hud(), "loan offer");
@@ -292,6 +325,18 @@ TEST_P(OfficeModalTest, LoanOfferButtonsStayOnScreenAndItsCloseTapDoesNotReachTh
     run(TapAt(closePoint));  // a tap of its own opens the town
     wait(1.0f);
     EXPECT_TRUE(TownShown());
+}
+
+// The office and the loan offer over it look the same with what their
+// panels cover left out, at every screen size.
+TEST_P(OfficeModalTest, LoanOfferLeavesOutWhatItsPanelsCoverUnseen) {
+    enterOffice(1000000, 10, /*useGL=*/true);
+    if (!bf::Renderer::shared().hasGL()) GTEST_SKIP() << "no offscreen GL context here";
+    ExpectOccludedLeftOutUnseen("office");
+    LoanSelect* loan = revealedOffer();
+    ASSERT_NE(loan, nullptr);
+    ASSERT_TRUE(loan->isButtonsRevealed());
+    ExpectOccludedLeftOutUnseen("loan offer");
 }
 
 TEST_P(OfficeModalTest, YakuzaCloseStaysOnScreenAndItsCloseTapDoesNotReachTheHud) {
@@ -401,6 +446,22 @@ TEST_P(TownModalTest, CollectionButtonsStayOnScreenAndBackToTheCityDoesNotReachT
     run(TapAt(backPoint));
     wait(1.0f);
     EXPECT_EQ(town(), nullptr) << "a tap of its own leads back to the office";
+}
+
+// The town and the collection dialog over it look the same with what their
+// panels cover left out, at every screen size.
+TEST_P(TownModalTest, CollectionDialogLeavesOutWhatItsPanelsCoverUnseen) {
+    prepareTown({{0, 999, 100000, 0}}, 500000, TUTORIAL_THREATEN_1);
+    enterTown(/*useGL=*/true);
+    if (!bf::Renderer::shared().hasGL()) GTEST_SKIP() << "no offscreen GL context here";
+    ExpectOccludedLeftOutUnseen("town");
+    tapWalker(walkerOfSlot(0));
+    frames(1);
+    ASSERT_NE(dialog(), nullptr);
+    reachChoice();
+    ExpectOccludedLeftOutUnseen("collection dialog");
+    threaten();
+    ExpectOccludedLeftOutUnseen("collection dialog after a threat");
 }
 
 INSTANTIATE_TEST_SUITE_P(ScreenSizes, TownModalTest, ::testing::ValuesIn(kScreenSizes), SizeName);

@@ -16,6 +16,7 @@
 #include "engine/core/files.h"
 #include "engine/core/image.h"
 #include "engine/platform/backend.h"
+#include "engine/render/effects.h"
 #include "engine/render/renderer.h"
 #include "engine/render/sprite.h"
 #include "engine/render/sprite_frame.h"
@@ -365,6 +366,140 @@ TEST_F(RenderNoGL, InvisibleAndOffScreenSpritesAreSkipped) {
     }
 }
 
+// A picture knows where its drawn pixels lie and its largest fully opaque
+// rectangle, for any rectangle of whole pixels in it; its pixels changing
+// changes the answers.
+TEST_F(RenderNoGL, TexturesKnowWhereTheirPixelsShowAndWhereTheyAreOpaque) {
+    // 10 x 8, rows top to bottom: transparent but for x 2..7, y 1..6, opaque
+    // except a translucent pixel at (4, 2).
+    std::vector<uint8_t> px(10 * 8 * 4, 0);
+    for (int y = 1; y <= 6; ++y)
+        for (int x = 2; x <= 7; ++x) {
+            uint8_t* p = &px[size_t(y * 10 + x) * 4];
+            p[0] = 200, p[3] = (x == 4 && y == 2) ? 128 : 255;
+        }
+    RefPtr<Texture2D> t(Texture2D::createWithPixels(px.data(), 10, 8));
+    struct Case {
+        const char* what;
+        Rect rect, visible, core;
+    };
+    const Case cases[] = {
+        {"the whole picture", Rect(0, 0, 10, 8), Rect(2, 1, 6, 6), Rect(2, 3, 6, 4)},
+        {"its left half", Rect(0, 0, 5, 8), Rect(2, 1, 3, 6), Rect(2, 1, 2, 6)},
+        {"a transparent corner", Rect(8, 0, 2, 8), Rect(), Rect()},
+        {"not whole pixels", Rect(0.5f, 0, 5, 8), Rect(0.5f, 0, 5, 8), Rect()},
+        {"beyond the picture", Rect(5, 0, 10, 8), Rect(5, 0, 10, 8), Rect()},
+    };
+    for (const Case& c : cases) {
+        for (int again = 0; again < 2; ++again) {  // worked out, then kept
+            EXPECT_EQ(t->visibleBounds(c.rect).origin, c.visible.origin) << c.what;
+            EXPECT_EQ(t->visibleBounds(c.rect).size, c.visible.size) << c.what;
+            EXPECT_EQ(t->opaqueCore(c.rect).origin, c.core.origin) << c.what;
+            EXPECT_EQ(t->opaqueCore(c.rect).size, c.core.size) << c.what;
+        }
+    }
+    // Rows 0..7 made opaque: the whole picture is its own core.
+    const unsigned version = t->pixelsVersion();
+    std::vector<uint8_t> solid(10 * 8 * 4, 255);
+    t->updateRows(0, 8, solid.data());
+    EXPECT_NE(t->pixelsVersion(), version);
+    EXPECT_EQ(t->opaqueCore(Rect(0, 0, 10, 8)).size, Size(10, 8));
+    EXPECT_EQ(t->visibleBounds(Rect(0, 0, 10, 8)).size, Size(10, 8));
+    // A render target keeps no pixels: anything may be drawn, nothing is known opaque.
+    RefPtr<Texture2D> target(Texture2D::createRenderTarget(16, 16));
+    EXPECT_EQ(target->visibleBounds(Rect(0, 0, 16, 16)).size, Size(16, 16));
+    EXPECT_EQ(target->opaqueCore(Rect(0, 0, 16, 16)).size, Size(0, 0));
+}
+
+// A quad under an occluder still to come is cut around the whole pixels it
+// will cover, or left out when it lies inside; once the occluder's turn has
+// come, quads are drawn whole again. Quads that are turned, shaded or of a
+// sharp texture are only left out, never cut; drawing into a render target
+// is never touched.
+TEST_F(RenderNoGL, QuadsUnderAnOccluderAreCutAroundItUntilItsTurn) {
+    struct Case {
+        const char* what;
+        Rect quad, occluder;
+        bool turned, shaded, sharp, inTarget;
+        int quads;
+        double pixels;
+    };
+    const double screen = double(kScreenW) * kScreenH;
+    // Turned quads are the square sheared by k both ways: a little larger.
+    constexpr float k = 0.05f;
+    const double turned = 50 * 50 * (1 + double(k) * k);
+    const Case cases[] = {
+        {"a hole in the middle", Rect(0, 0, kScreenW, kScreenH), Rect(100, 200, 200, 300), false, false, false, false,
+         4, screen - 200 * 300},
+        {"a band across", Rect(0, 0, kScreenW, kScreenH), Rect(-10, 100, 700, 50), false, false, false, false, 2,
+         screen - kScreenW * 50},
+        {"a band of part pixels", Rect(0, 0, kScreenW, kScreenH), Rect(0, 10.3f, kScreenW, 10.4f), false, false, false,
+         false, 2, screen - kScreenW * 11},  // rows 10..20: centres 10.5..20.5 lie inside 10.3..20.7
+        {"all of it", Rect(100, 100, 50, 50), Rect(90, 90, 100, 100), false, false, false, false, 0, 0},
+        {"elsewhere", Rect(100, 100, 50, 50), Rect(300, 300, 100, 100), false, false, false, false, 1, 50 * 50},
+        {"turned, across it", Rect(100, 100, 50, 50), Rect(0, 120, kScreenW, 10), true, false, false, false, 1, turned},
+        {"turned, inside it", Rect(100, 100, 50, 50), Rect(0, 0, kScreenW, kScreenH), true, false, false, false, 0, 0},
+        {"shaded", Rect(100, 100, 50, 50), Rect(0, 120, kScreenW, 10), false, true, false, false, 1, 50 * 50},
+        {"of a sharp texture", Rect(0, 0, kScreenW, kScreenH), Rect(100, 200, 200, 300), false, false, true, false, 1,
+         screen},
+        {"of a sharp texture, inside it", Rect(100, 100, 50, 50), Rect(90, 90, 100, 100), false, false, true, false, 0,
+         0},
+        {"into a render target", Rect(0, 0, 64, 64), Rect(0, 0, 64, 64), false, false, false, true, 1, 64 * 64},
+    };
+    Renderer& r = Renderer::shared();
+    int owner = 0;
+    for (const Case& c : cases) {
+        Vertex v;
+        Quad q{v, v, v, v};
+        q.bl.x = q.tl.x = c.quad.minX(), q.br.x = q.tr.x = c.quad.maxX();
+        q.bl.y = q.br.y = c.quad.minY(), q.tl.y = q.tr.y = c.quad.maxY();
+        q.tr.u = q.br.u = 1, q.bl.v = q.br.v = 1;
+        if (c.turned) {  // the same square a little turned about its centre
+            const float cx = c.quad.midX(), cy = c.quad.midY();
+            for (Vertex* p : {&q.bl, &q.br, &q.tl, &q.tr}) {
+                const float dx = p->x - cx, dy = p->y - cy;
+                p->x = cx + dx - k * dy, p->y = cy + dy + k * dx;
+            }
+        }
+        if (c.shaded) q.tl.r = 10;
+        RefPtr<Texture2D> target(Texture2D::createRenderTarget(64, 64));
+        a_->setLinearFilter(!c.sharp);
+        BeginFullFrame();
+        r.addOccluder(c.occluder, &owner);
+        EXPECT_TRUE(r.occludersPending()) << c.what;
+        if (c.inTarget) r.beginRenderTarget(target.get(), Color4F(0, 0, 0, 0));
+        r.drawQuads(a_.get(), &q, 1, BlendFunc::premultiplied());
+        if (c.inTarget) r.endRenderTarget();
+        const RenderStats under = r.currentStats();
+        EXPECT_EQ(under.occluders, 1) << c.what;
+        EXPECT_EQ(under.quads, c.quads) << c.what;
+        EXPECT_NEAR(under.pixels, c.pixels, 0.01) << c.what;
+        if (!c.turned && !c.inTarget)
+            EXPECT_NEAR(under.pixels + under.occludedPixels,
+                        std::min(screen, double(c.quad.size.width) * c.quad.size.height), 0.01)
+                << c.what;
+        // Its turn: from now on the quad is drawn whole.
+        r.passOccluder(&owner);
+        EXPECT_FALSE(r.occludersPending()) << c.what;
+        r.drawQuads(a_.get(), &q, 1, BlendFunc::premultiplied());
+        EXPECT_EQ(r.currentStats().quads, c.quads + 1) << c.what;
+        r.endFrame();
+    }
+    a_->setLinearFilter(true);
+    // A triangle mesh inside an occluder is left out; one across it is drawn.
+    BeginFullFrame();
+    r.addOccluder(Rect(0, 0, 300, 300), &owner);
+    DrawRect(Path::Triangles, Rect(10, 10, 100, 100), a_.get(), BlendFunc::premultiplied(), {255, 255, 255, 255});
+    EXPECT_EQ(r.currentStats().vertices, 0);
+    DrawRect(Path::Triangles, Rect(250, 10, 100, 100), a_.get(), BlendFunc::premultiplied(), {255, 255, 255, 255});
+    EXPECT_EQ(r.currentStats().vertices, 4);
+    r.endFrame();
+    // The next frame starts without occluders.
+    BeginFullFrame();
+    EXPECT_FALSE(r.occludersPending());
+    r.endFrame();
+}
+
 TEST_F(RenderNoGL, AsyncLoadCompletesOnTheRequestedPollOnTheMainThread) {
     WritePicture("sheet.png", 2, 2, {kRed, kGreen, kBlue, kWhite});
     TextureCache& cache = TextureCache::shared();
@@ -426,6 +561,19 @@ TEST(RenderNullBackend, HasNoGLButKeepsItsSize) {
 namespace {
 
 class RenderGL : public gltest::GLTest {};
+
+// Adds `child` to `root`, inside a clipping layout over the whole screen when `clipped`.
+void AddChildClipped(Node* root, Node* child, bool clipped) {
+    if (!clipped) {
+        root->addChild(child);
+        return;
+    }
+    auto* clip = Layout::create();
+    clip->setContentSize(Size(kScreenW, kScreenH));
+    clip->setClippingEnabled(true);
+    clip->addChild(child);
+    root->addChild(clip);
+}
 
 }  // namespace
 
@@ -568,15 +716,7 @@ TEST_F(RenderGL, DimmerTakenInLeavesThePictureItWouldDraw) {
         for (Node* n :
              {static_cast<Node*>(opaque.get()), static_cast<Node*>(glass.get()), static_cast<Node*>(glow.get())})
             root->addChild(n);
-        if (c.clipped) {
-            auto* clip = Layout::create();
-            clip->setContentSize(Size(kScreenW, kScreenH));
-            clip->setClippingEnabled(true);
-            clip->addChild(veil);
-            root->addChild(clip);
-        } else {
-            root->addChild(veil);
-        }
+        AddChildClipped(root.get(), veil, c.clipped);
         root->addChild(above.get());
         const Node* const roots[] = {root.get()};
         EXPECT_EQ(Dimmer::findScreenDimmer(const_cast<Node* const*>(roots), 1, Rect(0, 0, kScreenW, kScreenH)) == veil,
@@ -679,6 +819,177 @@ TEST_F(RenderGL, TrimmedFrameShowsTheWholeFramesPicture) {
         EXPECT_LT(fill[1], fill[0] * 0.5) << what;
     }
     texture->setLinearFilter(false);
+}
+
+// Opaque pictures drawn later leave out what they cover: the frame shows the
+// same pixels with fewer fragments. Plates and panels with transparent or
+// filtered edges, packed beside translucent pictures or flipped, cut what
+// lies under them (a filtered, stretched background among it); turned ones,
+// translucent ones, ones in a clip or with a global z leave it all drawn.
+TEST_F(RenderGL, WhatOpaquePicturesCoverIsLeftOutWithTheSamePicture) {
+    // A busy opaque background, a glass picture, a panel with rounded
+    // transparent corners, and an opaque panel packed beside a glass one.
+    std::vector<Rgba> back(32 * 32);
+    for (size_t i = 0; i < back.size(); ++i)
+        back[i] = {uint8_t(i * 37 % 256), uint8_t(i * 91 % 256), uint8_t(i * 13 % 256), 255};
+    WritePicture("occ_back.png", 32, 32, back);
+    WritePicture("occ_glass.png", 2, 2, {{255, 0, 0, 100}, {0, 255, 0, 160}, {0, 0, 255, 60}, {255, 255, 0, 200}});
+    std::vector<Rgba> panel(100 * 60, {40, 160, 90, 255});
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 100; ++x) {
+            const int dx = std::min(x, 99 - x), dy = std::min(y, 59 - y);
+            if (dx + dy < 6) panel[size_t(y * 100 + x)].a = 0;
+            if (dx + dy == 6) panel[size_t(y * 100 + x)].a = 128;
+        }
+    WritePicture("occ_panel.png", 100, 60, panel);
+    std::vector<Rgba> stripes(100 * 50);
+    for (size_t i = 0; i < stripes.size(); ++i) stripes[i] = (i / 100) % 2 ? kWhite : Rgba{200, 30, 30, 255};
+    WritePicture("occ_packed_panel.png", 100, 50, stripes);
+    WritePicture("occ_packed_glass.png", 40, 40, std::vector<Rgba>(40 * 40, {0, 0, 255, 90}));
+    ASSERT_TRUE(SpriteFrameCache::shared().addImagesAsOneTexture({"occ_packed_glass.png", "occ_packed_panel.png"}));
+
+    enum class Cover { Plate, RoundedPanel, PackedPanel };
+    struct Case {
+        const char* what;
+        Cover cover;
+        float rotation;
+        uint8_t opacity;
+        bool clipped, globalZ, additive;
+        bool leavesOut;
+    };
+    const Case cases[] = {
+        {"a plate across the screen", Cover::Plate, 0, 255, false, false, false, true},
+        {"a rounded panel, stretched and filtered", Cover::RoundedPanel, 0, 255, false, false, false, true},
+        {"a packed panel, flipped", Cover::PackedPanel, 0, 255, false, false, false, true},
+        {"a plate turned a little", Cover::Plate, 5, 255, false, false, false, false},
+        {"a plate not quite opaque", Cover::Plate, 0, 254, false, false, false, false},
+        {"a plate in a clip", Cover::Plate, 0, 255, true, false, false, false},
+        {"a plate with a global z", Cover::Plate, 0, 255, false, true, false, false},
+        {"an additive panel", Cover::RoundedPanel, 0, 255, false, false, true, false},
+    };
+    for (const Case& c : cases) {
+        RefPtr<Node> root(Node::create());
+        Sprite* background = Sprite::create("occ_back.png");
+        background->getTexture()->setLinearFilter(true);
+        background->setScale(kScreenW / 32.0f, kScreenH / 32.0f);
+        background->setPosition(kScreenW * 0.5f, kScreenH * 0.5f);
+        root->addChild(background);
+        // Under the cover: glass, a turned glass, an additive glow, a radial timer.
+        for (int i = 0; i < 6; ++i) {
+            Sprite* glass = MakeSprite("occ_glass.png", 90, 80.0f + 95 * i, 560.0f + 40 * (i % 3)).get();
+            glass->setRotation(i == 2 ? 30.0f : 0.0f);
+            if (i == 4) glass->setBlendFunc(BlendFunc::additive());
+            root->addChild(glass);
+        }
+        ProgressTimer* timer = ProgressTimer::create(MakeSprite("occ_glass.png", 1, 0, 0).get());
+        timer->setPercentage(70);
+        timer->setScale(60);
+        timer->setPosition(330, 600);
+        root->addChild(timer);
+        // The cover, around y 600.
+        Node* cover = nullptr;
+        if (c.cover == Cover::Plate) {
+            cover = LayerColor::create(Color4B(30, 60, 90, 255), kScreenW + 100, 180);
+            cover->setPosition(-50, 510);
+            cover->setAnchorPoint(Vec2(0.5f, 0.5f));
+        } else {
+            auto* sprite = Sprite::create(c.cover == Cover::RoundedPanel ? "occ_panel.png" : "occ_packed_panel.png");
+            sprite->getTexture()->setLinearFilter(true);
+            sprite->setScale(c.cover == Cover::RoundedPanel ? 4.3f : 3.7f, 2.9f);
+            sprite->setFlippedX(c.cover == Cover::PackedPanel);
+            sprite->setFlippedY(c.cover == Cover::PackedPanel);
+            if (c.additive) sprite->setBlendFunc(BlendFunc::additive());
+            sprite->setPosition(321.3f, 600.6f);
+            cover = sprite;
+        }
+        cover->setRotation(c.rotation);
+        cover->setOpacity(c.opacity);
+        if (c.globalZ) cover->setGlobalZOrder(1);
+        AddChildClipped(root.get(), cover, c.clipped);
+        // Over the cover: a glass picture across its edge.
+        root->addChild(MakeSprite("occ_glass.png", 120, 500, 680).get());
+
+        const Color4F clear(0.2f, 0.4f, 0.6f, 1);
+        render({root.get()}, clear, false, false);
+        const std::vector<uint8_t> whole = frame_;
+        const RenderStats drawn = Renderer::shared().lastFrameStats();
+        render({root.get()}, clear, false, true);
+        const RenderStats skipped = Renderer::shared().lastFrameStats();
+        EXPECT_EQ(drawn.occluders, 0) << c.what;
+        EXPECT_EQ(skipped.occluders, c.leavesOut ? 2 : 1) << c.what << " (the background is one)";
+        if (c.leavesOut) {
+            EXPECT_GT(skipped.occludedPixels, 0) << c.what;
+            EXPECT_NEAR(skipped.pixels + skipped.occludedPixels, drawn.pixels, 2) << c.what;
+        } else {
+            EXPECT_EQ(skipped.occludedPixels, 0) << c.what;
+            EXPECT_NEAR(skipped.pixels, drawn.pixels, 0.01) << c.what;
+        }
+        int worst = 0;
+        for (size_t i = 0; i < whole.size(); ++i) worst = std::max(worst, std::abs(int(whole[i]) - int(frame_[i])));
+        EXPECT_LE(worst, 1) << c.what << ": a channel differs by " << worst;
+    }
+}
+
+// A big filtered picture is drawn without its margins of transparent
+// pixels: the same pixels as its whole quad, flipped or not, turned, in the
+// default or an additive blend, for less fill. A sharp one, or one in a
+// blend where a transparent source still changes the picture (a multiply),
+// is drawn whole.
+TEST_F(RenderGL, BigPicturesLeaveOutTheirTransparentMargins) {
+    // 120 x 100, drawn only at x 30..79, y 20..69 (rows top to bottom), in
+    // colours and alphas that change from pixel to pixel.
+    std::vector<Rgba> px(120 * 100, {0, 0, 0, 0});
+    for (int y = 20; y < 70; ++y)
+        for (int x = 30; x < 80; ++x)
+            px[size_t(y * 120 + x)] = {uint8_t(x * 3), uint8_t(y * 3), uint8_t(x * y % 256),
+                                       uint8_t(60 + (x + y) % 190)};
+    WritePicture("margins.png", 120, 100, px);
+    struct Case {
+        const char* what;
+        bool flipX, flipY, linear;
+        float rotation;
+        BlendFunc blend;
+        bool trimmed;
+    };
+    const BlendFunc multiply{BlendFactor::DstColor, BlendFactor::Zero};
+    const Case cases[] = {
+        {"plain", false, false, true, 0, BlendFunc::premultiplied(), true},
+        {"flipped across", true, false, true, 0, BlendFunc::premultiplied(), true},
+        {"sharp", false, false, false, 0, BlendFunc::premultiplied(), false},
+        {"flipped both ways, turned", true, true, true, 23, BlendFunc::premultiplied(), true},
+        {"additive", false, true, true, 0, BlendFunc::additive(), true},
+        {"multiplied", false, false, true, 0, multiply, false},
+    };
+    for (const Case& c : cases) {
+        RefPtr<Sprite> s(Sprite::create("margins.png"));
+        s->getTexture()->setLinearFilter(c.linear);
+        s->setScale(3.3f, 4.1f);
+        s->setRotation(c.rotation);
+        s->setPosition(317.4f, 571.2f);
+        s->setFlippedX(c.flipX);
+        s->setFlippedY(c.flipY);
+        s->setBlendFunc(c.blend);
+        const Color4F clear(0.2f, 0.4f, 0.6f, 1);
+        render({s.get()}, clear);
+        const std::vector<uint8_t> trimmed = frame_;
+        const double trimmedFill = Renderer::shared().lastFrameStats().pixels;
+        // The whole quad, recorded as it is.
+        Renderer& r = Renderer::shared();
+        Quad q;
+        ASSERT_TRUE(s->buildQuad(s->nodeToWorldTransform(), &q));
+        r.beginFrame(kScreenW, kScreenH, Rect(0, 0, kScreenW, kScreenH), Size(kScreenW, kScreenH), clear);
+        r.drawQuads(s->getTexture(), &q, 1, c.blend);
+        r.endFrame();
+        ASSERT_TRUE(r.readPixels(&frame_, &w_, &h_));
+        const double wholeFill = r.lastFrameStats().pixels;
+        int worst = 0;
+        for (size_t i = 0; i < trimmed.size(); ++i) worst = std::max(worst, std::abs(int(trimmed[i]) - int(frame_[i])));
+        EXPECT_LE(worst, 1) << c.what << ": a channel differs by " << worst;
+        if (c.trimmed)
+            EXPECT_LT(trimmedFill, wholeFill * 0.3) << c.what;  // 52 x 52 of 120 x 100 pixels
+        else
+            EXPECT_NEAR(trimmedFill, wholeFill, 0.01) << c.what;
+    }
 }
 
 TEST_F(RenderGL, TranslucentPicturesArePremultipliedOnUpload) {

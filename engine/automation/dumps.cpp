@@ -205,6 +205,8 @@ std::string DumpStatsJson() {
     s += ",\"overdraw\":" + JsonNumber(r.pixels / screen);
     s += ",\"blendedOverdraw\":" + JsonNumber(r.blendedPixels / screen);
     s += ",\"dimmersTakenIn\":" + std::to_string(r.dimmersTakenIn);
+    s += ",\"occluders\":" + std::to_string(r.occluders);
+    s += ",\"occludedPixels\":" + JsonNumber(std::round(r.occludedPixels));
     s += std::string(",\"drawing\":") + (d.isDrawing() ? "true" : "false");
     return s + "}";
 }

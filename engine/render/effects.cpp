@@ -11,20 +11,6 @@ namespace bf {
 
 namespace {
 
-// Interpolates a point of a (parallelogram) quad: s along the bottom edge,
-// t up the left edge; positions and texture coordinates follow.
-Vertex QuadPoint(const Quad& q, float s, float t) {
-    auto lerp = [](float a, float b, float f) { return a + (b - a) * f; };
-    Vertex v = q.bl;
-    const float bx = lerp(q.bl.x, q.br.x, s), by = lerp(q.bl.y, q.br.y, s);
-    const float tx = lerp(q.tl.x, q.tr.x, s), ty = lerp(q.tl.y, q.tr.y, s);
-    const float bu = lerp(q.bl.u, q.br.u, s), bv = lerp(q.bl.v, q.br.v, s);
-    const float tu = lerp(q.tl.u, q.tr.u, s), tv = lerp(q.tl.v, q.tr.v, s);
-    v.x = lerp(bx, tx, t), v.y = lerp(by, ty, t), v.z = 0;
-    v.u = lerp(bu, tu, t), v.v = lerp(bv, tv, t);
-    return v;
-}
-
 // Where a ray from the centre of the unit square at `degrees` clockwise from
 // straight up leaves the square.
 Vec2 RadialEdgePoint(float degrees) {

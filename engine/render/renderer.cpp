@@ -6,9 +6,10 @@
 // rule for quads and triangles alike); a change of any of them (or a clip, a
 // render target, the depth test, a full buffer) flushes: the buffer goes into
 // one dynamic VBO + IBO and one glDrawElements. The scissor and stencil clip
-// stacks live here too, so no other file needs GL. Without GL (the null
-// backend) the same bookkeeping runs and draw calls are counted, but no GL
-// function is called.
+// stacks live here too, so no other file needs GL. Quads recorded under an
+// occluder still to come are cut around it before they join the batch.
+// Without GL (the null backend) the same bookkeeping runs and draw calls are
+// counted, but no GL function is called.
 #include "engine/render/renderer.h"
 
 #include <GLES2/gl2.h>
@@ -37,6 +38,8 @@ constexpr float kBarRed = 0.05f, kBarGreen = 0.05f, kBarBlue = 0.06f;
 // Depth range of the orthographic projection (page-turn grids lift vertices in z).
 constexpr float kOrthoNear = -1024.0f, kOrthoFar = 1024.0f;
 constexpr int kIndicesPerQuad = 6;
+// Rectangles of one texture whose pixels are worked out and kept (Texture2D::region).
+constexpr int kMaxKeptRegions = 64;
 #ifdef __EMSCRIPTEN__
 // WebGL 1: DEPTH_STENCIL renderbuffers on the DEPTH_STENCIL_ATTACHMENT point.
 constexpr GLenum kWebGLDepthStencil = 0x84F9;
@@ -120,9 +123,126 @@ void Unpremultiply(uint8_t* p, size_t pixelCount) {
     }
 }
 
+// Versions of textures' pixels, counted across all textures.
+unsigned NextPixelsVersion() {
+    static unsigned last = 0;
+    return ++last;
+}
+
 bool AllOpaque(const uint8_t* p, size_t pixelCount) {
     for (size_t i = 0; i < pixelCount; ++i)
         if (p[i * 4 + 3] != 255) return false;
+    return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Boxes and pieces of quads
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// Pieces one quad may be cut into around the occluders.
+constexpr int kMaxQuadPieces = 32;
+
+// An axis-aligned box in world points.
+struct Box {
+    float x0, y0, x1, y1;
+};
+
+Box BoundsOf(const Quad& q) {
+    return {std::min(std::min(q.tl.x, q.bl.x), std::min(q.tr.x, q.br.x)),
+            std::min(std::min(q.tl.y, q.bl.y), std::min(q.tr.y, q.br.y)),
+            std::max(std::max(q.tl.x, q.bl.x), std::max(q.tr.x, q.br.x)),
+            std::max(std::max(q.tl.y, q.bl.y), std::max(q.tr.y, q.br.y))};
+}
+
+bool Contains(const Box& outer, const Box& inner) {
+    return inner.x0 >= outer.x0 && inner.x1 <= outer.x1 && inner.y0 >= outer.y0 && inner.y1 <= outer.y1;
+}
+
+// True when the boxes share some area (not just an edge).
+bool Overlap(const Box& a, const Box& b) { return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1; }
+
+// The parts of `piece` outside `hole` (which it overlaps): below and above
+// it across the piece's width, then left and right of it between them.
+int CutAround(const Box& piece, const Box& hole, Box* out) {
+    int n = 0;
+    const float y0 = std::max(piece.y0, hole.y0), y1 = std::min(piece.y1, hole.y1);
+    if (hole.y0 > piece.y0) out[n++] = {piece.x0, piece.y0, piece.x1, y0};
+    if (hole.y1 < piece.y1) out[n++] = {piece.x0, y1, piece.x1, piece.y1};
+    if (hole.x0 > piece.x0) out[n++] = {piece.x0, y0, hole.x0, y1};
+    if (hole.x1 < piece.x1) out[n++] = {hole.x1, y0, piece.x1, y1};
+    return n;
+}
+
+// Area (points squared) of an indexed triangle mesh.
+double MeshArea(const Vertex* verts, int vertexCount, const uint16_t* indices, int indexCount) {
+    double area = 0;
+    for (int i = 0; i + 2 < indexCount; i += 3) {
+        const uint16_t ia = indices[i], ib = indices[i + 1], ic = indices[i + 2];
+        if (ia >= vertexCount || ib >= vertexCount || ic >= vertexCount) continue;
+        const Vertex &a = verts[ia], &b = verts[ib], &c = verts[ic];
+        area += std::fabs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) * 0.5;
+    }
+    return area;
+}
+
+// The corners of a quad that covers its bounding box exactly, in one
+// colour, with texture coordinates that follow the position linearly: any
+// piece of its box can be drawn as a quad of its own showing the same pixels.
+struct QuadCorners {
+    Box box;
+    Vertex v00, v10, v01, v11;  // at (x0, y0), (x1, y0), (x0, y1), (x1, y1)
+
+    Vertex at(float x, float y) const {
+        const float sx = (x - box.x0) / (box.x1 - box.x0), sy = (y - box.y0) / (box.y1 - box.y0);
+        Vertex v = v00;
+        v.x = x;
+        v.y = y;
+        v.u = (1 - sy) * ((1 - sx) * v00.u + sx * v10.u) + sy * ((1 - sx) * v01.u + sx * v11.u);
+        v.v = (1 - sy) * ((1 - sx) * v00.v + sx * v10.v) + sy * ((1 - sx) * v01.v + sx * v11.v);
+        return v;
+    }
+    Quad piece(const Box& b) const {
+        Quad q;
+        q.bl = at(b.x0, b.y0);
+        q.br = at(b.x1, b.y0);
+        q.tl = at(b.x0, b.y1);
+        q.tr = at(b.x1, b.y1);
+        return q;
+    }
+};
+
+bool SameColourAndDepth(const Vertex& a, const Vertex& b) {
+    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a && a.z == b.z;
+}
+
+bool UnturnedOfOneColour(const Quad& q, QuadCorners* out) {
+    const Vertex* v[4] = {&q.bl, &q.br, &q.tl, &q.tr};
+    for (int i = 1; i < 4; ++i)
+        if (!SameColourAndDepth(*v[0], *v[i])) return false;
+    const Box box = BoundsOf(q);
+    if (!(box.x1 > box.x0) || !(box.y1 > box.y0)) return false;
+    const Vertex* corner[4] = {nullptr, nullptr, nullptr, nullptr};  // 00, 10, 01, 11
+    for (const Vertex* p : v) {
+        const bool left = p->x == box.x0, right = p->x == box.x1, bottom = p->y == box.y0, top = p->y == box.y1;
+        if (!(left || right) || !(bottom || top)) return false;  // not at a corner: turned
+        const int index = (right ? 1 : 0) + (top ? 2 : 0);
+        if (corner[index]) return false;
+        corner[index] = p;
+    }
+    // Opposite corners' texture coordinates add up alike when they are linear in the position.
+    constexpr float kTolerance = 1e-5f;
+    if (std::fabs(corner[0]->u + corner[3]->u - corner[1]->u - corner[2]->u) > kTolerance ||
+        std::fabs(corner[0]->v + corner[3]->v - corner[1]->v - corner[2]->v) > kTolerance)
+        return false;
+    out->box = box;
+    out->v00 = *corner[0];
+    out->v10 = *corner[1];
+    out->v01 = *corner[2];
+    out->v11 = *corner[3];
     return true;
 }
 
@@ -161,6 +281,7 @@ struct Renderer::Impl {
         bool hasArea;
         Rect area;
         float pixelsPerSquarePoint;  // for the fill estimate
+        float pixelsPerPointX, pixelsPerPointY;
     };
     std::vector<Projection> projections;
 
@@ -183,6 +304,22 @@ struct Renderer::Impl {
         size_t scissorBase = 0, stencilBase = 0;
     };
     std::vector<Target> targets;
+
+    // The frame's occluders (addOccluder): the whole pixels each will cover,
+    // as world points; `pending` until the owner's turn has come.
+    struct Occluder {
+        Box box;
+        const void* owner;
+        bool pending;
+    };
+    Occluder occluders[kMaxOccluders];
+    int occluderCount = 0, pendingOccluders = 0;
+    // True when what is recorded now is drawn into the screen under the
+    // frame's own projection, before some occluder's turn.
+    bool occluding() const {
+        return pendingOccluders > 0 && targets.empty() && projections.size() == 1 && !depthTest &&
+            (stencilClips.empty() || !stencilClips.back().markingShape);
+    }
 
     int fbWidth = 0, fbHeight = 0;
     Rect viewport;
@@ -307,7 +444,9 @@ struct Renderer::Impl {
         Ortho(w, h, p.m);
         p.hasArea = true;
         p.area = Rect(0, 0, w, h);
-        p.pixelsPerSquarePoint = (pixelW / w) * (pixelH / h);
+        p.pixelsPerPointX = pixelW / w;
+        p.pixelsPerPointY = pixelH / h;
+        p.pixelsPerSquarePoint = p.pixelsPerPointX * p.pixelsPerPointY;
         projections.push_back(p);
     }
 };
@@ -365,6 +504,7 @@ void Renderer::beginFrame(int fbWidth, int fbHeight, const Rect& viewportPixels,
     m.fbWidth = fbWidth;
     m.fbHeight = fbHeight;
     m.viewport = viewportPixels;
+    m.occluderCount = m.pendingOccluders = 0;
     m.targets.clear();
     m.scissors.clear();  // what an unbalanced push of the last frame left
     m.stencilClips.clear();
@@ -455,12 +595,8 @@ bool FullyOpaque(const Vertex* v, int count) {
     return true;
 }
 
-bool QuadOutside(const Quad& q, const Rect& area) {
-    const float minX = std::min(std::min(q.tl.x, q.bl.x), std::min(q.tr.x, q.br.x));
-    const float maxX = std::max(std::max(q.tl.x, q.bl.x), std::max(q.tr.x, q.br.x));
-    const float minY = std::min(std::min(q.tl.y, q.bl.y), std::min(q.tr.y, q.br.y));
-    const float maxY = std::max(std::max(q.tl.y, q.bl.y), std::max(q.tr.y, q.br.y));
-    return maxX <= area.minX() || minX >= area.maxX() || maxY <= area.minY() || minY >= area.maxY();
+bool BoxOutside(const Box& b, const Rect& area) {
+    return b.x1 <= area.minX() || b.x0 >= area.maxX() || b.y1 <= area.minY() || b.y0 >= area.maxY();
 }
 
 // Area (points squared) of the polygon a, b, c, d, in that order.
@@ -494,6 +630,42 @@ BlendFunc EffectiveBlend(Texture2D* texture, ShaderProgram* program, BlendFunc b
 
 }  // namespace
 
+void Renderer::addOccluder(const Rect& worldRect, const void* owner) {
+    Impl& m = *impl_;
+    if (!owner || m.occluderCount >= kMaxOccluders || m.projections.empty()) return;
+    // Only the pixels whose centres lie inside count; pixel k of a row spans
+    // [k, k + 1) from the viewport's edge. A centre on the edge may be left
+    // to a neighbour by the rasteriser, so it does not count.
+    // What lies outside the view covers nothing.
+    const Impl::Projection& frame = m.projections.front();
+    auto firstInside = [](float edge, float perPoint) { return std::floor(edge * perPoint - 0.5f) + 1; };
+    auto endInside = [](float edge, float perPoint) { return std::ceil(edge * perPoint - 0.5f); };
+    const float px0 = firstInside(std::max(worldRect.minX(), frame.area.minX()), frame.pixelsPerPointX);
+    const float px1 = endInside(std::min(worldRect.maxX(), frame.area.maxX()), frame.pixelsPerPointX);
+    const float py0 = firstInside(std::max(worldRect.minY(), frame.area.minY()), frame.pixelsPerPointY);
+    const float py1 = endInside(std::min(worldRect.maxY(), frame.area.maxY()), frame.pixelsPerPointY);
+    if (!(px1 > px0) || !(py1 > py0)) return;
+    Impl::Occluder& o = m.occluders[m.occluderCount++];
+    o.box = {px0 / frame.pixelsPerPointX, py0 / frame.pixelsPerPointY, px1 / frame.pixelsPerPointX,
+             py1 / frame.pixelsPerPointY};
+    o.owner = owner;
+    o.pending = true;
+    ++m.pendingOccluders;
+    ++current_.occluders;
+}
+
+void Renderer::passOccluder(const void* owner) {
+    Impl& m = *impl_;
+    for (int i = 0; i < m.occluderCount; ++i) {
+        Impl::Occluder& o = m.occluders[i];
+        if (o.owner != owner || !o.pending) continue;
+        o.pending = false;
+        --m.pendingOccluders;
+    }
+}
+
+bool Renderer::occludersPending() const { return impl_->pendingOccluders > 0; }
+
 void Renderer::countFill(double points, BlendFunc blend) {
     const double pixels = points * double(impl_->projection().pixelsPerSquarePoint);
     current_.pixels += pixels;
@@ -520,41 +692,109 @@ void Renderer::joinBatch(Texture2D* texture, ShaderProgram* program, BlendFunc b
 void Renderer::drawQuads(Texture2D* texture, const Quad* quads, int count, BlendFunc blend, ShaderProgram* program) {
     Impl& m = *impl_;
     if (count <= 0) return;
-    const Impl::Projection& proj = m.projection();
     ShaderProgram* p = program ? program : DefaultProgram(texture);
+    const bool occluding = m.occluding();
     for (int i = 0; i < count; ++i) {
-        const Quad& q = quads[i];
-        if (proj.hasArea && QuadOutside(q, proj.area)) continue;
-        const BlendFunc b = EffectiveBlend(texture, program, blend, &q.tl, 4);
-        joinBatch(texture, p, b, 4);
-        float share = 1;
-        if (proj.hasArea) {
-            const float minX = std::min(std::min(q.tl.x, q.bl.x), std::min(q.tr.x, q.br.x));
-            const float maxX = std::max(std::max(q.tl.x, q.bl.x), std::max(q.tr.x, q.br.x));
-            const float minY = std::min(std::min(q.tl.y, q.bl.y), std::min(q.tr.y, q.br.y));
-            const float maxY = std::max(std::max(q.tl.y, q.bl.y), std::max(q.tr.y, q.br.y));
-            share = ShareInside(minX, maxX, minY, maxY, proj.area);
-        }
-        countFill(double(PolygonArea(q.bl, q.br, q.tr, q.tl) * share), b);
-        const uint16_t base = uint16_t(m.vertices.size());
-        // Vertex order in the buffer: bl, br, tl, tr.
-        m.vertices.push_back(q.bl);
-        m.vertices.push_back(q.br);
-        m.vertices.push_back(q.tl);
-        m.vertices.push_back(q.tr);
-        if (m.dims(b)) m.dim(&m.vertices[base], 4);
-        const uint16_t idx[kIndicesPerQuad] = {
-            base, uint16_t(base + 1), uint16_t(base + 2), uint16_t(base + 2), uint16_t(base + 1), uint16_t(base + 3)};
-        m.indices.insert(m.indices.end(), idx, idx + kIndicesPerQuad);
-        current_.quads += 1;
-        current_.vertices += 4;
+        if (occluding)
+            recordUnoccluded(texture, p, program, blend, quads[i]);
+        else
+            recordQuad(texture, p, program, blend, quads[i]);
     }
+}
+
+void Renderer::recordQuad(Texture2D* texture, ShaderProgram* batchProgram, ShaderProgram* program, BlendFunc blend,
+                          const Quad& q) {
+    Impl& m = *impl_;
+    const Impl::Projection& proj = m.projection();
+    const Box box = BoundsOf(q);
+    if (proj.hasArea && BoxOutside(box, proj.area)) return;
+    const BlendFunc b = EffectiveBlend(texture, program, blend, &q.tl, 4);
+    joinBatch(texture, batchProgram, b, 4);
+    const float share = proj.hasArea ? ShareInside(box.x0, box.x1, box.y0, box.y1, proj.area) : 1;
+    countFill(double(PolygonArea(q.bl, q.br, q.tr, q.tl) * share), b);
+    const uint16_t base = uint16_t(m.vertices.size());
+    // Vertex order in the buffer: bl, br, tl, tr.
+    m.vertices.push_back(q.bl);
+    m.vertices.push_back(q.br);
+    m.vertices.push_back(q.tl);
+    m.vertices.push_back(q.tr);
+    if (m.dims(b)) m.dim(&m.vertices[base], 4);
+    const uint16_t idx[kIndicesPerQuad] = {
+        base, uint16_t(base + 1), uint16_t(base + 2), uint16_t(base + 2), uint16_t(base + 1), uint16_t(base + 3)};
+    m.indices.insert(m.indices.end(), idx, idx + kIndicesPerQuad);
+    current_.quads += 1;
+    current_.vertices += 4;
+}
+
+// A quad inside a pending occluder is left out. An unturned quad of one
+// colour is cut around them: the pieces below and above each occluder run
+// the quad's whole width, those beside it fill the rows between, and each
+// piece shows the part of the picture it covers.
+void Renderer::recordUnoccluded(Texture2D* texture, ShaderProgram* batchProgram, ShaderProgram* program,
+                                BlendFunc blend, const Quad& q) {
+    Impl& m = *impl_;
+    const Box whole = BoundsOf(q);
+    const double pixelsPerSquarePoint = double(m.projection().pixelsPerSquarePoint);
+    for (int i = 0; i < m.occluderCount; ++i) {
+        const Impl::Occluder& o = m.occluders[i];
+        if (o.pending && Contains(o.box, whole)) {
+            current_.occludedPixels += double(PolygonArea(q.bl, q.br, q.tr, q.tl)) * pixelsPerSquarePoint;
+            return;
+        }
+    }
+    // A sharp (nearest) texture is not cut: a pixel centre on the edge of two
+    // texels may take either, and a piece could choose otherwise than the whole.
+    QuadCorners corners;
+    if ((texture && !texture->linearFilter()) || !UnturnedOfOneColour(q, &corners)) {
+        recordQuad(texture, batchProgram, program, blend, q);
+        return;
+    }
+    Box pieces[kMaxQuadPieces];
+    int count = 1;
+    pieces[0] = whole;
+    for (int i = 0; i < m.occluderCount; ++i) {
+        const Impl::Occluder& o = m.occluders[i];
+        if (!o.pending) continue;
+        const Box& hole = o.box;
+        for (int k = 0; k < count;) {
+            Box around[4];
+            const int made = Overlap(pieces[k], hole) ? CutAround(pieces[k], hole, around) : -1;
+            if (made < 0 || count - 1 + made > kMaxQuadPieces) {
+                ++k;  // untouched, or no room left for its pieces: drawn whole
+                continue;
+            }
+            // The piece goes; what is left of it lies outside this hole.
+            pieces[k] = pieces[--count];
+            for (int j = 0; j < made; ++j) pieces[count++] = around[j];
+        }
+    }
+    double kept = 0;
+    for (int k = 0; k < count; ++k) {
+        recordQuad(texture, batchProgram, program, blend, corners.piece(pieces[k]));
+        kept += double(pieces[k].x1 - pieces[k].x0) * double(pieces[k].y1 - pieces[k].y0);
+    }
+    const double wholeArea = double(whole.x1 - whole.x0) * double(whole.y1 - whole.y0);
+    current_.occludedPixels += std::max(0.0, wholeArea - kept) * pixelsPerSquarePoint;
 }
 
 void Renderer::drawTriangles(Texture2D* texture, const Vertex* verts, int vertexCount, const uint16_t* indices,
                              int indexCount, BlendFunc blend, ShaderProgram* program) {
     Impl& m = *impl_;
     if (vertexCount <= 0 || indexCount <= 0 || vertexCount > kMaxBatchVertices) return;
+    if (m.occluding()) {
+        Box bounds{verts[0].x, verts[0].y, verts[0].x, verts[0].y};
+        for (int i = 1; i < vertexCount; ++i) {
+            bounds.x0 = std::min(bounds.x0, verts[i].x), bounds.x1 = std::max(bounds.x1, verts[i].x);
+            bounds.y0 = std::min(bounds.y0, verts[i].y), bounds.y1 = std::max(bounds.y1, verts[i].y);
+        }
+        for (int i = 0; i < m.occluderCount; ++i) {
+            const Impl::Occluder& o = m.occluders[i];
+            if (!o.pending || !Contains(o.box, bounds)) continue;
+            current_.occludedPixels +=
+                MeshArea(verts, vertexCount, indices, indexCount) * double(m.projection().pixelsPerSquarePoint);
+            return;
+        }
+    }
     ShaderProgram* p = program ? program : DefaultProgram(texture);
     joinBatch(texture, p, EffectiveBlend(texture, program, blend, verts, vertexCount), vertexCount);
     const uint16_t base = uint16_t(m.vertices.size());
@@ -743,6 +983,8 @@ void Renderer::pushProjection(const float* mvp4x4) {
     std::memcpy(p.m, mvp4x4, sizeof(p.m));
     p.hasArea = false;  // an arbitrary matrix: no culling
     p.pixelsPerSquarePoint = impl_->projection().pixelsPerSquarePoint;
+    p.pixelsPerPointX = impl_->projection().pixelsPerPointX;
+    p.pixelsPerPointY = impl_->projection().pixelsPerPointY;
     impl_->projections.push_back(p);
 }
 
@@ -866,7 +1108,7 @@ void Renderer::endRenderTarget() {
 // Texture2D
 // ---------------------------------------------------------------------------
 
-Texture2D::Texture2D() { Renderer::shared().impl_->textures.insert(this); }
+Texture2D::Texture2D() : pixelsVersion_(NextPixelsVersion()) { Renderer::shared().impl_->textures.insert(this); }
 
 Texture2D::~Texture2D() {
     Renderer::Impl& m = *Renderer::shared().impl_;
@@ -948,7 +1190,7 @@ void Texture2D::updateRows(int firstRow, int rowCount, const uint8_t* rgba) {
     const size_t row = size_t(width_) * 4;
     if (pixels_.size() != row * size_t(height_)) pixels_.assign(row * size_t(height_), 0);
     std::memcpy(pixels_.data() + size_t(firstRow) * row, rgba, row * size_t(rowCount));
-    opaque_ = AllOpaque(pixels_.data(), size_t(width_) * size_t(height_));
+    pixelsChanged();
     Renderer::Impl& m = *Renderer::shared().impl_;
     if (!m.gl || !name_ || generation_ != m.generation) return;  // uploaded whole on first use
     Renderer::shared().flush();
@@ -960,6 +1202,91 @@ void Texture2D::updateRows(int firstRow, int rowCount, const uint8_t* rgba) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, firstRow, width_, rowCount, GL_RGBA, GL_UNSIGNED_BYTE, premultiplied.data());
 }
+
+void Texture2D::pixelsChanged() {
+    opaque_ = AllOpaque(pixels_.data(), size_t(width_) * size_t(height_));
+    regions_.clear();
+    pixelsVersion_ = NextPixelsVersion();
+}
+
+namespace {
+
+// The largest rectangle of pixels in [x0, x1) x [y0, y1) whose alpha is 255
+// (rows of `heights` pixels above each column, kept for each row in turn:
+// the largest rectangle under that histogram ends on the row).
+Rect LargestOpaqueRect(const std::vector<uint8_t>& rgba, int width, int x0, int y0, int x1, int y1) {
+    const int w = x1 - x0;
+    // Kept from call to call: pictures looked into while frames run allocate nothing.
+    static std::vector<int> heights, stack;
+    heights.assign(size_t(w) + 1, 0);  // the last stays 0 and empties the stack
+    long best = 0;
+    Rect found;
+    for (int y = y0; y < y1; ++y) {
+        const uint8_t* row = &rgba[(size_t(y) * size_t(width) + size_t(x0)) * 4 + 3];
+        for (int x = 0; x < w; ++x) heights[size_t(x)] = row[size_t(x) * 4] == 255 ? heights[size_t(x)] + 1 : 0;
+        stack.clear();
+        for (int x = 0; x <= w; ++x) {
+            while (!stack.empty() && heights[size_t(stack.back())] >= heights[size_t(x)]) {
+                const int h = heights[size_t(stack.back())];
+                stack.pop_back();
+                const int left = stack.empty() ? 0 : stack.back() + 1;
+                const long area = long(h) * long(x - left);
+                if (area > best) {
+                    best = area;
+                    found = Rect(float(x0 + left), float(y - h + 1), float(x - left), float(h));
+                }
+            }
+            stack.push_back(x);
+        }
+    }
+    return found;
+}
+
+// The smallest rectangle in [x0, x1) x [y0, y1) holding every pixel with an alpha above 0.
+Rect VisibleRect(const std::vector<uint8_t>& rgba, int width, int x0, int y0, int x1, int y1) {
+    int minX = x1, maxX = x0 - 1, minY = y1, maxY = y0 - 1;
+    for (int y = y0; y < y1; ++y) {
+        const uint8_t* row = &rgba[(size_t(y) * size_t(width)) * 4 + 3];
+        for (int x = x0; x < x1; ++x) {
+            if (row[size_t(x) * 4] == 0) continue;
+            minX = std::min(minX, x), maxX = std::max(maxX, x);
+            minY = std::min(minY, y), maxY = std::max(maxY, y);
+        }
+    }
+    if (maxX < minX) return Rect();
+    return Rect(float(minX), float(minY), float(maxX - minX + 1), float(maxY - minY + 1));
+}
+
+}  // namespace
+
+const Texture2D::Region& Texture2D::region(const Rect& pixelRect) const {
+    for (const Region& r : regions_)
+        if (r.rect.origin == pixelRect.origin && r.rect.size == pixelRect.size) return r;
+    Region r;
+    r.rect = pixelRect;
+    r.visible = pixelRect;  // unknown: all of it may be drawn on, none is known opaque
+    const int x0 = int(pixelRect.minX()), y0 = int(pixelRect.minY());
+    const int x1 = int(pixelRect.maxX()), y1 = int(pixelRect.maxY());
+    const bool whole = float(x0) == pixelRect.minX() && float(y0) == pixelRect.minY() &&
+        float(x1) == pixelRect.maxX() && float(y1) == pixelRect.maxY();
+    const bool kept = pixels_.size() == size_t(width_) * size_t(height_) * 4 && !pixels_.empty();
+    if (whole && kept && x0 >= 0 && y0 >= 0 && x1 <= width_ && y1 <= height_ && x1 > x0 && y1 > y0) {
+        if (opaque_) {
+            r.core = pixelRect;
+        } else {
+            r.visible = VisibleRect(pixels_, width_, x0, y0, x1, y1);
+            r.core = LargestOpaqueRect(pixels_, width_, x0, y0, x1, y1);
+        }
+    }
+    // A picture shown by ever other rectangles (a bar that grows) forgets its oldest ones.
+    if (regions_.size() >= size_t(kMaxKeptRegions)) regions_.erase(regions_.begin());
+    regions_.push_back(r);
+    return regions_.back();
+}
+
+Rect Texture2D::visibleBounds(const Rect& pixelRect) const { return region(pixelRect).visible; }
+
+Rect Texture2D::opaqueCore(const Rect& pixelRect) const { return region(pixelRect).core; }
 
 bool Texture2D::readBack() {
     Renderer& r = Renderer::shared();
@@ -985,7 +1312,7 @@ bool Texture2D::readBack() {
         glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
         Unpremultiply(out.data(), size_t(width_) * size_t(height_));
         pixels_.swap(out);
-        opaque_ = AllOpaque(pixels_.data(), size_t(width_) * size_t(height_));
+        pixelsChanged();
     }
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
     if (temporary) glDeleteFramebuffers(1, &fb);

@@ -13,6 +13,10 @@
 // layouts) and stencil clips (clipping nodes), both as nestable push/pop
 // operations. No other file of the engine calls GL.
 //
+// A frame can be told beforehand which rectangles opaque pictures drawn
+// later will cover (addOccluder); what would be drawn there before them is
+// left out, so the picture is the same for fewer fragments.
+//
 // Coordinates given to the renderer are world design points (origin at the
 // bottom-left of the visible area, y up); the projection set by the director
 // maps them to the viewport.
@@ -41,6 +45,8 @@ constexpr int kMaxBatchVertices = 65532;  // 16-bit indices
 constexpr int kMaxQuadsPerBatch = kMaxBatchVertices / 4;
 // Stencil clips open at once: one bit of the 8-bit stencil buffer each.
 constexpr int kMaxStencilClipDepth = 8;
+// Occluders one frame takes (see Renderer::addOccluder).
+constexpr int kMaxOccluders = 16;
 
 // ---------------------------------------------------------------------------
 // Vertex format and blending
@@ -112,7 +118,18 @@ public:
     bool readBack();
     // True when every kept pixel is fully opaque (drawn without blending then).
     bool isOpaque() const { return opaque_; }
+    // What the kept pixels hold inside `pixelRect` (texture pixels, rows from
+    // the top): the smallest rectangle holding every pixel that is not fully
+    // transparent, and the largest rectangle of fully opaque pixels. Worked
+    // out once per rectangle and kept until the pixels change. Empty rects
+    // say there are none; without kept pixels (render targets), or for a
+    // rectangle that is not made of whole pixels of the texture, all of it
+    // may be drawn on and none of it is known to be opaque.
+    Rect visibleBounds(const Rect& pixelRect) const;
+    Rect opaqueCore(const Rect& pixelRect) const;
     bool isRenderTarget() const { return renderTarget_; }
+    // Changes whenever the kept pixels do; never the same for two textures.
+    unsigned pixelsVersion() const { return pixelsVersion_; }
     // Replaces rows [firstRow, firstRow + rowCount) with straight-alpha RGBA8
     // pixels, in pixels() and on the GPU (e.g. a glyph atlas that grows).
     void updateRows(int firstRow, int rowCount, const uint8_t* rgba);
@@ -120,6 +137,12 @@ public:
 private:
     Texture2D();
     void upload();  // (re)creates the GL texture from pixels_ in the current context
+    // The kept pixels changed: what was worked out about them is forgotten.
+    void pixelsChanged();
+    struct Region {
+        Rect rect, visible, core;
+    };
+    const Region& region(const Rect& pixelRect) const;
     uint32_t name_ = 0;
     uint32_t framebuffer_ = 0, depthStencil_ = 0;  // render targets, made on first use
     unsigned generation_ = 0;                      // GL context the names belong to
@@ -127,8 +150,10 @@ private:
     bool linear_ = true;
     bool opaque_ = false;
     bool renderTarget_ = false;
+    unsigned pixelsVersion_ = 0;
     std::string path_;
     std::vector<uint8_t> pixels_;
+    mutable std::vector<Region> regions_;  // worked out by region()
     friend class TextureCache;
     friend class Renderer;
 };
@@ -199,6 +224,10 @@ struct RenderStats {
     // 1 when the frame took in a full-screen veil instead of filling it
     // (beginFrame's dimmerOpacity).
     int dimmersTakenIn = 0;
+    // The occluders the frame was given, and the fragments left out under
+    // them (not part of `pixels`).
+    int occluders = 0;
+    double occludedPixels = 0;
 };
 
 class Renderer {
@@ -234,6 +263,22 @@ public:
     // Records an indexed triangle mesh (indices relative to verts).
     void drawTriangles(Texture2D* texture, const Vertex* verts, int vertexCount, const uint16_t* indices,
                        int indexCount, BlendFunc blend, ShaderProgram* program = nullptr);
+    // Occluders: rectangles of the screen (world points of the frame's
+    // projection) that something drawn later in the frame covers with fully
+    // opaque pixels, each named by whoever will draw it. Until
+    // passOccluder(owner) says that its turn has come, what is drawn into
+    // the screen leaves out the whole pixels an occluder will cover: a quad
+    // or triangle mesh lying inside one is skipped, and an unturned quad of
+    // one colour is cut into the pieces around them. The picture is the
+    // same, since what is left out would have been painted over. Nothing is
+    // left out while drawing into a render target, under a projection pushed
+    // on the frame's, with the depth test on, or while a stencil clip's
+    // shape is marked. Given after beginFrame, which forgets them; at most
+    // kMaxOccluders a frame.
+    void addOccluder(const Rect& worldRect, const void* owner);
+    void passOccluder(const void* owner);
+    bool occludersPending() const;
+
     // Draws whatever is batched now.
     void flush();
     // Draws whatever is batched and waits until the GPU has done all drawing
@@ -307,6 +352,12 @@ private:
     void beginTarget(Texture2D* target, const Color4F* clear, Size projectionSize);
     // Adds `points` (squared, in the current projection) to the fill estimate.
     void countFill(double points, BlendFunc blend);
+    // Appends one quad to the batch (skipped when it lies outside the view).
+    void recordQuad(Texture2D* texture, ShaderProgram* batchProgram, ShaderProgram* program, BlendFunc blend,
+                    const Quad& q);
+    // Appends what the pending occluders leave of the quad.
+    void recordUnoccluded(Texture2D* texture, ShaderProgram* batchProgram, ShaderProgram* program, BlendFunc blend,
+                          const Quad& q);
     // Makes the open batch the place for `vertexCount` more vertices drawn
     // with this state, drawing the batch so far first when it cannot take them.
     void joinBatch(Texture2D* texture, ShaderProgram* program, BlendFunc blend, int vertexCount);

@@ -7,6 +7,11 @@
 // another shader program. A sprite without texture draws its rectangle as a
 // plain coloured quad (masks, bars). A missing picture is logged by the
 // texture cache and leaves an empty sprite, so a screen never crashes over it.
+//
+// A big picture with margins of fully transparent pixels is drawn without
+// them (one transparent pixel kept around what shows, for filtering): the
+// same pixels for less fill. Its largest rectangle of fully opaque pixels
+// makes it an occluder of the frame (see opaqueArea).
 #pragma once
 
 #include <string>
@@ -15,6 +20,11 @@
 #include "engine/scene/node.h"
 
 namespace bf {
+
+// A point of a (parallelogram) quad: s along the bottom edge, t up the left
+// edge; position and texture coordinates follow, the colour is the
+// bottom-left corner's, z is 0.
+Vertex QuadPoint(const Quad& q, float s, float t);
 
 class Sprite : public Node {
 public:
@@ -67,9 +77,16 @@ public:
 
     // --- drawing ------------------------------------------------------------
     void draw(Renderer& renderer, const Affine& transform) override;
-    // The quad draw() would record with this transform (positions in world
+    // The quad of the whole picture with this transform (positions in world
     // points, premultiplied colour); false when there is nothing to draw.
+    // draw() records the part of it that its visible pixels lie in.
     bool buildQuad(const Affine& transform, Quad* quad) const;
+    // Drawn unturned in the default blend, at full opacity and with the
+    // plain program, the sprite covers the screen fully opaque over its
+    // picture's largest opaque rectangle (half a pixel in from where other
+    // pixels of its texture could be filtered in), or all of it without a
+    // texture.
+    bool opaqueArea(const Affine& transform, Rect* worldRect) const override;
 
 protected:
     Sprite();
@@ -83,6 +100,25 @@ protected:
     bool flippedX_ = false, flippedY_ = false;
     BlendFunc blend_ = BlendFunc::premultiplied();
     std::string imageName_;
+
+private:
+    // What the texture's pixels say about the rectangle shown, as shares of
+    // the picture's box (s from its left, t from its bottom, as in
+    // QuadPoint): where its visible pixels lie and its largest opaque
+    // rectangle. Worked out again when the texture, its pixels, the
+    // rectangle or the flips change.
+    struct PictureParts {
+        const Texture2D* texture = nullptr;
+        unsigned pixelsVersion = 0;
+        Rect rect;
+        bool rotated = false, flippedX = false, flippedY = false;
+        bool trimmed = false;  // false: the whole quad is drawn
+        float s0 = 0, t0 = 0, s1 = 1, t1 = 1;
+        bool hasCore = false;
+        float coreS0 = 0, coreT0 = 0, coreS1 = 0, coreT1 = 0;
+    };
+    const PictureParts& parts() const;
+    mutable PictureParts parts_;
 };
 
 }  // namespace bf

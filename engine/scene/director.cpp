@@ -7,6 +7,7 @@
 #include "engine/render/texture_cache.h"
 #include "engine/scene/action.h"
 #include "engine/scene/events.h"
+#include "engine/scene/occlusion.h"
 #include "engine/scene/scheduler.h"
 
 namespace bf {
@@ -225,6 +226,8 @@ void Director::drawScene() {
     Dimmer::setTakenIn(veil);
     r.beginFrame(int(frame_.width), int(frame_.height), viewport_, visible_, Color4F(0, 0, 0, 1),
                  veil ? veil->getDisplayedOpacity() : 0);
+    // What opaque pictures drawn later will cover is left out.
+    if (skipOccluded_) AddFrameOccluders(roots, 2, Rect(0, 0, visible_.width, visible_.height), r);
     if (running_) running_->visit(r, Affine::identity());
     DrawGlobalZNodes(r);
     if (overlay_) overlay_->visit(r, Affine::identity());

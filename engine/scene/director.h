@@ -81,6 +81,11 @@ public:
     // pictures.
     void setTakeInDimmers(bool on) { takeInDimmers_ = on; }
     bool isTakingInDimmers() const { return takeInDimmers_; }
+    // Whether what a frame would draw under opaque pictures drawn later in
+    // it is left out (see occlusion.h). On by default; off only to compare
+    // pictures.
+    void setSkipOccluded(bool on) { skipOccluded_ = on; }
+    bool isSkippingOccluded() const { return skipOccluded_; }
     void stopAnimation() { animating_ = false; }
     void startAnimation() { animating_ = true; }
     bool isAnimating() const { return animating_; }
@@ -121,6 +126,7 @@ private:
     bool depthTest_ = false;
     bool drawing_ = true;
     bool takeInDimmers_ = true;
+    bool skipOccluded_ = true;
     float interval_ = kFrameInterval;
     float dt_ = kFrameInterval;
     unsigned frames_ = 0;

@@ -4,6 +4,7 @@
 #include "engine/scene/node.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/log.h"
 #include "engine/render/renderer.h"
@@ -431,6 +432,8 @@ void Node::visit(Renderer& renderer, const Affine& parentTransform) {
     sortChildren();
     size_t i = 0;
     for (; i < children_.size() && children_[i]->z_ < 0; ++i) children_[i]->visit(renderer, world);
+    // What comes from here on is drawn over this node: no longer under it.
+    if (renderer.occludersPending()) renderer.passOccluder(this);
     draw(renderer, world);
     for (; i < children_.size(); ++i) children_[i]->visit(renderer, world);
     g_drawingDeferred = wasDeferred;
@@ -527,6 +530,13 @@ bool LayerColor::initWithColor(Color4B color, float width, float height) {
 void LayerColor::draw(Renderer& renderer, const Affine& t) {
     if (displayedOpacity_ == 0) return;
     DrawColourRect(renderer, t, size_, displayedColor_, displayedOpacity_);
+}
+
+bool LayerColor::opaqueArea(const Affine& t, Rect* worldRect) const {
+    if (displayedOpacity_ != 255 || t.b != 0 || t.c != 0 || size_.width <= 0 || size_.height <= 0) return false;
+    const Vec2 p0 = t.apply(Vec2(0, 0)), p1 = t.apply(Vec2(size_.width, size_.height));
+    *worldRect = Rect(std::min(p0.x, p1.x), std::min(p0.y, p1.y), std::fabs(p1.x - p0.x), std::fabs(p1.y - p0.y));
+    return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -200,6 +200,13 @@ public:
     virtual void visit(Renderer& renderer, const Affine& parentTransform);
     // Draws this node alone with its world transform (nothing by default).
     virtual void draw(Renderer& renderer, const Affine& transform) {}
+    // The rectangle of the screen (world points) that draw() with this
+    // transform covers with fully opaque pixels, whatever lies under them;
+    // false when there is none (the default). What a frame would draw there
+    // before this node is left out (see occlusion.h). A class that
+    // overrides draw() of a class that answers here answers for its own
+    // drawing too.
+    virtual bool opaqueArea(const Affine& transform, Rect* worldRect) const { return false; }
     // True when visit() draws the subtree as Node::visit does: in the same
     // order, with the same transforms, without a clip, render target or
     // projection of its own. Every class that overrides visit() overrides
@@ -261,6 +268,8 @@ public:
     bool initWithColor(Color4B color, float width, float height);
     const char* typeName() const override { return "LayerColor"; }
     void draw(Renderer& renderer, const Affine& transform) override;
+    // All of it, unturned and at full opacity.
+    bool opaqueArea(const Affine& transform, Rect* worldRect) const override;
 };
 
 // A veil over what is drawn before it (modal screens dim the scene under

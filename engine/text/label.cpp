@@ -159,6 +159,10 @@ public:
         if (owner_ && parent_ == owner_) return;
         Sprite::draw(renderer, transform);
     }
+    bool opaqueArea(const Affine& transform, Rect* worldRect) const override {
+        if (owner_ && parent_ == owner_) return false;  // the label draws it, in its own passes
+        return Sprite::opaqueArea(transform, worldRect);
+    }
     Label* owner_ = nullptr;  // not retained; cleared by the label when it lets go
 };
 

@@ -39,13 +39,17 @@ bool CustomSprite::init(Node* parent, Vec2 position, Vec2 baseScale) {
 // offset). Drawing at scale S*B is then transform * A * B * A^-1, the same
 // result as setting the scale to S*B, taking the world transform and
 // restoring the scale, without touching the node.
-void CustomSprite::draw(Renderer& renderer, const Affine& transform) {
-    if (m_BaseScale.x == 1 && m_BaseScale.y == 1) {
-        Sprite::draw(renderer, transform);
-        return;
-    }
+Affine CustomSprite::drawingTransform(const Affine& transform) const {
+    if (m_BaseScale.x == 1 && m_BaseScale.y == 1) return transform;
     const Vec2 ap = getAnchorPointInPoints();
-    const Affine scaled = transform * Affine::translation(ap.x, ap.y) * Affine::scaling(m_BaseScale.x, m_BaseScale.y) *
+    return transform * Affine::translation(ap.x, ap.y) * Affine::scaling(m_BaseScale.x, m_BaseScale.y) *
         Affine::translation(-ap.x, -ap.y);
-    Sprite::draw(renderer, scaled);
+}
+
+void CustomSprite::draw(Renderer& renderer, const Affine& transform) {
+    Sprite::draw(renderer, drawingTransform(transform));
+}
+
+bool CustomSprite::opaqueArea(const Affine& transform, Rect* worldRect) const {
+    return Sprite::opaqueArea(drawingTransform(transform), worldRect);
 }

@@ -26,6 +26,7 @@ public:
 
     // Draws with the base scale multiplied into the sprite's own scale.
     void draw(bf::Renderer& renderer, const bf::Affine& transform) override;
+    bool opaqueArea(const bf::Affine& transform, bf::Rect* worldRect) const override;
 
     bf::Vec2 getBaseScale() const { return m_BaseScale; }
     bf::Node* getCreatedParent() const { return m_Parent; }
@@ -34,6 +35,8 @@ protected:
     CustomSprite() = default;
 
 private:
+    // The transform draw() draws with, given the one it is called with.
+    bf::Affine drawingTransform(const bf::Affine& transform) const;
     bf::Node* m_Parent = nullptr;  // not owned
     bf::Vec2 m_BaseScale{1, 1};
 };
