@@ -310,6 +310,32 @@ TEST_F(RenderNoGL, QuadsAndTrianglesBreakBatchesOnTheSameRule) {
         r.endFrame();
         EXPECT_EQ(r.lastFrameStats().drawCalls, 2) << "uniform change, " << PathName(path);
     }
+
+    // An opaque piece draws unblended on its own, but joins a batch that blends
+    // the same texture (the pixels are the same); a blended piece never joins
+    // an unblended batch.
+    const Rgba solid{100, 100, 100, 255};
+    struct OpacityCase {
+        const char* what;
+        Rgba first, second;
+        int drawCalls;
+        double blendedShare;  // of the two pieces' pixels
+    };
+    const OpacityCase opacityCases[] = {
+        {"opaque after opaque", solid, solid, 1, 0.0},
+        {"opaque after blended", glass, solid, 1, 1.0},
+        {"blended after opaque", solid, glass, 2, 0.5},
+    };
+    for (const OpacityCase& c : opacityCases)
+        for (const PathPair& paths : kPathPairs) {
+            const std::string what = std::string(c.what) + ", " + paths.name();
+            BeginFullFrame();
+            DrawRect(paths.first, Rect(10, 10, 50, 50), a, BlendFunc::premultiplied(), c.first);
+            DrawRect(paths.second, Rect(100, 10, 50, 50), a, BlendFunc::premultiplied(), c.second);
+            r.endFrame();
+            EXPECT_EQ(r.lastFrameStats().drawCalls, c.drawCalls) << what;
+            EXPECT_NEAR(r.lastFrameStats().blendedPixels / r.lastFrameStats().pixels, c.blendedShare, 1e-6) << what;
+        }
 }
 
 TEST_F(RenderNoGL, StencilClipsNestUpToTheirLimitAndClipsEndWithTheirTarget) {

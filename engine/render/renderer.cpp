@@ -689,6 +689,18 @@ void Renderer::joinBatch(Texture2D* texture, ShaderProgram* program, BlendFunc b
     m.batchBlend = blend;
 }
 
+// Opaque pieces draw unblended (EffectiveBlend), except when the batch being
+// recorded blends the same texture with the blend asked for: blending fully
+// opaque pixels gives the same pixels, and joining it saves a draw call.
+BlendFunc Renderer::blendFor(Texture2D* texture, ShaderProgram* batchProgram, ShaderProgram* program, BlendFunc blend,
+                             const Vertex* v, int count) const {
+    const Impl& m = *impl_;
+    const BlendFunc effective = EffectiveBlend(texture, program, blend, v, count);
+    const bool joinsBlendedBatch = effective != blend && !m.indices.empty() && m.batchTexture == texture &&
+        m.batchProgram == batchProgram && m.batchBlend == blend;
+    return joinsBlendedBatch ? blend : effective;
+}
+
 void Renderer::drawQuads(Texture2D* texture, const Quad* quads, int count, BlendFunc blend, ShaderProgram* program) {
     Impl& m = *impl_;
     if (count <= 0) return;
@@ -708,7 +720,7 @@ void Renderer::recordQuad(Texture2D* texture, ShaderProgram* batchProgram, Shade
     const Impl::Projection& proj = m.projection();
     const Box box = BoundsOf(q);
     if (proj.hasArea && BoxOutside(box, proj.area)) return;
-    const BlendFunc b = EffectiveBlend(texture, program, blend, &q.tl, 4);
+    const BlendFunc b = blendFor(texture, batchProgram, program, blend, &q.tl, 4);
     joinBatch(texture, batchProgram, b, 4);
     const float share = proj.hasArea ? ShareInside(box.x0, box.x1, box.y0, box.y1, proj.area) : 1;
     countFill(double(PolygonArea(q.bl, q.br, q.tr, q.tl) * share), b);
@@ -796,10 +808,11 @@ void Renderer::drawTriangles(Texture2D* texture, const Vertex* verts, int vertex
         }
     }
     ShaderProgram* p = program ? program : DefaultProgram(texture);
-    joinBatch(texture, p, EffectiveBlend(texture, program, blend, verts, vertexCount), vertexCount);
+    const BlendFunc drawn = blendFor(texture, p, program, blend, verts, vertexCount);
+    joinBatch(texture, p, drawn, vertexCount);
     const uint16_t base = uint16_t(m.vertices.size());
     m.vertices.insert(m.vertices.end(), verts, verts + vertexCount);
-    if (m.dims(blend)) m.dim(&m.vertices[base], size_t(vertexCount));
+    if (m.dims(drawn)) m.dim(&m.vertices[base], size_t(vertexCount));
     double area = 0;
     for (int i = 0; i < indexCount; ++i) {
         const uint16_t ix = indices[i] < vertexCount ? indices[i] : 0;  // a bad index must not read past the mesh
@@ -821,7 +834,7 @@ void Renderer::drawTriangles(Texture2D* texture, const Vertex* verts, int vertex
         }
         area *= ShareInside(minX, maxX, minY, maxY, proj.area);
     }
-    countFill(area, blend);
+    countFill(area, drawn);
 }
 
 void Renderer::flush() {

@@ -361,6 +361,8 @@ private:
     // Makes the open batch the place for `vertexCount` more vertices drawn
     // with this state, drawing the batch so far first when it cannot take them.
     void joinBatch(Texture2D* texture, ShaderProgram* program, BlendFunc blend, int vertexCount);
+    BlendFunc blendFor(Texture2D* texture, ShaderProgram* batchProgram, ShaderProgram* program, BlendFunc blend,
+                       const Vertex* v, int count) const;
     void capDimmedBatch();
     RenderStats last_, current_;
     struct Impl;

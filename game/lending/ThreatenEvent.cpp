@@ -91,6 +91,7 @@ const char* const kPackedPictures[] = {
 
 // Z-orders in the dialog.
 constexpr int kZDimmer = 0;
+constexpr int kZTopPlate = -1;  // the funds panel, inside the top band
 constexpr int kZEdgeLayers = 1;
 constexpr int kZChoice = 1;
 constexpr int kZBanner = 2;
@@ -314,7 +315,9 @@ void ThreatenEvent::buildDialog() {
     moneyBg->setPosition(Vec2(0, 530));
     moneyBg->setOpacity(0);
     moneyBg->runAction(FadeTo::create(0.3f, 255));
-    m_TopLayer->addChild(moneyBg);
+    // Under every text of the top band (it overlaps none but its own), so
+    // those texts follow one another and share one draw call.
+    m_TopLayer->addChild(moneyBg, kZTopPlate);
     m_MoneyLabel = MakeLabel(Yen(m_Hud->GetFunds()), kFontBlack, 34);
     m_MoneyLabel->setAnchorPoint(Vec2(0.5f, 0.5f));
     m_MoneyLabel->setTextColor(kBlack);
