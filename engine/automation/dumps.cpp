@@ -98,9 +98,8 @@ void DumpShown(Node* n, int parent, bool reached, const std::vector<Node*>& list
     for (Node* c : n->getChildren()) DumpShown(c, index, touch, listeners, out, count);
 }
 
-}  // namespace
-
-std::string DumpTreeJson() {
+// The opening both scene dumps share: the scene stack and the visible size.
+std::string OpenWithStackAndSize() {
     Director& d = Director::shared();
     std::string s = "{\"stack\":[";
     bool first = true;
@@ -110,6 +109,14 @@ std::string DumpTreeJson() {
         s += JsonString(sc->typeName());
     }
     s += "],\"size\":" + JsonVec(Vec2(d.getVisibleSize().width, d.getVisibleSize().height));
+    return s;
+}
+
+}  // namespace
+
+std::string DumpTreeJson() {
+    Director& d = Director::shared();
+    std::string s = OpenWithStackAndSize();
     s += ",\"running\":";
     s += d.getRunningScene() ? DumpNode(d.getRunningScene()) : "null";
     s += ",\"overlay\":";
@@ -120,20 +127,13 @@ std::string DumpTreeJson() {
 
 std::string DumpViewJson() {
     Director& d = Director::shared();
-    std::string s = "{\"stack\":[";
-    bool first = true;
-    for (Scene* sc : d.getSceneStack()) {
-        if (!first) s += ",";
-        first = false;
-        s += JsonString(sc->typeName());
-    }
-    s += "],\"size\":" + JsonVec(Vec2(d.getVisibleSize().width, d.getVisibleSize().height));
+    std::string s = OpenWithStackAndSize();
     Node* roots[] = {d.getRunningScene(), d.getOverlay()};
     std::set<std::string> types;
     for (Node* r : roots)
         if (r) CollectTypes(r, &types);
     s += ",\"types\":[";
-    first = true;
+    bool first = true;
     for (const std::string& t : types) {
         if (!first) s += ",";
         first = false;
