@@ -102,6 +102,14 @@ long long g_killAtCommit = 0;
 // The log mark beside the save (see the top of this file) and the names in
 // bf_meta of the main file's last checkpoint.
 constexpr const char* kLogMarkSuffix = ".log-mark";
+// In the browser the save folder is copied to IndexedDB file by file after
+// commits, so the mark and the log it names can be copied at different
+// moments and disagree with nothing lost: a lost log is not told there.
+#ifdef __EMSCRIPTEN__
+constexpr bool kLogMarkTrusted = false;
+#else
+constexpr bool kLogMarkTrusted = true;
+#endif
 constexpr const char* kLogAfterWord = "log-after";
 constexpr const char* kCheckpointedWord = "checkpointed";
 constexpr const char* kCheckpointGenerationName = "checkpoint_generation";
@@ -559,7 +567,8 @@ bool Store::open(const std::string& path) {
         report_.status = walDamaged ? OpenStatus::WalDamaged : hadData ? OpenStatus::Opened : OpenStatus::Fresh;
         // Commits were made after the main file's last checkpoint and the log
         // holds none of them: it was lost.
-        if (!walDamaged && db_->wal && mark.logAfter && mark.generation == checkpointGeneration_ && wal.commits == 0) {
+        if (kLogMarkTrusted && !walDamaged && db_->wal && mark.logAfter && mark.generation == checkpointGeneration_ &&
+            wal.commits == 0) {
             report_.status = OpenStatus::WalMissing;
             report_.checkpointTime = checkpointTime_;
             report_.keptAs = setAside(path, kLogMissingLabel, true);
