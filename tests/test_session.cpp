@@ -10,9 +10,10 @@
 #include "engine/automation/session.h"
 #include "engine/core/application.h"
 #include "engine/core/clock.h"
-#include "engine/render/effects.h"
-#include "engine/render/sprite.h"
+#include "engine/render/renderer.h"
 #include "engine/scene/director.h"
+#include "engine/scene/effects.h"
+#include "engine/scene/sprite.h"
 #include "engine/store/store.h"
 #include "engine/text/label.h"
 #include "engine/ui/menu.h"
@@ -161,6 +162,31 @@ TEST(SessionArgs, TheProgramsOwnFlagsAreParsedThroughTheirSettersAndListedInTheH
     const std::string usage = SessionUsage("bf", flags);
     EXPECT_NE(usage.find("  --loud               play everything loud\n"), std::string::npos) << usage;
     EXPECT_NE(usage.find("  --level N            start at level N\n"), std::string::npos) << usage;
+}
+
+// The backend knows nothing of the renderer: the session tells it whether
+// there is GL when it opens the backend, and that there is none when it
+// closes it.
+TEST(SessionRenderer, IsToldWhetherTheBackendHasGL) {
+    Renderer& r = Renderer::shared();
+    const bool wasGL = r.hasGL();
+    struct Restore {
+        bool gl;
+        ~Restore() { Renderer::shared().setGLAvailable(gl); }
+    } restore{wasGL};
+    ScratchDir scratch("session-gl");
+    ASSERT_TRUE(scratch.ok());
+    SessionOptions o;
+    o.headless = true;
+    o.dataDir = scratch.path().string();
+    CounterApp app;
+    r.setGLAvailable(true);  // as a GL backend of an earlier session would have left it
+    Session session(app, o, CreateNullBackend());
+    std::string error;
+    ASSERT_TRUE(session.start(&error)) << error;
+    EXPECT_FALSE(r.hasGL()) << "the null backend has no GL";
+    session.shutdown();
+    EXPECT_FALSE(r.hasGL());
 }
 
 TEST_F(SessionTest, MalformedLinesAreErrorsWithAMessage) {

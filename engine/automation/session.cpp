@@ -150,6 +150,7 @@ void Session::shutdown() {
     Store::shared().setFlushListener(nullptr);
     Audio::shared().attach(nullptr);
     SetWebPageBackend(nullptr);
+    Renderer::shared().setGLAvailable(false);  // the context goes with the window
     backend_->close();
     running_ = false;
 }

@@ -115,6 +115,9 @@ public:
     // stencil 8). Returns false with a message in *error when it cannot, and
     // when a visible window was asked for but there is no display to show it
     // on: a window nobody can see is never opened in place of a real one.
+    // A backend knows nothing of the renderer: whoever opens and closes it
+    // (the session, a test) tells the renderer whether GL is there
+    // (Renderer::setGLAvailable(hasGL()) after open, false before close).
     virtual bool open(const BackendConfig& config, std::string* error) = 0;
     virtual void close() = 0;
     // True when a GL context is current and drawing is possible.

@@ -17,7 +17,6 @@
 #include "engine/core/log.h"
 #include "engine/platform/backend.h"
 #include "engine/platform/backend_internal.h"
-#include "engine/render/renderer.h"
 
 extern char** environ;
 
@@ -182,17 +181,13 @@ bool SdlBackend::open(const BackendConfig& config, std::string* error) {
     minimized_ = false;
     fingerDown_ = false;
     audio_ = CreateSdlAudioDevice();
-    Renderer::shared().setGLAvailable(true);  // a new context: GL objects are made afresh
     logInfo("backend: SDL video driver \"%s\"", SDL_GetCurrentVideoDriver());
     return true;
 }
 
 void SdlBackend::close() {
     audio_.reset();
-    if (context_) {
-        Renderer::shared().setGLAvailable(false);
-        SDL_GL_DeleteContext(context_);
-    }
+    if (context_) SDL_GL_DeleteContext(context_);
     context_ = nullptr;
     if (window_) SDL_DestroyWindow(window_);
     window_ = nullptr;

@@ -19,7 +19,6 @@
 #include "engine/core/log.h"
 #include "engine/platform/backend.h"
 #include "engine/platform/backend_internal.h"
-#include "engine/render/renderer.h"
 
 namespace bf {
 
@@ -162,17 +161,13 @@ bool WebBackend::open(const BackendConfig& config, std::string* error) {
     hidden_ = false;
     mouseDown_ = touchDown_ = false;
     audio_ = CreateWebAudioDevice();
-    Renderer::shared().setGLAvailable(true);
     logInfo("backend: browser canvas %dx%d pixels (device pixel ratio %.2f)", width_, height_, pixelRatio_);
     return true;
 }
 
 void WebBackend::close() {
     audio_.reset();
-    if (context_ > 0) {
-        Renderer::shared().setGLAvailable(false);
-        emscripten_webgl_destroy_context(context_);
-    }
+    if (context_ > 0) emscripten_webgl_destroy_context(context_);
     context_ = 0;
     events_.clear();
 }
