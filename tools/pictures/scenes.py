@@ -1506,6 +1506,25 @@ def paint_money_icon(ctx, w, h, name):
     sp.coin(ctx, w / 2, h / 2, w / 2 - 6)
 
 
+@picture("due_mark.png")
+def paint_due_mark(ctx, w, h, name):
+    # On the street under a due debtor's feet (the town puts it 54 points below
+    # the walker's centre, under the character batch): a gold spotlight pool
+    # with a bright rim, squashed to lie on the ground.
+    ctx.save()
+    ctx.translate(w / 2, h / 2)
+    ctx.scale(1.0, h / float(w))
+    r = w / 2 - 2
+    ctx.arc(0, 0, r, 0, 2 * math.pi)
+    ctx.set_source(rgrad(0, 0, 0, r, [(0, alpha(GOLD_LIGHT, 0.85)), (0.55, alpha(GOLD, 0.55)), (1, alpha(GOLD, 0))]))
+    ctx.fill()
+    ctx.arc(0, 0, r * 0.78, 0, 2 * math.pi)
+    ctx.set_source_rgba(*alpha(rgb("fff2c0"), 0.95))
+    ctx.set_line_width(5)
+    ctx.stroke()
+    ctx.restore()
+
+
 @picture("money_00.png", "money_01.png")
 def paint_coin_frame(ctx, w, h, name):
     sp.coin(ctx, w / 2, h / 2, w / 2 - 3, edge=name == "money_01.png")
