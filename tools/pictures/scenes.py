@@ -1557,20 +1557,56 @@ def paint_popup_bg(ctx, w, h, name):
 
 @picture("territory_popup_bg.png")
 def paint_territory_popup_bg(ctx, w, h, name):
-    # Inner sheet over popup_bg: the picture at (0, 150) (500 x 200), black text
-    # from y 15 down, buttons at -130 / -220.
+    # Inner sheet over popup_bg, the same for every pop-up that uses it: the
+    # picture at (0, 150) (500 x 200), the pop-up's own ribbon under it, black
+    # text from y 15 down, buttons at -130 / -220.  Faint ledger rules behind
+    # the text and a brass corner ornament; no caption of its own.
     sp.paper(ctx, 10, 10, w - 20, h - 20, r=16)
     ctx.set_source(sp.gold_gradient(10, h - 10))
     rounded_rect(ctx, 10, 10, w - 20, h - 20, 16)
     ctx.set_line_width(3)
     ctx.stroke()
-    # ribbon under the picture
-    y = h / 2 - 150 + 108
-    sp.polygon(ctx, [(30, y), (w - 30, y), (w - 50, y + 14), (w - 30, y + 28), (30, y + 28), (50, y + 14)])
-    ctx.set_source(vgrad(y, y + 28, [(0, rgb("c2283a")), (1, CRIMSON_DARK)]))
-    ctx.fill()
-    text(ctx, "祝　シマ拡大", w / 2, y + 14, 18, fill=GOLD_LIGHT)
+    rounded_rect(ctx, 20, 20, w - 40, h - 40, 10)
+    ctx.set_source_rgba(*alpha(GOLD_DARK, 0.35))
+    ctx.set_line_width(1.2)
+    ctx.stroke()
+    for (cx, cy, sx, sy) in ((20, 20, 1, 1), (w - 20, 20, -1, 1), (20, h - 20, 1, -1), (w - 20, h - 20, -1, -1)):
+        ctx.move_to(cx, cy + sy * 34)
+        ctx.line_to(cx, cy)
+        ctx.line_to(cx + sx * 34, cy)
+        ctx.set_source_rgba(*alpha(GOLD_DARK, 0.7))
+        ctx.set_line_width(3)
+        ctx.stroke()
+        ctx.arc(cx + sx * 8, cy + sy * 8, 3, 0, 2 * math.pi)
+        ctx.fill()
+    for i in range(4):
+        y = h / 2 - 15 + 40 + i * 28
+        ctx.rectangle(50, y, w - 100, 1)
+        ctx.set_source_rgba(*alpha(rgb("c8b48a"), 0.3))
+        ctx.fill()
     sp.grit(ctx, w, h, 37, 0.04)
+
+
+POPUP_RIBBONS = {
+    # shown by the pop-up that follows a new territory (the share offer)
+    "ribbon_expansion.png": ("祝　シマ拡大", CRIMSON),
+    # shown by the review request
+    "ribbon_review.png": ("ご感想をお聞かせください", NAVY_LIGHT),
+}
+
+
+@picture(*POPUP_RIBBONS)
+def paint_popup_ribbon(ctx, w, h, name):
+    # Lies on territory_popup_bg at (0, 28), between the picture and the text.
+    caption, body = POPUP_RIBBONS[name]
+    y0, y1 = 2, h - 2
+    sp.polygon(ctx, [(4, y0), (w - 4, y0), (w - 22, h / 2), (w - 4, y1), (4, y1), (22, h / 2)])
+    ctx.set_source(vgrad(y0, y1, [(0, shade(body, 1.3)), (1, shade(body, 0.6))]))
+    ctx.fill_preserve()
+    ctx.set_source(sp.gold_gradient(y0, y1))
+    ctx.set_line_width(2)
+    ctx.stroke()
+    text(ctx, caption, w / 2, h / 2, 20, fill=GOLD_LIGHT, max_w=w - 70)
 
 
 @picture("loan_event_text_bg.png")
