@@ -24,6 +24,8 @@ import cairo
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import scenepaint as sp  # noqa: E402
 import storycast as cast  # noqa: E402
+import charpaint as cp  # noqa: E402
+import characters as chars  # noqa: E402
 from scenepaint import (AMBER, BLACK, CHARCOAL, CHARCOAL_LIGHT, CREAM, CREAM_DARK, CRIMSON,  # noqa: E402
                         CRIMSON_DARK, GOLD, GOLD_DARK, GOLD_LIGHT, INK, NAVY, NAVY_DEEP,
                         NAVY_LIGHT, VIOLET, WHITE, WINE, WOOD, WOOD_DARK, alpha, hgrad, mix,
@@ -2053,21 +2055,6 @@ def rain(ctx, w, h, seed, n=260, a=0.35):
         ctx.stroke()
 
 
-def man_silhouette(ctx, x, y, s, colour=(0.02, 0.02, 0.03, 1), coat=True):
-    """A standing man in a long coat seen from behind; (x, y) = feet, height 6s."""
-    ctx.save()
-    ctx.translate(x, y)
-    ctx.scale(s, s)
-    ctx.set_source_rgba(*colour)
-    ctx.arc(0, -5.45, 0.42, 0, 2 * math.pi)
-    ctx.fill()
-    sp.polygon(ctx, [(-0.95, -4.8), (0.95, -4.8), (1.15, -2.6), (1.0 if coat else 0.7, -1.2 if coat else -2.4),
-                     (0.5, -1.1), (0.45, 0), (0.1, 0), (0, -1.3), (-0.1, 0), (-0.45, 0), (-0.5, -1.1),
-                     (-1.0 if coat else -0.7, -1.2 if coat else -2.4), (-1.15, -2.6)])
-    ctx.fill()
-    ctx.restore()
-
-
 def tower_lights(ctx, w, h, rnd, base, heights, body, lit):
     skyline(ctx, -20, base, w + 20, rnd, heights, body, lit, 0.4, win=(4, 6), step=(9, 12))
 
@@ -2946,18 +2933,160 @@ def shot(ctx, painter_name, x, y, w, h, crop=(0, 116, 640, 700)):
                  x, y, w, h, crop)
 
 
-def mini_button(ctx, x, y, w, h, cap, style):
-    box = sp.button_body(ctx, x - w / 2, y - h / 2, w, h, style, False)
-    sp.button_caption(ctx, box, cap, style, int(h * 0.45))
+_SIZES = {}
 
 
-def mini_person(ctx, x, y, s, colour=rgb("4a5a7a")):
-    ctx.arc(x, y - 3.2 * s, 0.9 * s, 0, 2 * math.pi)
-    ctx.set_source_rgba(*rgb("f0d0b0"))
-    ctx.fill()
-    rounded_rect(ctx, x - 1.1 * s, y - 2.2 * s, 2.2 * s, 2.4 * s, 0.6 * s)
+def picture_size(name):
+    """(w, h) of a picture as the manifest lists it."""
+    if not _SIZES:
+        _SIZES.update({e[0]: (e[1], e[2]) for e in read_manifest()})
+    return _SIZES[name]
+
+
+def picture_surface(name):
+    """Another scene picture of this generator, drawn at its manifest size."""
+    w, h = picture_size(name)
+    surf, c = sp.new_surface(w, h)
+    PAINTERS[name](c, w, h, name)
+    return surf
+
+
+def put(ctx, surf, cx, cy, scale=1.0):
+    """Lays a picture surface centred on (cx, cy)."""
+    cast.lay(ctx, surf, cx - surf.get_width() * scale / 2, cy - surf.get_height() * scale / 2, scale)
+
+
+def up_arrow(ctx, x, y, size, colour):
+    """A thick arrow pointing up, its tip at (x, y - size / 2)."""
+    s = size / 2.0
+    sp.polygon(ctx, [(x, y - s), (x + s * 0.9, y - s * 0.05), (x + s * 0.38, y - s * 0.05), (x + s * 0.38, y + s),
+                     (x - s * 0.38, y + s), (x - s * 0.38, y - s * 0.05), (x - s * 0.9, y - s * 0.05)])
     ctx.set_source_rgba(*colour)
-    ctx.fill()
+    ctx.fill_preserve()
+    ctx.set_source_rgba(*WHITE)
+    ctx.set_line_width(max(2, size * 0.08))
+    ctx.set_line_join(cairo.LINE_JOIN_ROUND)
+    ctx.stroke()
+
+
+def callout(ctx, label, lx, ly, tx, ty, size=30, colour=GOLD_LIGHT):
+    """A label at (lx, ly) with a curved arrow pointing at (tx, ty), drawn in
+    screen points of the page's mini screen."""
+    mx, my = (lx + tx) / 2.0 + (ty - ly) * 0.15, (ly + ty) / 2.0 - (tx - lx) * 0.15
+    for (col, wid) in ((NAVY_DEEP, 12), (colour, 6)):
+        ctx.move_to(lx, ly + (size * 0.7 if ty > ly else -size * 0.7))
+        ctx.curve_to(mx, my, mx, my, tx, ty)
+        ctx.set_source_rgba(*col)
+        ctx.set_line_width(wid)
+        ctx.set_line_cap(cairo.LINE_CAP_ROUND)
+        ctx.stroke()
+    # the head of the arrow, along the last part of the curve
+    a = math.atan2(ty - my, tx - mx)
+    for (col, grow) in ((NAVY_DEEP, 7), (colour, 0)):
+        L = 30 + grow
+        sp.polygon(ctx, [(tx + math.cos(a) * grow * 0.6, ty + math.sin(a) * grow * 0.6),
+                         (tx - math.cos(a - 0.5) * L, ty - math.sin(a - 0.5) * L),
+                         (tx - math.cos(a + 0.5) * L, ty - math.sin(a + 0.5) * L)])
+        ctx.set_source_rgba(*col)
+        ctx.fill()
+    text(ctx, label, lx, ly, size, fill=colour, stroke=NAVY_DEEP, stroke_w=6)
+
+
+def mini_screen(ctx, x, y, iw, ih, top, draw):
+    """Draws draw(ctx) in the game's screen points (640 wide, y down from the
+    screen's top) into the box (x, y, iw, ih), the screen's row `top` at y."""
+    s = iw / float(SCREEN_W)
+    ctx.save()
+    ctx.rectangle(x, y, iw, ih)
+    ctx.clip()
+    ctx.translate(x, y)
+    ctx.scale(s, s)
+    ctx.translate(0, -top)
+    draw(ctx)
+    ctx.restore()
+
+
+def howto_lend(c):
+    # The loan offer: a customer before the desk, the text window, 貸す / 帰らせる.
+    put(c, picture_surface("bg_office_1.png"), CX, CY)
+    c.rectangle(0, 0, SCREEN_W, SCREEN_H)
+    c.set_source_rgba(0, 0, 0, 0.45)
+    c.fill()
+    area, look = chars.CUSTOMERS[0]
+    put(c, chars.customer_portrait(look, "normal"), CX, 430, 0.85)
+    put(c, picture_surface("newcomer.png"), CX - 200, 250)
+    put(c, picture_surface("button_dictionary.png"), CX + 250, 250, 1.3)
+    put(c, picture_surface("loan_event_text_bg.png"), CX, 660)
+    text(c, "少しだけお金を貸して", CX - 245, 595, 30, fill=INK, anchor="l")
+    text(c, "もらえませんか・・・？", CX - 245, 631, 30, fill=INK, anchor="l")
+    put(c, picture_surface("loan.png"), CX - 150, 835)
+    put(c, picture_surface("gohome.png"), CX + 150, 835)
+    finger(c, CX - 130, 850, 1.5)
+    callout(c, "顧客情報", 520, 420, CX + 245, 300, 36)
+
+
+def clock_face(c, cx, cy, fraction):
+    put(c, picture_surface("progress_black.png"), cx, cy)
+    c.save()
+    c.move_to(cx, cy)
+    c.arc(cx, cy, 25, -math.pi / 2, -math.pi / 2 + 2 * math.pi * fraction)
+    c.close_path()
+    c.clip()
+    put(c, picture_surface("progress_pink.png"), cx, cy)
+    c.restore()
+
+
+def howto_town(c):
+    # The town: walkers with their clocks; the due one on its gold mark.
+    put(c, picture_surface("akihabara_bg.png"), CX, CY)
+    walkers = ((chars.CUSTOMERS[2][1], 150, 640, 0.35, "right"), (chars.CUSTOMERS[0][1], 470, 560, 1.0, "left"),
+               (chars.CUSTOMERS[1][1], 300, 860, 0.7, "right"))
+    for (look, x, y, f, facing) in walkers:
+        if f >= 1.0:
+            put(c, picture_surface("due_mark.png"), x, y + 54 * 1.6, 1.6)
+        put(c, cp.chibi(look, facing, 0, 88, 124), x, y, 1.6)
+        if f >= 1.0:
+            put(c, picture_surface("money.png"), x + 70, y - 100, 1.6)
+        else:
+            c.save()
+            c.translate(x + 70, y - 100)
+            c.scale(1.5, 1.5)
+            clock_face(c, 0, 0, f)
+            c.restore()
+    finger(c, 478, 580, 1.6)
+    callout(c, "満タンでタップ!", 380, 330, 530, 440, 44)
+    callout(c, "返済まち", 170, 930, 350, 790, 36, colour=rgb("ffb0d8"))
+
+
+def howto_threaten(c):
+    # The collection dialog: a frightened debtor, the pulse line, the two offers.
+    put(c, picture_surface("akihabara_bg.png"), CX, CY)
+    c.rectangle(0, 0, SCREEN_W, SCREEN_H)
+    c.set_source_rgba(0, 0, 0, 0.55)
+    c.fill()
+    look = chars.CUSTOMERS[25][1]
+    put(c, chars.customer_portrait(look, "fear"), CX, 520, 0.9)
+    put(c, picture_surface("threaten_event_name_bg.png"), CX, 690)
+    pts = [(0, 680), (200, 680), (240, 590), (280, 760), (320, 640), (360, 680), (640, 680)]
+    c.move_to(*pts[0])
+    for q in pts[1:]:
+        c.line_to(*q)
+    c.set_source_rgba(*alpha(rgb("fff6a0"), 0.95))
+    c.set_line_width(5)
+    c.stroke()
+    text(c, "¥100,000貸出中", CX, 730, 32, fill=WHITE, stroke=NAVY_DEEP, stroke_w=4)
+    put(c, picture_surface("threaten.png"), CX - 150, 880)
+    put(c, picture_surface("collect.png"), CX + 150, 880)
+    text(c, "¥255,000", CX - 150, 860, 30, fill=rgb("ff16c3"))
+    text(c, "¥170,000", CX + 150, 860, 30, fill=GOLD_LIGHT)
+    up_arrow(c, CX - 30, 790, 60, rgb("ff16c3"))
+    text(c, "UP", CX - 90, 792, 40, fill=rgb("ff16c3"), stroke=WHITE, stroke_w=4)
+    finger(c, CX - 90, 885, 1.3)
+    text(c, "脅すと返済額UP", CX, 300, 46, fill=rgb("ffb0e8"), stroke=NAVY_DEEP, stroke_w=6)
+    text(c, "失敗すると逃げられる!", CX, 360, 32, fill=rgb("ff9a9a"), stroke=NAVY_DEEP, stroke_w=5)
+
+
+HOWTO_SCREENS = {2: (howto_lend, 180), 3: (howto_town, 250), 4: (howto_threaten, 240)}
 
 
 @picture(*["img_howtoplay_%d.png" % i for i in (1, 2, 3, 4)])
@@ -2981,61 +3110,9 @@ def paint_howto(ctx, w, h, name):
             finger(ctx, x + iw * 0.5, y + ih * 0.5)
             text(ctx, "タップ!", x + iw * 0.24, y + ih * 0.35, 34, fill=GOLD_LIGHT, stroke=NAVY_DEEP, stroke_w=4,
                  rotate=-8)
-        elif i == 2:
-            shot(ctx, "bg_office_1.png", x, y, iw, ih, (0, 300, 640, 640 * ih / iw))
-            ctx.rectangle(x, y, iw, ih)
-            ctx.set_source_rgba(0, 0, 0, 0.6)
-            ctx.fill()
-            man_silhouette(ctx, x + iw / 2, y + ih * 0.62, 34, colour=rgb("5a6a8a"), coat=False)
-            ctx.save()
-            ctx.translate(x + iw - 64, y + 16)
-            PAINTERS["button_dictionary.png"](ctx, 64, 64, "button_dictionary.png")
-            ctx.restore()
-            finger(ctx, x + iw - 30, y + 60, 0.7)
-            mini_button(ctx, x + iw * 0.28, y + ih * 0.82, 140, 58, "貸す", "gold")
-            mini_button(ctx, x + iw * 0.72, y + ih * 0.82, 140, 58, "帰らせる", "charcoal")
-        elif i == 3:
-            shot(ctx, "akihabara_bg.png", x, y, iw, ih, (0, 300, 640, 640 * ih / iw))
-            for (px, py, due) in ((0.25, 0.5, False), (0.7, 0.42, True), (0.5, 0.75, False)):
-                mini_person(ctx, x + iw * px, y + ih * py, 14)
-                cx, cy = x + iw * px + 22, y + ih * py - 62
-                if due:
-                    sp.coin(ctx, cx, cy, 16)
-                else:
-                    ctx.arc(cx, cy, 15, 0, 2 * math.pi)
-                    ctx.set_source_rgba(*rgb("22242a"))
-                    ctx.fill()
-                    ctx.move_to(cx, cy)
-                    ctx.arc(cx, cy, 13, -math.pi / 2, math.pi * 0.7)
-                    ctx.close_path()
-                    ctx.set_source_rgba(*rgb("ff70b0"))
-                    ctx.fill()
-            finger(ctx, x + iw * 0.72, y + ih * 0.4)
         else:
-            ctx.rectangle(x, y, iw, ih)
-            ctx.set_source(vgrad(y, y + ih, [(0, rgb("2a1018")), (1, rgb("0a0408"))]))
-            ctx.fill()
-            mini_person(ctx, x + iw / 2, y + ih * 0.45, 30, colour=rgb("6a4a5a"))
-            ctx.move_to(x, y + ih * 0.55)
-            for k in range(12):
-                xx = x + iw * k / 11.0
-                yy = y + ih * 0.55 + (-40 if k == 5 else 30 if k == 6 else 0)
-                ctx.line_to(xx, yy)
-            ctx.set_source_rgba(0.4, 1, 0.5, 0.9)
-            ctx.set_line_width(3)
-            ctx.stroke()
-            ctx.save()
-            ctx.translate(x + 14, y + ih * 0.7)
-            ctx.scale(0.62, 0.62)
-            PAINTERS["threaten.png"](ctx, 280, 150, "threaten.png")
-            ctx.restore()
-            ctx.save()
-            ctx.translate(x + iw - 14 - 280 * 0.62, y + ih * 0.7)
-            ctx.scale(0.62, 0.62)
-            PAINTERS["collect.png"](ctx, 280, 150, "collect.png")
-            ctx.restore()
-            text(ctx, "↑UP", x + 14 + 87, y + ih * 0.7 + 18, 22, fill=rgb("ff16c3"), stroke=WHITE, stroke_w=2)
-            finger(ctx, x + 14 + 87, y + ih * 0.7 + 60, 0.8)
+            draw, top = HOWTO_SCREENS[i]
+            mini_screen(ctx, x, y, iw, ih, top, draw)
     phone_frame(ctx, w, h, inner)
     rounded_rect(ctx, 10, 10, 60, 60, 14)
     ctx.set_source(sp.gold_gradient(10, 70))
