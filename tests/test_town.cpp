@@ -192,6 +192,50 @@ TEST_F(TownTest, RestartRebuildsTheSameWalkers) {
     EXPECT_EQ(describe(), before);
 }
 
+// Thirty debtors, every third one due: the nearest (lowest on the screen) is
+// drawn over the ones behind it, every due debtor and only those stands on a
+// gold mark, and the walkers still go only where they always went.
+TEST_F(TownTest, CrowdIsDrawnNearestInFrontAndDueDebtorsAreMarked) {
+    auto dueMarks = [this] {
+        int marks = 0;
+        for (bf::Node* n : town()->getChildren()) {
+            auto* s = dynamic_cast<bf::Sprite*>(n);
+            if (s && s->getTexture() && s->getTexture()->path().find("due_mark.png") != std::string::npos) ++marks;
+        }
+        return marks;
+    };
+    std::vector<Loan> ledger;
+    for (int slot = 0; slot < 30; ++slot) ledger.push_back({slot, slot % 3 == 0 ? 100000 : 0, 100000, slot % 29});
+    prepareTown(ledger);
+    enterTown();
+    for (int second = 0; second < 12; ++second) {
+        wait(1.0f);
+        std::vector<TownHuman*> all = walkers();
+        ASSERT_EQ(all.size(), 30u);
+        std::sort(all.begin(), all.end(), [](TownHuman* a, TownHuman* b) {
+            return a->GetSprite()->getLocalZOrder() < b->GetSprite()->getLocalZOrder();
+        });
+        for (size_t i = 1; i < all.size(); ++i)
+            EXPECT_GE(all[i - 1]->getPositionY(), all[i]->getPositionY()) << "drawn after a walker nearer the viewer";
+        int due = 0;
+        for (TownHuman* h : all) {
+            due += h->isDue();
+            EXPECT_GE(h->getPositionX(), -272);
+            EXPECT_LE(h->getPositionX(), 271);
+            EXPECT_GE(h->getPositionY(), -284);
+            EXPECT_LE(h->getPositionY(), 283);
+        }
+        EXPECT_EQ(due, 10);
+        EXPECT_EQ(dueMarks(), due);
+    }
+    // Collecting one takes its mark away.
+    TownHuman* first = walkerOfSlot(0);
+    ASSERT_NE(first, nullptr);
+    tapWalker(first);
+    frames(2);
+    EXPECT_EQ(dueMarks(), 9);
+}
+
 // Pictures of the town and the collection dialog for review; runs only when
 // BF_SCREENSHOT_DIR names a folder.
 TEST_F(TownTest, ScreenshotsForReview) {
@@ -222,4 +266,28 @@ TEST_F(TownTest, ScreenshotsForReview) {
     threaten();
     collect();
     EXPECT_TRUE(session().screenshot(std::string(dir) + "/collected.png", &error)) << error;
+}
+
+// Each district's street with a crowd of thirty, every third one due, at
+// 640 x 1136, 4:3 and 19.5:9 (town_crowd_<district>_<size>.png), for review;
+// runs only when BF_SCREENSHOT_DIR names a folder.
+TEST_F(TownTest, CrowdScreenshotsForReview) {
+    const char* dir = std::getenv("BF_SCREENSHOT_DIR");
+    if (!dir) GTEST_SKIP() << "set BF_SCREENSHOT_DIR to write the pictures";
+    for (const auto& [height, suffix] :
+         {std::pair<int, const char*>(1136, "640x1136"), {853, "4x3"}, {1386, "19_5x9"}}) {
+        for (int area = 0; area < 6; ++area) {
+            windowHeight_ = height;
+            std::vector<Loan> ledger;
+            for (int slot = 0; slot < 30; ++slot)
+                ledger.push_back({slot, slot % 3 == 0 ? 100000 : slot * 6, 100000, (slot * 7 + area) % 29});
+            prepareTown(ledger, 1000000, 10, area);
+            enterTown(true, uint32_t(area + 1));
+            wait(2.0f);
+            run(std::string("screenshot ") + dir + "/town_crowd_" + TownScene::BackgroundKey(area) + "_" + suffix +
+                ".png");
+            TearDown();
+            SetUp();
+        }
+    }
 }

@@ -62,6 +62,13 @@ constexpr float kCoinScale = 0.7f;
 constexpr float kCoinSpread = 80.0f;
 const Vec2 kCoinTarget(100, 630);
 
+// A due debtor hops (the picture only: the walker's own position, its path
+// and its tap area stay where they are) and its coin breathes.
+constexpr float kDueHopHeight = 10.0f;
+constexpr float kDueHopsPerSecond = 1.6f;
+constexpr float kDueCoinScale = 1.12f;
+constexpr float kDueCoinSwell = 0.14f;
+
 // Z-orders: the collection dialog on the HUD, the escape notice, the lesson overlay.
 constexpr int kZDialog = 5;
 constexpr int kZEscape = 2;
@@ -203,7 +210,14 @@ void TownHuman::update(float dt) {
     }
 
     if (!m_Dialog || !m_Dialog->finished) {
-        if (m_Sprite) m_Sprite->setPosition(getPosition());
+        Vec2 drawn = getPosition();
+        if (!m_Clock && !m_Dialog) {
+            m_DueSeconds += dt;
+            const float phase = m_DueSeconds * kDueHopsPerSecond * 3.14159265f;
+            drawn.y += kDueHopHeight * std::fabs(std::sin(phase));
+            m_ClockBg->setScale(kDueCoinScale + kDueCoinSwell * std::fabs(std::sin(phase)));
+        }
+        if (m_Sprite) m_Sprite->setPosition(drawn);
         return;
     }
     finishDialog();

@@ -3,6 +3,8 @@
 // the ShareFlag handshake.
 #include "lending/TownScene.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -42,6 +44,7 @@ const Size kSideMaskSize(kDesignWidth / 2, kDesignHeight);
 
 // Z-orders in the town.
 constexpr int kZBackground = 0;
+constexpr int kZDueMark = 1;  // on the street, under every walker
 constexpr int kZBatch = 2;
 constexpr int kZWalker = 3;
 constexpr int kZHud = 4;
@@ -51,6 +54,14 @@ constexpr int kZTutorial = 10;
 const char* const kBackgroundKeys[] = {"akihabara", "ikebukuro", "shibuya", "sinzyuku", "ginza", "roppongi"};
 const char* const kAnalyticsNames[] = {"Akihabara", "Ikebukuro", "Shibuya", "Shinjuku", "Ginza", "Roppongi"};
 constexpr int kAreaCount = 6;
+
+// The ground mark of a due debtor, centred this far below the walker's centre
+// (the feet of a 124-point-high walker), breathing between two opacities.
+const char* kDueMarkImage = "due_mark.png";
+constexpr float kDueMarkDrop = 54.0f;
+constexpr float kDueMarkLow = 150.0f;
+constexpr float kDueMarkHigh = 255.0f;
+constexpr float kDueMarkBreathsPerSecond = 1.2f;
 
 int ClampArea(int area) { return area < 0 ? 0 : (area >= kAreaCount ? kAreaCount - 1 : area); }
 
@@ -203,7 +214,8 @@ TownHuman* TownScene::TownHumanCreate(DebtorData::BORROWD_PERSON_DATA* data, int
 // Per frame and transitions
 // ---------------------------------------------------------------------------
 
-void TownScene::update(float) {
+void TownScene::update(float dt) {
+    m_Seconds += dt;
     // A watched reward video in the HUD has made every loan due at once.
     if (m_Hud && m_Hud->TakeLoansMadeDue()) {
         ShareFlag = true;
@@ -219,7 +231,58 @@ void TownScene::update(float) {
         }
     }
     pollTutorial();
+    arrangeWalkers();
     if (m_Hud && m_Hud->TakeTerritoryListRequest()) MapListLayer::create(m_Hud, m_Hud);
+}
+
+void TownScene::arrangeWalkers() {
+    std::vector<TownHuman*> walkers;
+    for (Node* child : getChildren()) {
+        auto* human = dynamic_cast<TownHuman*>(child);
+        if (human && human->GetSprite()) walkers.push_back(human);
+    }
+    // Farthest (highest on the screen) first; the slot breaks ties so that the
+    // order does not flicker between two walkers on one line.
+    std::sort(walkers.begin(), walkers.end(), [](const TownHuman* a, const TownHuman* b) {
+        const float ya = a->getPosition().y, yb = b->getPosition().y;
+        if (ya != yb) return ya > yb;
+        return a->GetSlot() < b->GetSlot();
+    });
+    std::vector<int> order;
+    order.reserve(walkers.size());
+    for (const TownHuman* human : walkers) order.push_back(human->GetSlot());
+    if (order != m_DepthOrder) {
+        // Re-adding each at its own z in this order makes the nearest the
+        // last to arrive: drawn last, over the others, and asked first on a tap.
+        int rank = 0;
+        for (TownHuman* human : walkers) {
+            reorderChild(human, kZWalker);
+            human->GetSprite()->setLocalZOrder(rank++);
+        }
+        m_DepthOrder = order;
+    }
+
+    const float breath = 0.5f + 0.5f * std::sin(m_Seconds * kDueMarkBreathsPerSecond * 6.2831853f);
+    std::map<int, Sprite*> marks;
+    for (const TownHuman* human : walkers) {
+        if (!human->isDue() || human->GetDialog()) continue;
+        Sprite* mark = nullptr;
+        auto found = m_DueMarks.find(human->GetSlot());
+        if (found != m_DueMarks.end()) {
+            mark = found->second;
+            m_DueMarks.erase(found);
+        } else {
+            mark = Sprite::create(kDueMarkImage);
+            if (!mark) continue;
+            addChild(mark, kZDueMark);
+        }
+        mark->setPosition(human->getPosition() - Vec2(0, kDueMarkDrop));
+        mark->setOpacity(uint8_t(kDueMarkLow + (kDueMarkHigh - kDueMarkLow) * breath));
+        marks[human->GetSlot()] = mark;
+    }
+    // Marks of walkers that were collected, fled or are in the dialog.
+    for (auto& gone : m_DueMarks) gone.second->removeFromParent();
+    m_DueMarks = marks;
 }
 
 void TownScene::onEnterTransitionDidFinish() {
