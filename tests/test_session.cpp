@@ -10,6 +10,7 @@
 #include "engine/automation/session.h"
 #include "engine/core/application.h"
 #include "engine/core/clock.h"
+#include "engine/core/log.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/director.h"
 #include "engine/scene/effects.h"
@@ -316,13 +317,16 @@ TEST_F(SessionTest, InputSentInTheBackgroundDoesNotReachTheApp) {
     const Vec2 button = session->centreOf(session->findTappableText("押す")[0]);
     const std::string at = std::to_string(button.x) + " " + std::to_string(button.y);
     ASSERT_TRUE(run("background"));
+    // The note is an info line: on the terminal with --verbose.
+    setLogVerbose(true);
     testing::internal::CaptureStderr();
     EXPECT_TRUE(run("tap " + at));
     EXPECT_TRUE(run("tap-text 押す"));
     EXPECT_TRUE(run("press " + at));
     EXPECT_TRUE(run("release " + at));
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("touch dropped: the app is in the background"),
-              std::string::npos);
+    const std::string said = testing::internal::GetCapturedStderr();
+    setLogVerbose(false);
+    EXPECT_NE(said.find("touch dropped: the app is in the background"), std::string::npos);
     EXPECT_EQ(Store::shared().getInt("TAPS"), 1);
     ASSERT_TRUE(run("foreground"));
     ASSERT_TRUE(run("tap " + at));

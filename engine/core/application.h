@@ -101,9 +101,13 @@ public:
     virtual std::string automationCallLog() { return "[]"; }
 
     const std::string name;
+    // The program's version, printed by --version.
+    std::string version;
 
     // The window's title, read when the window opens (before the launch hook).
     std::string windowTitle;
+    // The resource name of the window's icon (a PNG); "" for none.
+    std::string windowIcon;
 
     // True when the session draws offscreen (set before the launch hook):
     // nothing may open outside the game window then (no browser).

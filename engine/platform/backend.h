@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/design_size.h"
 #include "engine/platform/window_fit.h"
@@ -45,11 +46,17 @@ struct BackendConfig {
     bool fitToDisplays = false;
     bool hasRemembered = false;
     WindowRect remembered;
+    // Frames a second at most in a visible window; 0 = the display's refresh
+    // rate (60 when the display does not tell).
+    int maxFps = 0;
+    // The window's icon: RGBA8 rows top to bottom (empty = none).
+    std::vector<uint8_t> iconRgba;
+    int iconWidth = 0, iconHeight = 0;
 };
 
 enum class BackendEventType {
     None,
-    PointerDown,  // x, y in window pixels, origin top-left
+    PointerDown,  // x, y in drawable pixels (those of drawableSize), origin top-left
     PointerMove,
     PointerUp,
     PointerCancel,
@@ -128,9 +135,16 @@ public:
     virtual void present() = 0;
     virtual void drawableSize(int* w, int* h) const = 0;
 
+    // Asks for a window of w x h pixels (a script's `resize`); the new
+    // drawable size is read back with drawableSize(). Nothing where the
+    // program does not own its window's size (the browser's page does).
+    virtual void setWindowSize(int w, int h) {}
     virtual void setFullscreen(bool on) = 0;
     virtual bool isFullscreen() const = 0;
-    // Current window position and size (for remembering them between runs).
+    // Current window position and size (for remembering them between runs):
+    // the position of the window's outer frame (title bar and borders
+    // included, the place a window manager puts a new window at), the size of
+    // its inside. Opening with these gives the same window again.
     virtual void windowPlacement(int* x, int* y, int* w, int* h) const = 0;
 
     virtual double monotonicSeconds() const = 0;
@@ -148,8 +162,10 @@ public:
     virtual AudioDevice& audio() = 0;
 
     // Runs the interactive loop: calls `step` once per displayed frame until
-    // it returns false. A desktop loops here; the browser calls `step` from
-    // its animation frames and this call never returns to its caller.
+    // it returns false. A desktop loops here, at most at the frame rate of
+    // BackendConfig::maxFps, and while the window is hidden or minimised only
+    // wakes for events; the browser calls `step` from its animation frames
+    // and this call never returns to its caller.
     virtual void runLoop(std::function<bool()> step) {
         while (step()) {}
     }

@@ -29,6 +29,10 @@ public:
         *h = config_.height;
     }
 
+    void setWindowSize(int w, int h) override {
+        config_.width = w;
+        config_.height = h;
+    }
     void setFullscreen(bool on) override { fullscreen_ = on; }
     bool isFullscreen() const override { return fullscreen_; }
     void windowPlacement(int* x, int* y, int* w, int* h) const override {

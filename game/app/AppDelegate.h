@@ -4,10 +4,15 @@
 #pragma once
 
 #include "engine/core/application.h"
+#include "state/GameVersion.h"
 
 class AppDelegate : public bf::Application {
 public:
-    AppDelegate() : bf::Application("brassfern") { windowTitle = kWindowTitle; }
+    AppDelegate() : bf::Application("brassfern") {
+        windowTitle = kWindowTitle;
+        windowIcon = "window_icon.png";
+        version = kGameVersion;
+    }
 
     // The desktop window's title: the game's name.
     static constexpr const char* kWindowTitle = "ブラスファーン〜brassfern〜";
