@@ -57,13 +57,13 @@ enum class BackendEventType {
     KeyPageBack,     // the left arrow key, the mouse wheel turned up
     KeyPageForward,  // the right arrow key, the mouse wheel turned down
     ToggleFullscreen,
-    Resized,         // w, h: new drawable size in pixels
-    Minimized,       // app goes to the background
-    Restored,        // app comes back to the foreground
-    FocusGained,     // the window has the keyboard focus again (the player came back to it)
-    CloseRequested,  // the user closed the window
-    FileDropped,     // path: a file dropped onto the window (or picked in the page's menu)
-    ExportRequested, // the platform's own menu asks for the program's data as a file (the page's menu)
+    Resized,          // w, h: new drawable size in pixels
+    Minimized,        // app goes to the background
+    Restored,         // app comes back to the foreground
+    FocusGained,      // the window has the keyboard focus again (the player came back to it)
+    CloseRequested,   // the user closed the window
+    FileDropped,      // path: a file dropped onto the window (or picked in the page's menu)
+    ExportRequested,  // the platform's own menu asks for the program's data as a file (the page's menu)
 };
 
 struct BackendEvent {
