@@ -27,7 +27,7 @@ const char* kExportRefusedTitle = "書き出せません";
 // Where the page's export is written before the browser downloads it: outside
 // the data folder, so that it never joins the save kept in IndexedDB.
 const char* kExportFolder = "/tmp";
-const char* kExportName = "brassfern-save.txt";
+const char* kExportName = "brassfern.bfsave";
 
 // The file the player dropped, checked, waiting for the answer (or for the relaunch).
 std::vector<Store::Entry> g_dropped;
