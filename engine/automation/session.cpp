@@ -218,6 +218,14 @@ void Session::followDrawableSize() {
 
 void Session::dropFile(const std::string& path) { app_.applicationDidReceiveFile(path); }
 
+void Session::exportFile() {
+    const std::string path = app_.applicationExportFile();
+    if (path.empty()) return;
+    const size_t slash = path.find_last_of('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (!backend_->offerFile(path, name)) logWarn("session: the exported file %s cannot be offered", path.c_str());
+}
+
 void Session::restart(bool hard) {
     app_.relaunchRequested = false;
     if (hard) {
@@ -368,6 +376,9 @@ void Session::handleEvent(const BackendEvent& e) {
             break;
         case BackendEventType::FileDropped:
             dropFile(e.path);
+            break;
+        case BackendEventType::ExportRequested:
+            exportFile();
             break;
         case BackendEventType::None:
             break;

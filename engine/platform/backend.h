@@ -64,12 +64,13 @@ enum class BackendEventType {
     KeyPageBack,     // the left arrow key, the mouse wheel turned up
     KeyPageForward,  // the right arrow key, the mouse wheel turned down
     ToggleFullscreen,
-    Resized,         // w, h: new drawable size in pixels
-    Minimized,       // app goes to the background
-    Restored,        // app comes back to the foreground
-    FocusGained,     // the window has the keyboard focus again (the player came back to it)
-    CloseRequested,  // the user closed the window
-    FileDropped,     // path: a file dropped onto the window
+    Resized,          // w, h: new drawable size in pixels
+    Minimized,        // app goes to the background
+    Restored,         // app comes back to the foreground
+    FocusGained,      // the window has the keyboard focus again (the player came back to it)
+    CloseRequested,   // the user closed the window
+    FileDropped,      // path: a file dropped onto the window (or picked in the page's menu)
+    ExportRequested,  // the platform's own menu asks for the program's data as a file (the page's menu)
 };
 
 struct BackendEvent {
@@ -158,6 +159,10 @@ public:
     // https:// addresses without blanks or control characters are opened,
     // never through a shell; false when refused or not possible.
     virtual bool openUrl(const std::string& url) = 0;
+
+    // Hands a file the program wrote to the player to keep, as `name` (the
+    // browser downloads it). False where the platform has no such way.
+    virtual bool offerFile(const std::string& path, const std::string& name) { return false; }
 
     virtual AudioDevice& audio() = 0;
 

@@ -34,6 +34,8 @@ public:
     std::vector<bf::CommandLineFlag> commandLineFlags() override;
     // A save file dropped onto the window: asked about, then imported.
     void applicationDidReceiveFile(const std::string& path) override;
+    // The page's "export": the running game's save as a save file.
+    std::string applicationExportFile() override;
     std::string automationCallLog() override;
 
     // Schedules the reminders; called only from the background hook.
