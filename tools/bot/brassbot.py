@@ -189,7 +189,7 @@ def main(argv=None):
     runs = [(n, args.seed + k, run_name(n, args.seed + k, several)) for k in range(args.seeds) for n in names]
     jobs = args.jobs or int(report.cores())
     exe = os.path.abspath(args.exe)
-    if not os.access(exe, os.X_OK):
+    if not args.report_only and not os.access(exe, os.X_OK):
         ap.error("no game at %s (build first: ./test or cmake --build build-test)" % exe)
     os.makedirs(args.out, exist_ok=True)
 

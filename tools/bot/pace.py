@@ -5,9 +5,9 @@
 # (no fill). "human" acts at a person's speed, so that game time reads as the
 # time a player spends: a person taps a screen about six times a second, takes
 # a moment to find a button before pressing it, reads a line before tapping it
-# away, sits through a reward video to its end and closes a full-screen ad
-# once its close button has been found. The decisions are the same at both
-# paces; only the waiting between them differs.
+# away and closes a full-screen ad once its close button has been found. At
+# both paces a reward video is sat through to its end. The decisions are the
+# same at both paces; only the waiting between them differs.
 
 
 class Pace:
@@ -15,7 +15,6 @@ class Pace:
     pc_tap_gap_seconds = 0.0  # between two taps of a burst on the PC
     reaction_seconds = 0.0  # before a tap on a button or a dialog
     reading_seconds = 0.3  # a line in a text window, before it is tapped away
-    video_early_seconds = 1.5  # how long before its end a reward video is answered as watched
     ad_cards = False  # whether full-screen ads show (a stand-in card the player closes)
     ad_close_seconds = 0.0  # from a full-screen ad's appearing to its 閉じる tapped
 
@@ -29,7 +28,6 @@ class Human(Pace):
     pc_tap_gap_seconds = 1.0 / 6.0
     reaction_seconds = 0.6
     reading_seconds = 1.5
-    video_early_seconds = 0.0
     ad_cards = True
     ad_close_seconds = 4.0
 

@@ -37,6 +37,7 @@ VISITOR_DELAY_SECONDS = 2.0  # from the knock to the visitor entering
 HOWTO_SWIPES = 3  # pages turned before the how-to pages are closed
 BOOST_EVERY_SECONDS = 3600  # the town's collect-from-everyone video, at most once an hour
 BOOST_LOANS = 20  # debtors waiting in the town before the video is worth it
+VIDEO_ANSWER_EARLY_SECONDS = 1.5  # a reward video is answered as watched this long before its end
 TERRITORY_PRICES = [500000, 1500000, 5000000, 15000000, 50000000, 100000000, 1000000000]
 # The screen a step's time is counted under, by the handler that took the step.
 HANDLER_SCREENS = {
@@ -158,10 +159,10 @@ class Player:
         ad network says it was watched."""
         self.journal.saw_screen("reward video", self.s.game_seconds)
         left = next((yen(t) for t in labels if t.startswith("残り")), None)
-        # "残り N 秒" rounds up: more than N - 1 seconds are left; the fast player
-        # answers just before the end, as the stand-in would end it by itself there.
+        # "残り N 秒" rounds up: more than N - 1 seconds are left; answer just before
+        # the end, as the stand-in would end it by itself there.
         started = self.s.game_seconds
-        self.s.wait(max(0.0, (left or 0) - self.pace.video_early_seconds))
+        self.s.wait(max(0.0, (left or 0) - VIDEO_ANSWER_EARLY_SECONDS))
         self.s.service("movie watched")
         self.s.frames(2)
         self.journal.event(self.s.game_seconds, "video_watched", seconds=round(self.s.game_seconds - started, 1))

@@ -82,8 +82,10 @@ def findings(groups, journals):
     for name, runs in groups.items():
         ends = [analysis.milestone_time(j, "ending") for j in runs]
         last = [r["seconds"] / t for j, t in zip(runs, ends) if t for r in analysis.territories(j)[-1:]]
-        flagged = sorted({r["name"] for j in runs for r in analysis.territories(j)
-                          if r["tribute_share"] is not None and r["tribute_share"] > analysis.TRIBUTE_SHARE_FLAG})
+        per = [analysis.territories(j) for j in runs]
+        shares = [analysis.median([p[i]["tribute_share"] for p in per if len(p) > i])
+                  for i in range(len(TERRITORY_NAMES))]
+        flagged = [TERRITORY_NAMES[i] for i, s in enumerate(shares) if s is not None and s > analysis.TRIBUTE_SHARE_FLAG]
         videos = analysis.median([analysis.income_shares(j)["reward videos"] for j in runs])
         stretch = analysis.median([(lambda s: s[1] - s[0])(analysis.longest_stretch(j)) for j in runs])
         parts = ["**%s** (%d seed%s): the ending after %s" % (name, len(runs), "" if len(runs) == 1 else "s",
@@ -196,27 +198,38 @@ def decisions_section(journals):
     L += table(["customer", "threats", "worked", "mean on offer", "mean raised to", "value"],
                [[names.get(k) or k, r["threats"], pct(r["odds"]), yen(r["mean_now"]), yen(r["mean_raised"]),
                  yen(r["value"])] for k, r in sorted(by_type.items(), key=lambda kv: -kv[1]["value"])])
-    L += ["**Investment** (runs that invested): what went into each territory, the daily return it added at its final "
-          "level, the days of returns that takes to pay back, and what the territory returned from its first "
-          "investment to the end.", ""]
+    groups = analysis.by_strategy(journals)
+    L += ["**Investment** (strategies that invested; medians over the seeds): what went into each territory, the "
+          "daily return it added at its final level, the days of returns that takes to pay back, and what the "
+          "territory returned from its first investment to the end of the run.", ""]
     rows = []
-    for j in journals:
-        for r in analysis.investment_payback(j):
-            rows.append([analysis.run_label(j), r["name"], yen(r["invested"]), "Lv.%d" % r["level"],
-                         yen(r["added_per_day"]), "—" if r["payback_days"] is None else "%.1f" % r["payback_days"],
-                         yen(r["returned_after"])])
-    L += table(["run", "territory", "invested", "level", "added a day", "payback (days)", "returned after"], rows) \
-        if rows else ["No run invested.", ""]
-    L += ["**Ads**: reward videos watched and the minutes spent in them; full-screen ads the game asked for, and "
-          "those shown and closed (only at the human pace, which lets them show).", ""]
+    for name, runs in groups.items():
+        per = [analysis.investment_payback(j) for j in runs]
+        for i, tn in enumerate(TERRITORY_NAMES):
+            rs = [r for p in per for r in p if r["index"] == i]
+            if not rs:
+                continue
+            invested, returned = (analysis.median([r[k] for r in rs]) for k in ("invested", "returned_after"))
+            rows.append([name, tn, yen(invested), "Lv.%d" % analysis.median([r["level"] for r in rs]),
+                         yen(analysis.median([r["added_per_day"] for r in rs])),
+                         "%.1f" % (analysis.median([r["payback_days"] for r in rs]) or 0), yen(returned),
+                         "yes" if returned >= invested else "no"])
+    L += table(["strategy", "territory", "invested", "level", "added a day", "payback (days)", "returned after",
+                "paid back"], rows) if rows else ["No run invested.", ""]
+    L += ["**Ads** (medians over the seeds): reward videos watched and the minutes spent in them; full-screen ads the "
+          "game asked for, and those shown and closed (only at the human pace, which lets them show).", ""]
     rows = []
-    for j in journals:
-        a = analysis.ad_exposure(j)
-        rows.append([analysis.run_label(j), a["videos"], "%.1f" % a["video_minutes"],
-                     "—" if a["full_screen_asked"] is None else a["full_screen_asked"], a["full_screen_shown"],
-                     "%.1f" % a["full_screen_minutes"], pct(analysis.income_shares(j)["reward videos"])])
-    L += table(["run", "videos", "video minutes", "full-screen asked", "shown", "minutes", "video share of income"],
-               rows)
+    for name, runs in groups.items():
+        a = [analysis.ad_exposure(j) for j in runs]
+        asked = [x["full_screen_asked"] for x in a if x["full_screen_asked"] is not None]
+        rows.append([name, "%.0f" % analysis.median([x["videos"] for x in a]),
+                     "%.1f" % analysis.median([x["video_minutes"] for x in a]),
+                     "%.0f" % analysis.median(asked) if asked else "—",
+                     "%.0f" % analysis.median([x["full_screen_shown"] for x in a]),
+                     "%.1f" % analysis.median([x["full_screen_minutes"] for x in a]),
+                     pct(analysis.median([analysis.income_shares(j)["reward videos"] for j in runs]))])
+    L += table(["strategy", "videos", "video minutes", "full-screen asked", "shown", "minutes",
+                "video share of income"], rows)
     return L
 
 
@@ -241,13 +254,14 @@ def play_section(groups, journals):
     L += table(["run", "left at", "absence tribute", "daily returns until the next", "net"], rows) if rows else \
         ["No day away.", ""]
     L += ["**The longest stretch with nothing new** (no new kind of customer, story chapter, milestone or "
-          "territory):", ""]
+          "territory): its median length over the seeds, and the longest of all with what came before and after.", ""]
     rows = []
-    for j in journals:
-        s = analysis.longest_stretch(j)
-        rows.append([analysis.run_label(j), clock(s[1] - s[0]), "%s → %s" % (clock(s[0]), clock(s[1])),
-                     "%s → %s" % (s[2], s[3])])
-    L += table(["run", "length", "from → to", "between"], rows)
+    for name, runs in groups.items():
+        stretches = [(analysis.longest_stretch(j), j) for j in runs]
+        (s, j) = max(stretches, key=lambda sj: sj[0][1] - sj[0][0])
+        rows.append([name, clock(analysis.median([x[1] - x[0] for x, _ in stretches])), clock(s[1] - s[0]),
+                     "seed %s: %s → %s, %s → %s" % (j["seed"], clock(s[0]), clock(s[1]), s[2], s[3])])
+    L += table(["strategy", "median", "longest", "where"], rows)
     return L
 
 
