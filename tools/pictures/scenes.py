@@ -1612,6 +1612,108 @@ def paint_popup_ribbon(ctx, w, h, name):
     text(ctx, caption, w / 2, h / 2, 20, fill=GOLD_LIGHT, max_w=w - 70)
 
 
+@picture("notice_card.png")
+def paint_notice_card(ctx, w, h, name):
+    # The launch notice about the save: a cream card in the pop-ups' brass-rimmed
+    # navy frame; the icon sits at (0, 205), the text around (0, 40), the
+    # 続ける button at (0, -205).
+    rounded_rect(ctx, 6, 10, w - 12, h - 12, 26)
+    ctx.set_source_rgba(0, 0, 0, 0.5)
+    ctx.fill()
+    rounded_rect(ctx, 4, 4, w - 8, h - 12, 26)
+    ctx.set_source(vgrad(4, h, [(0, NAVY_LIGHT), (1, NAVY_DEEP)]))
+    ctx.fill_preserve()
+    ctx.set_source(sp.gold_gradient(4, h))
+    ctx.set_line_width(5)
+    ctx.stroke()
+    sp.paper(ctx, 22, 22, w - 44, h - 48, r=16)
+    rounded_rect(ctx, 22, 22, w - 44, h - 48, 16)
+    ctx.set_source(sp.gold_gradient(22, h - 26))
+    ctx.set_line_width(2.5)
+    ctx.stroke()
+    # a navy cap behind the icon and a rule under the text
+    ctx.save()
+    rounded_rect(ctx, 22, 22, w - 44, h - 48, 16)
+    ctx.clip()
+    ctx.rectangle(22, 22, w - 44, 82)
+    ctx.set_source(vgrad(22, 104, [(0, NAVY_LIGHT), (1, NAVY)]))
+    ctx.fill()
+    ctx.rectangle(22, 102, w - 44, 3)
+    ctx.set_source(sp.gold_gradient(100, 106))
+    ctx.fill()
+    ctx.restore()
+    ctx.rectangle(70, h / 2 + 140, w - 140, 1.5)
+    ctx.set_source_rgba(*alpha(GOLD_DARK, 0.5))
+    ctx.fill()
+    sp.grit(ctx, w, h, 43, 0.04)
+
+
+@picture("notice_restored.png", "notice_damaged.png", "notice_unsaved.png", "notice_locked.png")
+def paint_notice_icon(ctx, w, h, name):
+    # The kind of news on the notice card: on a brass medallion, a save
+    # brought back from its backup (a file with a turning arrow), damaged or
+    # lost progress (a warning sign), a save that cannot be written (a
+    # crossed-out file), a save in use by another copy (a padlock).
+    cx, cy, r = w / 2, h / 2, w / 2 - 6
+    ctx.arc(cx, cy + 3, r, 0, 2 * math.pi)
+    ctx.set_source_rgba(0, 0, 0, 0.4)
+    ctx.fill()
+    ctx.arc(cx, cy, r, 0, 2 * math.pi)
+    ctx.set_source(rgrad(cx - r * 0.3, cy - r * 0.3, 2, r * 1.3, [(0, GOLD_LIGHT), (0.6, GOLD), (1, GOLD_DARK)]))
+    ctx.fill()
+    ctx.arc(cx, cy, r - 8, 0, 2 * math.pi)
+    face = {"notice_restored.png": rgb("2f6f5a"), "notice_damaged.png": CRIMSON, "notice_unsaved.png": rgb("5a4a7a"),
+            "notice_locked.png": NAVY_LIGHT}[name]
+    ctx.set_source(vgrad(cy - r, cy + r, [(0, shade(face, 1.3)), (1, shade(face, 0.7))]))
+    ctx.fill()
+    ink = rgb("fff6e2")
+
+    def file_shape(x, y, fw, fh):
+        sp.polygon(ctx, [(x, y), (x + fw * 0.68, y), (x + fw, y + fh * 0.26), (x + fw, y + fh), (x, y + fh)])
+        ctx.set_source_rgba(*ink)
+        ctx.fill()
+        for i in range(3):
+            ctx.rectangle(x + fw * 0.18, y + fh * (0.42 + i * 0.17), fw * 0.64, fh * 0.07)
+            ctx.set_source_rgba(*alpha(face, 0.8))
+            ctx.fill()
+    if name == "notice_restored.png":
+        file_shape(cx - 20, cy - 26, 40, 52)
+        ctx.arc(cx, cy, 36, math.radians(200), math.radians(500))
+        ctx.set_source_rgba(*ink)
+        ctx.set_line_width(6)
+        ctx.stroke()
+        a = math.radians(500)
+        tx, ty = cx + 36 * math.cos(a), cy + 36 * math.sin(a)
+        sp.polygon(ctx, [(tx - 12, ty - 4), (tx + 8, ty - 12), (tx + 4, ty + 10)])
+        ctx.fill()
+    elif name == "notice_damaged.png":
+        sp.polygon(ctx, [(cx, cy - 34), (cx + 36, cy + 28), (cx - 36, cy + 28)])
+        ctx.set_source_rgba(*ink)
+        ctx.set_line_join(cairo.LINE_JOIN_ROUND)
+        ctx.set_line_width(8)
+        ctx.stroke_preserve()
+        ctx.fill()
+        rounded_rect(ctx, cx - 4.5, cy - 16, 9, 28, 4)
+        ctx.set_source_rgba(*face)
+        ctx.fill()
+        ctx.arc(cx, cy + 20, 5, 0, 2 * math.pi)
+        ctx.fill()
+    elif name == "notice_unsaved.png":
+        file_shape(cx - 22, cy - 28, 44, 56)
+        ctx.move_to(cx - 34, cy + 34)
+        ctx.line_to(cx + 34, cy - 34)
+        ctx.set_source_rgba(*face)
+        ctx.set_line_width(13)
+        ctx.stroke()
+        ctx.move_to(cx - 34, cy + 34)
+        ctx.line_to(cx + 34, cy - 34)
+        ctx.set_source_rgba(*rgb("ff6a6a"))
+        ctx.set_line_width(7)
+        ctx.stroke()
+    else:
+        sp.padlock(ctx, cx, cy + 4, 24, body=ink, dark=shade(face, 0.6))
+
+
 @picture("loan_event_text_bg.png")
 def paint_text_bg(ctx, w, h, name):
     # The text window: label box (w - 70) wide from x = 35, starting 4 points
@@ -2640,6 +2742,9 @@ def old_photo(ctx, cx, cy, tilt):
     ctx.set_source_surface(surf, -pw / 2, -ph / 2)
     ctx.paint()
     ctx.restore()
+
+
+STORY_LIST = ["story_op_00", "story_00", "story_01", "story_02", "story_03", "story_04", "story_05", "story_ed_00"]
 
 
 @picture(*["img_story_%d.png" % (i + 1) for i in range(8)])
