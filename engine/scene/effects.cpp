@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/core/log.h"
+#include "engine/render/renderer.h"
 
 namespace bf {
 
