@@ -216,6 +216,11 @@ void ClippingNode::onExit() {
     Node::onExit();
 }
 
+void ClippingNode::cleanup() {
+    if (stencil_) stencil_->cleanup();
+    Node::cleanup();
+}
+
 void ClippingNode::visit(Renderer& renderer, const Affine& parentTransform) {
     if (!visible_) return;
     if (!stencil_) {

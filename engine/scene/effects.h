@@ -103,6 +103,9 @@ public:
 
     void onEnter() override;
     void onExit() override;
+    // Cleans up the stencil too: it is no child, and an action still moving
+    // it would otherwise keep it alive after the clipping node has gone.
+    void cleanup() override;
     void visit(Renderer& renderer, const Affine& parentTransform) override;
     bool visitsLikeNode() const override { return false; }
 
