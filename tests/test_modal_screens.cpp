@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/clock.h"
+#include "engine/render/renderer.h"
 #include "engine/scene/events.h"
 #include "engine/text/label.h"
 #include "engine/ui/menu.h"

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/clock.h"
 #include "lending/EscapeCity.h"
 #include "lending/Gang.h"
 #include "lending/LoanSelect.h"
@@ -144,6 +145,45 @@ TEST_F(TerritoryTest, AbsenceReport) {
             EXPECT_EQ(Singleton<SaveData>::GetInstance()->GetBackground(), 0) << "once per absence";
             frames(2);
             EXPECT_EQ(office()->GetMode(), OfficeScene::MODE_IDLE);
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
+// The report comes after a whole day away, to the second: the clock stands
+// still through the splash, so the office reads exactly the time away. One
+// second short, nothing comes until that second has passed.
+TEST_F(TerritoryTest, AbsenceReportComesAfterExactlyADayAwayNotASecondBefore) {
+    struct Case {
+        int64_t away;
+        bool report;
+    };
+    const Case cases[] = {{kDay - 1, false}, {kDay, true}, {kDay + 1, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.away) + " s away");
+        holdClockAt_ = kNow;
+        enterWith(1000000, 1, 1, kNow, [&](bf::Store& s) {
+            s.setBool("KEY_APP_BACK", true);
+            s.setInt("KEY_BACKGROUND", int(kNow - c.away));
+        });
+        holdClockAt_ = 0;
+        ASSERT_EQ(bf::clock::now(), kNow) << "the clock moved during the splash";
+        if (c.report) {
+            EXPECT_EQ(office()->GetMode(), OfficeScene::MODE_ABSENCE);
+            Secretary* s = waitForSecretary();
+            ASSERT_NE(s, nullptr);
+            const std::vector<std::string> lines = readSecretary(s);
+            ASSERT_EQ(lines.size(), 2u);
+            EXPECT_NE(lines[1].find("1人のヤクザさん"), std::string::npos) << lines[1];
+            EXPECT_EQ(money(), 900000);
+        } else {
+            EXPECT_NE(office()->GetMode(), OfficeScene::MODE_ABSENCE);
+            EXPECT_EQ(office()->GetSecretary(), nullptr);
+            EXPECT_EQ(money(), 1000000);
+            run("clock +1");  // now a whole day
+            frames(1);
+            EXPECT_EQ(office()->GetMode(), OfficeScene::MODE_ABSENCE);
         }
         TearDown();
         SetUp();

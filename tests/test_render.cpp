@@ -526,6 +526,31 @@ TEST_F(RenderNoGL, QuadsUnderAnOccluderAreCutAroundItUntilItsTurn) {
     r.endFrame();
 }
 
+// Only occluders still to come leave anything out: with one occluder's turn
+// come and another still pending, what lies inside the first is drawn (it
+// goes on top of that picture) and only what lies inside the second is left
+// out, on both recording paths.
+TEST_F(RenderNoGL, WhatLiesInsideAnOccluderWhoseTurnHasComeIsDrawnWhileAnotherIsPending) {
+    Renderer& r = Renderer::shared();
+    int drawnOwner = 0, pendingOwner = 0;
+    const Rect drawnArea(0, 0, 300, 300), pendingArea(320, 600, 300, 300);
+    for (Path path : {Path::Quads, Path::Triangles}) {
+        SCOPED_TRACE(PathName(path));
+        BeginFullFrame();
+        r.addOccluder(drawnArea, &drawnOwner);
+        r.addOccluder(pendingArea, &pendingOwner);
+        r.passOccluder(&drawnOwner);
+        ASSERT_TRUE(r.occludersPending());
+        DrawRect(path, Rect(10, 10, 100, 100), a_.get(), BlendFunc::premultiplied(), {255, 255, 255, 255});
+        EXPECT_EQ(r.currentStats().vertices, 4) << "inside the occluder already drawn";
+        EXPECT_EQ(r.currentStats().occludedPixels, 0);
+        DrawRect(path, Rect(330, 610, 100, 100), a_.get(), BlendFunc::premultiplied(), {255, 255, 255, 255});
+        EXPECT_EQ(r.currentStats().vertices, 4) << "inside the occluder still to come";
+        EXPECT_NEAR(r.currentStats().occludedPixels, 100 * 100, 0.01);
+        r.endFrame();
+    }
+}
+
 TEST_F(RenderNoGL, AsyncLoadCompletesOnTheRequestedPollOnTheMainThread) {
     WritePicture("sheet.png", 2, 2, {kRed, kGreen, kBlue, kWhite});
     TextureCache& cache = TextureCache::shared();

@@ -352,6 +352,50 @@ TEST_F(SessionTest, TapTextReachesTheButtonAndNamesCandidatesWhenItCannot) {
     EXPECT_NE(error.find("no visible label"), std::string::npos);
 }
 
+// Two buttons with the same caption: `tap-text` cannot tell which one is
+// meant, so it taps neither and says how many show the text.
+class TwinButtonsApp : public Application {
+public:
+    TwinButtonsApp() : Application("twins") {}
+    bool applicationDidFinishLaunching() override {
+        Scene* s = Scene::create();
+        std::vector<MenuItem*> items;
+        for (const char* key : {"LEFT_TAPS", "RIGHT_TAPS"}) {
+            Label* caption = Label::createWithTTF("押す", "/usr/share/fonts/opentype/mplus/Mplus2-Bold.otf", 30);
+            items.push_back(MenuItemLabel::create(
+                caption, [key](Ref*) { Store::shared().setInt(key, Store::shared().getInt(key) + 1); }));
+        }
+        Menu* m = Menu::createWithArray(items);
+        m->alignItemsHorizontallyWithPadding(40);
+        s->addChild(m);
+        Director::shared().runWithScene(s);
+        return true;
+    }
+    void applicationDidEnterBackground() override {}
+    void applicationWillEnterForeground() override {}
+};
+
+TEST(SessionTapText, TwoTouchableNodesShowingTheTextAreRefusedAndNeitherIsTapped) {
+    ScratchDir scratch("session-twins");
+    ASSERT_TRUE(scratch.ok());
+    SessionOptions o;
+    o.headless = true;
+    o.dataDir = scratch.path().string();
+    o.haveClock = true;
+    o.clock = 1800000000;
+    TwinButtonsApp app;
+    Session session(app, o, CreateNullBackend());
+    std::string error;
+    ASSERT_TRUE(session.start(&error)) << error;
+    ASSERT_TRUE(session.execute("frames 2", &error)) << error;
+    EXPECT_FALSE(session.execute("tap-text 押す", &error));
+    EXPECT_NE(error.find("2 touchable nodes show it"), std::string::npos) << error;
+    ASSERT_TRUE(session.execute("frames 2", &error)) << error;
+    EXPECT_EQ(Store::shared().getInt("LEFT_TAPS"), 0);
+    EXPECT_EQ(Store::shared().getInt("RIGHT_TAPS"), 0);
+    session.shutdown();
+}
+
 TEST_F(SessionTest, StoreSurvivesRestartButHardRestartLosesUnflushedWrites) {
     ASSERT_TRUE(run("set KEEP int 5"));  // set flushes
     Store::shared().setInt("LOOSE", 9);  // written, not flushed

@@ -116,7 +116,17 @@ CustomerListLayer* CustomerListLayer::create(UILayer* hud) {
     return l;
 }
 
-CustomerListLayer::~CustomerListLayer() = default;
+CustomerListLayer::~CustomerListLayer() { Director::shared().setDepthTest(false); }
+
+void CustomerListLayer::onEnter() {
+    Layer::onEnter();
+    Director::shared().setDepthTest(true);
+}
+
+void CustomerListLayer::onExit() {
+    Director::shared().setDepthTest(false);
+    Layer::onExit();
+}
 
 int CustomerListLayer::TypeInSlot(int page, int slot) {
     if (page < 1 || page > kLastPage || slot < 0 || slot >= kPhotosPerPage) return -1;

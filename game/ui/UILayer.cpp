@@ -7,6 +7,7 @@
 
 #include "engine/core/clock.h"
 #include "engine/core/design_size.h"
+#include "engine/render/renderer.h"
 #include "engine/scene/action.h"
 #include "engine/scene/director.h"
 #include "engine/scene/sprite.h"
