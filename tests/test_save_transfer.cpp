@@ -10,6 +10,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -185,6 +187,9 @@ TEST_F(SaveTransfer, EveryBadFileIsRefusedWithItsOwnMessageAndTheSaveUntouched) 
         {"an out-of-range ledger type",
          [&] { return Edited(good, "entry int \"KEY_BORROWD_TYPE3\" 7", "entry int \"KEY_BORROWD_TYPE3\" 29", true); },
          "\"KEY_BORROWD_TYPE3\" is 29, outside -1 to 28"},
+        {"a territory level of 11",
+         [&] { return Edited(good, "entry int \"KEY_MAP_LEVEL0\" 2", "entry int \"KEY_MAP_LEVEL0\" 11", true); },
+         "\"KEY_MAP_LEVEL0\" is 11, outside 0 to 10"},
         {"money over its cap",
          [&] { return Edited(good, "entry int \"KEY_MONEY_ABOVE\" 12", "entry int \"KEY_MONEY_ABOVE\" 100000", true); },
          "\"KEY_MONEY_ABOVE\" is 100000, outside 0 to 99999"},
@@ -349,6 +354,64 @@ TEST(SaveKeys, EveryKeyAtTheEndsOfItsRangeGoesThroughTheFormat) {
     EXPECT_NE(FindSaveKeyRule("KEY_TOTAL_ LOAN_MONEY_BELOW"), nullptr);
     EXPECT_EQ(FindSaveKeyRule("KEY_APPER029"), nullptr);
     EXPECT_EQ(FindSaveKeyRule("KEY_BORROWD_TYPE50"), nullptr);
+}
+
+// A value just outside its key's range, through the check every import makes.
+SaveFileProblem CheckOne(const std::string& key, Store::Entry::Kind kind, const std::string& text) {
+    return CheckSaveEntries({Store::Entry{key, kind, text}});
+}
+
+TEST(SaveKeys, EveryValueJustOutsideItsKeysRangeIsRefusedOnImport) {
+    // Every key of the table, one step below its lowest and above its highest value.
+    for (const auto& [key, rule] : SaveKeyTable()) {
+        std::vector<std::string> outside;
+        if (rule.kind == Store::Entry::Bool) outside = {"1", "yes"};
+        if (rule.kind == Store::Entry::Int) {
+            if (rule.min > INT64_MIN) outside.push_back(std::to_string(rule.min - 1));
+            if (rule.max < INT64_MAX) outside.push_back(std::to_string(rule.max + 1));
+        }
+        if (rule.kind == Store::Entry::Float) {
+            char below[32], above[32];
+            std::snprintf(below, sizeof below, "%.9g", double(std::nextafter(rule.minReal, -1.f)));
+            std::snprintf(above, sizeof above, "%.9g", double(std::nextafter(rule.maxReal, 2.f)));
+            outside = {below, above};
+        }
+        for (const std::string& value : outside) {
+            const SaveFileProblem problem = CheckOne(key, rule.kind, value);
+            EXPECT_EQ(problem.kind, SaveFileProblem::OutOfRange) << key << " = " << value << ": " << problem.message;
+        }
+    }
+    // The edges the game itself knows, written out so that a table that
+    // drifted (a level of 11, a volume over 1) fails as well.
+    struct Case {
+        const char* key;
+        Store::Entry::Kind kind;
+        const char* value;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"KEY_MAP_LEVEL0", Store::Entry::Int, "10", true},       // Lv.MAX
+        {"KEY_MAP_LEVEL5", Store::Entry::Int, "11", false},      // above Lv.MAX
+        {"KEY_MAP_LEVEL3", Store::Entry::Int, "-1", false},      // below "not bought"
+        {"BGM_VOLUME", Store::Entry::Float, "1", true},          // full volume
+        {"BGM_VOLUME", Store::Entry::Float, "1.01", false},      // above full
+        {"SE_VOLUME", Store::Entry::Float, "1.0000001", false},  // the next float above full
+        {"SE_VOLUME", Store::Entry::Float, "-0.01", false},      // below silence
+        {"KEY_MONEY_BELOW", Store::Entry::Int, "-1", false},     // a negative half
+        {"KEY_MONEY_ABOVE", Store::Entry::Int, "99999", true},   // the most money a save holds
+        {"KEY_BORROWD_TYPE0", Store::Entry::Int, "-1", true},    // an empty slot
+        {"KEY_BORROWD_TYPE0", Store::Entry::Int, "-2", false},   // below an empty slot
+        {"KEY_BORROWD_TYPE49", Store::Entry::Int, "28", true},   // the last customer type
+        {"KEY_TUTORIAL_STATE", Store::Entry::Int, "-1", false},  // before a new game
+        {"KEY_TUTORIAL_STATE", Store::Entry::Int, "11", false},  // an overlay's number, never stored
+        {"KEY_BORROWD_TIME0", Store::Entry::Int, "-1", false},   // before the epoch
+        {"KEY_TOTAL_MAIL", Store::Entry::Int, "-1", false},      // a negative count
+    };
+    for (const Case& c : cases) {
+        const SaveFileProblem problem = CheckOne(c.key, c.kind, c.value);
+        EXPECT_EQ(problem.kind, c.accepted ? SaveFileProblem::None : SaveFileProblem::OutOfRange)
+            << c.key << " = " << c.value << ": " << problem.message;
+    }
 }
 
 }  // namespace
