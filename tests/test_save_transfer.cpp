@@ -7,6 +7,7 @@
 // game back.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -216,6 +217,41 @@ TEST_F(SaveTransfer, EveryBadFileIsRefusedWithItsOwnMessageAndTheSaveUntouched) 
         EXPECT_EQ(ReadBytes(played / kSaveName), before);
         EXPECT_EQ(FilesIn(played), filesBefore) << "no backup, no log of the store";
     }
+}
+
+// What is not a regular file is told as what it is, never read (a pipe or a
+// device could be read without end), from the command line and when dropped
+// onto the window.
+TEST_F(SaveTransfer, AnImportOfWhatIsNotARegularFileIsToldAsWhatItIs) {
+    const fs::path folder = scratch.path() / "a-folder";
+    const fs::path fifo = scratch.path() / "a-fifo";
+    fs::create_directory(folder);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        std::string path;
+        const char* message;
+    };
+    const Case cases[] = {
+        {folder.string(), "it is a folder, not a regular file"},
+        {fifo.string(), "it is a pipe (FIFO), not a regular file"},
+        {"/dev/zero", "it is a device, not a regular file"},
+        {"/dev/urandom", "it is a device, not a regular file"},
+        {(scratch.path() / "none.bfsave").string(), "No such file or directory"},
+    };
+    const std::string before = ReadBytes(played / kSaveName);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const Result r = RunGame("--data-dir " + played.string() + " --import-save " + c.path);
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("the save is unchanged"), std::string::npos) << r.out;
+        EXPECT_TRUE(ReadBytes(played / kSaveName) == before) << "the save is left byte for byte";
+    }
+    // A folder dropped onto the window: the player is told, nothing is asked.
+    const Result drop = RunGame(Headless(played), "frames 200\ndrop " + folder.string() + "\nframes 2\ndump calls\n");
+    ASSERT_EQ(drop.status, 0) << drop.out;
+    EXPECT_NE(drop.out.find("フォルダは読み込めません。"), std::string::npos) << drop.out;
+    EXPECT_EQ(drop.out.find("ShowAlertOkCancel"), std::string::npos) << drop.out;
 }
 
 TEST_F(SaveTransfer, AnImportWhileTheGameRunsOnTheSaveIsRefused) {

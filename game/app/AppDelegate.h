@@ -7,7 +7,9 @@
 
 class AppDelegate : public bf::Application {
 public:
-    AppDelegate() : bf::Application("brassfern") { windowTitle = kWindowTitle; }
+    // Also names the save's key table to the store, so that a launch checks
+    // every entry against it.
+    AppDelegate();
 
     // The desktop window's title: the game's name.
     static constexpr const char* kWindowTitle = "ブラスファーン〜brassfern〜";
@@ -30,6 +32,8 @@ public:
     // A save file dropped onto the window: asked about, then imported.
     void applicationDidReceiveFile(const std::string& path) override;
     std::string automationCallLog() override;
+    // A key of the save's key table (SaveKeys.h).
+    bool keepsStoreKey(const std::string& key) const override;
 
     // Schedules the reminders; called only from the background hook.
     static void SetNotifications();

@@ -1,7 +1,8 @@
 // SaveNotice.h - tells the player, before they play, what happened to the
 // save at launch: a damaged or missing save and the backup restored, a lost log
 // and the time since which progress is missing, a save that cannot be
-// written, a save another copy of the game is using. (During play,
+// written, a save another copy of the game is using, entries the game could
+// never have written set back to their defaults. (During play,
 // SaveWarningStrip says when progress stops being saved.)
 //
 // The notice covers the splash and swallows touches. A tap dismisses it
@@ -27,6 +28,8 @@ public:
     bool dismissed = false;
 
 private:
+    // What open() found, "" when it found nothing to tell.
+    static std::string StatusText(const bf::Store::OpenReport& report);
     bool initWith(const std::string& text, bool canContinue);
     bool m_CanContinue = true;
 };
