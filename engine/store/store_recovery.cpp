@@ -221,16 +221,6 @@ void moveLogs(const std::string& path, const std::string& aside) {
     std::remove((path + "-shm").c_str());
 }
 
-bool writeWhole(const std::string& path, const std::string& bytes) {
-    FILE* f = fopen(path.c_str(), "wb");
-    if (!f) return false;
-    bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = fflush(f) == 0 && ok;  // in the system's hands: it survives a killed process
-    ok = fclose(f) == 0 && ok;
-    if (!ok) std::remove(path.c_str());
-    return ok;
-}
-
 }  // namespace
 
 bool Store::AsFound::read(const std::string& path) {
