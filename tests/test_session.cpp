@@ -191,11 +191,16 @@ TEST(SessionRenderer, IsToldWhetherTheBackendHasGL) {
 }
 
 TEST_F(SessionTest, MalformedLinesAreErrorsWithAMessage) {
-    const char* bad[] = {"frames",          "frames many",       "tap 1",
-                         "wait -1",         "clock +x",          "key home",
-                         "set K int 1.5",   "set K bool maybe",  "set K colour 1",
-                         "dump everything", "restart soft",      "teleport 1 2",
-                         "tap-node",        "tap-node Sprite x", "load no/such/file.png"};
+    const char* bad[] = {"frames", "frames many", "tap 1", "wait -1", "clock +x", "key home", "set K int 1.5",
+                         "set K bool maybe", "set K colour 1", "dump everything", "restart soft", "teleport 1 2",
+                         "tap-node", "tap-node Sprite x", "load no/such/file.png",
+                         // A number is decimal digits, with a sign only where one makes sense.
+                         "wait 0x10", "wait inf", "wait +1", "clock +-0", "clock ++1", "clock -5", "clock 0x10",
+                         "seed +1", "seed -0", "frames -0", "frames +3", "frames 1e3", "tap-node Sprite -0",
+                         "tap 0x10 0", "set K int 0x10", "set K int +-1", "set K float nan", "set K float 1.5.5",
+                         // Neither a key nor a value that is not UTF-8 reaches the save.
+                         "set K\xff int 1", "set K string \xc3\x28", "set K string \xed\xa0\x80",
+                         "set K string \xc0\xaf"};
     for (const char* line : bad) {
         std::string error;
         EXPECT_FALSE(run(line, &error)) << line;
@@ -204,6 +209,9 @@ TEST_F(SessionTest, MalformedLinesAreErrorsWithAMessage) {
     EXPECT_TRUE(run("# a comment"));
     EXPECT_TRUE(run("   "));
     EXPECT_TRUE(run("frames 2 # trailing comment"));
+    for (const char* fine : {"wait 0.5", "wait .5", "clock +1.5", "seed 0", "set K int -3", "set K int +3",
+                             "set K float -0.25", "set K float 1e-3", "set K string 日本語", "tap -10 20.5"})
+        EXPECT_TRUE(run(fine)) << fine;
 
     std::istringstream script("frames 1\nbogus\nframes 1\n");
     testing::internal::CaptureStderr();

@@ -16,8 +16,7 @@ namespace store_detail {
 
 // Our own bookkeeping (the moment a backup was made, the last checkpoint),
 // never shown as entries.
-inline constexpr const char* kMetaSchema =
-    "CREATE TABLE IF NOT EXISTS bf_meta(name TEXT PRIMARY KEY NOT NULL, value)";
+inline constexpr const char* kMetaSchema = "CREATE TABLE IF NOT EXISTS bf_meta(name TEXT PRIMARY KEY NOT NULL, value)";
 // The names in bf_meta of the main file's last checkpoint.
 inline constexpr const char* kCheckpointGenerationName = "checkpoint_generation";
 inline constexpr const char* kCheckpointTimeName = "checkpoint_time";
@@ -31,6 +30,9 @@ std::string BackupName(const std::string& path, int n);
 // `path` made safe inside a file: URI (the characters URIs give a meaning).
 std::string UriPath(const std::string& path);
 bool readWhole(const std::string& path, std::string* bytes);
+// Writes `bytes` as the whole file, in the system's hands when it returns
+// (nothing is left at `path` on failure).
+bool writeWhole(const std::string& path, const std::string& bytes);
 // A byte-exact copy, in the system's hands when it returns.
 bool copyFile(const std::string& from, const std::string& to);
 

@@ -197,8 +197,9 @@ TownHuman* TownScene::TownHumanCreate(DebtorData::BORROWD_PERSON_DATA* data, int
 
     human->SetCustomerType(data->type);
     human->SetReturnTime(float(d.returnTime));
-    // A loan stamped in the future (the clock went back) fills from now on.
-    human->SetLoanTime(Singleton<DebtorData>::GetInstance()->ClampFutureLoanTime(slot, clock::now()));
+    // The loan's own time, as stored: a clock set back shows the repayment
+    // clock empty until it catches up, and never moves the loan's time.
+    human->SetLoanTime(data->time);
     human->SetHud(m_Hud);
 
     if (walk.size() == 2 && human->GetSprite()) {
