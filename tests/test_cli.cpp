@@ -10,6 +10,7 @@
 #include <string>
 
 #include "scratch_dir.h"
+#include "state/GameVersion.h"
 
 namespace {
 
@@ -21,8 +22,8 @@ struct Result {
 // Runs the executable through popen; the arguments are fixed strings of the
 // test, never outside input.
 // `environment` goes before the command (e.g. "env -u NAME").
-Result RunGame(const std::string& args, const std::string& input = "", const std::string& environment = "") {
-    const std::string exe = std::string(BF_BINARY_DIR) + "/brassfern";
+Result RunProgram(const std::string& exe, const std::string& args, const std::string& input = "",
+                  const std::string& environment = "") {
     std::string cmd = environment + " SDL_AUDIODRIVER=dummy " + exe + " " + args + " 2>&1";
     ScratchDir inputDir("cli-input");
     if (!input.empty()) {
@@ -39,6 +40,11 @@ Result RunGame(const std::string& args, const std::string& input = "", const std
     const int st = ::pclose(p);
     r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     return r;
+}
+
+// The game of this build.
+Result RunGame(const std::string& args, const std::string& input = "", const std::string& environment = "") {
+    return RunProgram(std::string(BF_BINARY_DIR) + "/brassfern", args, input, environment);
 }
 
 class Cli : public ::testing::Test {
@@ -232,4 +238,42 @@ TEST_F(Cli, QuittingDuringTheFlipAndADialogOnTheLeavingTownEndCleanly) {
                                 "frames 60\ntap 0 -370\nframes 60\n");
     EXPECT_EQ(dialog.status, 0) << dialog.out;
     EXPECT_EQ(dialog.out.find("outlive"), std::string::npos) << dialog.out;
+}
+
+// The program found away from its resources (a moved checkout, a copied
+// program) says what is missing and stops with status 1 before any window or
+// save; BF_RESOURCES points it to them. --version names the game's version,
+// and a quiet run prints nothing on the terminal (the event log only with --verbose).
+TEST_F(Cli, AProgramWithoutItsResourcesSaysSoAndBfResourcesFindsThem) {
+    const std::filesystem::path alone = scratch->path() / "alone";
+    std::filesystem::create_directories(alone);
+    std::filesystem::copy_file(std::string(BF_BINARY_DIR) + "/brassfern", alone / "brassfern");
+    auto runAlone = [&](const std::string& environment) {
+        return RunProgram((alone / "brassfern").string(), headless(), "frames 2\ndump tree\n", environment);
+    };
+    Result missing = runAlone("BF_RESOURCES=");
+    EXPECT_EQ(missing.status, 1) << missing.out;
+    EXPECT_NE(missing.out.find("cannot find the game's pictures, sounds and fonts"), std::string::npos) << missing.out;
+    EXPECT_NE(missing.out.find("BF_RESOURCES"), std::string::npos) << missing.out;
+    EXPECT_FALSE(std::filesystem::exists(dir)) << "nothing is made before the resources are found";
+
+    const std::string found =
+        "BF_RESOURCES=" + std::string(BF_BINARY_DIR) + "/resources:" + BF_BINARY_DIR + "/generated";
+    Result runs = runAlone(found);
+    EXPECT_EQ(runs.status, 0) << runs.out;
+    EXPECT_NE(runs.out.find("SplashScene"), std::string::npos) << runs.out;
+
+    Result version = RunGame("--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, std::string("brassfern ") + kGameVersion + "\n");
+}
+
+TEST_F(Cli, AQuietRunPrintsNothingAndVerboseShowsTheEventLog) {
+    const std::string play = "set KEY_TUTORIAL_STATE int 10\nrestart\nframes 200\nbackground\nforeground\n";
+    Result quiet = RunGame(headless(), play);
+    EXPECT_EQ(quiet.status, 0) << quiet.out;
+    EXPECT_EQ(quiet.out, "") << "only warnings and errors reach the terminal";
+    Result verbose = RunGame("--verbose " + headless(), play);
+    EXPECT_EQ(verbose.status, 0) << verbose.out;
+    EXPECT_NE(verbose.out.find("info:"), std::string::npos) << verbose.out;
 }

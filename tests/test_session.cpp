@@ -513,3 +513,24 @@ TEST_F(SessionTest, QuittingFromTheGameLeavesThroughTheBackgroundHookAndShutsDow
 }
 
 }  // namespace
+
+// A windowed run keeps its window's place in window.txt at the end; a copy
+// refused because another has the save open writes nothing, that file neither.
+TEST(SessionWindowPlaceTest, ARefusedSecondCopyLeavesTheRememberedPlaceAlone) {
+    for (const bool anotherCopy : {false, true}) {
+        ScratchDir scratch("window-place");
+        ASSERT_TRUE(scratch.ok());
+        Store holder;  // the other copy of the game
+        if (anotherCopy) ASSERT_TRUE(holder.open((scratch.path() / kStoreFileName).string()));
+        CounterApp app;
+        SessionOptions o;
+        o.dataDir = scratch.path().string();
+        Session session(app, o, CreateNullBackend());
+        std::string error;
+        ASSERT_TRUE(session.start(&error)) << error;
+        EXPECT_EQ(Store::shared().openReport().status == Store::OpenStatus::Locked, anotherCopy);
+        session.frames(2);
+        session.shutdown();
+        EXPECT_EQ(std::filesystem::exists(scratch.path() / "window.txt"), !anotherCopy) << anotherCopy;
+    }
+}

@@ -147,10 +147,15 @@ bool CustomerListLayer::initWithHud(UILayer* h) {
 
     AdUtils::HideHeaderAd();
     backdrop = Sprite::create("none.png");
-    const Size visible = Director::shared().getVisibleSize();
-    const Size dot = backdrop->getContentSize();
-    if (dot.width > 0 && dot.height > 0)
-        backdrop->setScale(std::max(visible.width / dot.width, visible.height / dot.height));
+    // Each part sized or placed by the screen keeps its rule for a new screen size.
+    auto coverScreen = [](Node* self) {
+        const Size visible = Director::shared().getVisibleSize();
+        const Size dot = self->getContentSize();
+        if (dot.width > 0 && dot.height > 0)
+            self->setScale(std::max(visible.width / dot.width, visible.height / dot.height));
+    };
+    coverScreen(backdrop);
+    backdrop->setRelayout(coverScreen);
     backdrop->setColor(Color3B::black());
     backdrop->setOpacity(0);
     addChild(backdrop);
@@ -167,6 +172,11 @@ bool CustomerListLayer::initWithHud(UILayer* h) {
         addPageFrame(page, k);
         page->setPosition(Vec2(kOffscreenX, pageY));
         page->setScale(f);
+        page->setRelayout([](Node* self) {
+            const float aspect = ScreenAspectRatio();
+            self->setPositionY((1 - aspect) * kSquarerLift);
+            self->setScale(aspect);
+        });
         addChild(page, kPageCount - k);
         pages[k] = page;
         page->runAction(Sequence::create(
@@ -183,6 +193,8 @@ bool CustomerListLayer::initWithHud(UILayer* h) {
     close->setScale(kCloseScale);
     Menu* closeMenu = Menu::create({close});
     closeMenu->setPosition(Vec2(0, kCloseBaseY - kHalfDesignHeight * f));
+    closeMenu->setRelayout(
+        [](Node* self) { self->setPositionY(kCloseBaseY - kHalfDesignHeight * ScreenAspectRatio()); });
     addChild(closeMenu, kZArrows);
 
     auto* left =

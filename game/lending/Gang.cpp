@@ -130,6 +130,7 @@ bool Gang::initWithHud(UILayer* hud) {
         m_CloseMenu, kButtonRowHalfHeight,
         Ease::create(EaseKind::Out, MoveTo::create(0.8f, Vec2(0, ButtonRowY(kButtonRowY, kButtonRowHalfHeight))),
                      0.4f));
+    KeepButtonRowPlace(m_CloseMenu, kButtonRowY, kButtonRowHalfHeight);
     addChild(m_CloseMenu, 1);
 
     // Who comes and what he takes.
@@ -148,7 +149,7 @@ bool Gang::initWithHud(UILayer* hud) {
     const std::string amount = common->toStringWithAddComma((long long)tribute);
     const std::string line = TextWindow::FillAmount(m_GangText[rank][common->getRandom(0, kLinesPerRank)], amount);
     m_TextWindow = TextWindow::create(line, kTypingSeconds);
-    m_TextWindow->setPosition(Vec2(0, kTextWindowY + ButtonRowRaise(kButtonRowY, kButtonRowHalfHeight)));
+    KeepRaisedWithButtonRow(m_TextWindow, kTextWindowY, kButtonRowY, kButtonRowHalfHeight);
     addChild(m_TextWindow, 1);
     m_TextWindow->ColorAmountAfterYen(line, amount.size(), kAmountColor);
 
