@@ -146,6 +146,11 @@ bool LoanSelect::initWithHud(UILayer* hud, int type) {
     m_FooterCover->setOpacity(0);
     m_FooterCover->runAction(FadeTo::create(0.3f, 255));
     addChild(m_FooterCover, kZDimmer);
+    // The funds strip lies over the HUD's header: only its own amount shows.
+    m_HeaderCover = UILayer::CreateHeaderCover(kDimmerOpacity);
+    m_HeaderCover->setOpacity(0);
+    m_HeaderCover->runAction(FadeTo::create(0.3f, 255));
+    addChild(m_HeaderCover, kZDimmer);
 
     // 3. Nothing under the screen receives touches.
     SwallowTouchesUnder(this);
