@@ -35,6 +35,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 MANIFEST = os.path.join(HERE, "scenes.manifest")
 
 SCREEN_W, SCREEN_H = 640, 1136
+SCREEN_H_TALL = 1386  # the tallest screen laid out (19.5:9)
 CX, CY = SCREEN_W / 2.0, SCREEN_H / 2.0
 
 PAINTERS = {}
@@ -2765,6 +2766,94 @@ def paint_img_story(ctx, w, h, name):
     ctx.paint()
     ctx.restore()
     sp.gold_text(ctx, "Story-%02d" % i, w - 100, h - 34, 30, stroke_w=3)
+
+
+@picture("story_list_bg.png")
+def paint_story_list_bg(ctx, w, h, name):
+    # Behind the chapter list: a wine-dark room of memories.  The chapter page
+    # (520 x 420, centred at (0, 150)) lies in a leather mount with brass photo
+    # corners; the two-line title at (0, -120) on a navy plaque; the buttons at
+    # (0, -230) and (0, -320) on the plain lower part; film strips at the edges.
+    # Drawn for the tallest screen (19.5:9, 1386 points): the design's
+    # 640 x 1136 lies in the middle, 125 points down, and shorter screens
+    # show the middle of it.
+    ctx.translate(0, (h - SCREEN_H) / 2.0)
+    h = SCREEN_H
+    ctx.set_source(vgrad(-125, h + 125, [(0, rgb("1c0c18")), (0.45, rgb("2a1020")), (1, rgb("0c0a14"))]))
+    ctx.paint()
+    rnd = random.Random(31)
+    # a faint damask of small fern marks
+    for row in range(17):
+        for col in range(7):
+            x = col * 100 + (50 if row % 2 else 0)
+            y = -110 + row * 84
+            sp.fern(ctx, x, y, 28, angle=-90, colour=alpha(GOLD, 0.06), width=1.5, leaflets=6)
+    # the lamp light over the page
+    sp.glow(ctx, w, h, lambda m: (m.arc(320, 420, 250, 0, 2 * math.pi), m.fill()), alpha(rgb("ffc880"), 0.22), 90)
+    # the night city, far below
+    skyline(ctx, -20, h, w + 20, rnd, (60, 220), rgb("140c18"), alpha(rgb("ffd27a"), 0.35), 0.25)
+    ctx.rectangle(0, 900, w, h + 125 - 900)
+    ctx.set_source(vgrad(900, h, [(0, (0.05, 0.03, 0.06, 0)), (1, (0.02, 0.01, 0.03, 0.85))]))
+    ctx.fill()
+    # film strips along the top and the bottom
+    for y0 in (70, h - 130):
+        ctx.rectangle(0, y0, w, 60)
+        ctx.set_source_rgba(*rgb("0a0608"))
+        ctx.fill()
+        for i in range(17):
+            rounded_rect(ctx, 8 + i * 38, y0 + 6, 22, 10, 2)
+            rounded_rect(ctx, 8 + i * 38, y0 + 44, 22, 10, 2)
+            ctx.set_source_rgba(*alpha(rgb("d8c8a8"), 0.35))
+            ctx.fill()
+        for i in range(5):
+            ctx.rectangle(14 + i * 128, y0 + 20, 110, 20)
+            ctx.set_source_rgba(*alpha(rgb("6a3a2a"), 0.35))
+            ctx.fill()
+        ctx.rectangle(0, y0, w, 60)
+        ctx.set_source_rgba(*alpha(GOLD_DARK, 0.5))
+        ctx.set_line_width(1.5)
+        ctx.stroke()
+    # the leather mount of the page
+    mx, my, mw, mh = 320 - 290, 418 - 240, 580, 480
+    rounded_rect(ctx, mx + 6, my + 10, mw, mh, 18)
+    ctx.set_source_rgba(0, 0, 0, 0.55)
+    ctx.fill()
+    rounded_rect(ctx, mx, my, mw, mh, 18)
+    ctx.set_source(vgrad(my, my + mh, [(0, rgb("4a2a1c")), (1, rgb("24120c"))]))
+    ctx.fill_preserve()
+    ctx.set_source(sp.gold_gradient(my, my + mh))
+    ctx.set_line_width(3)
+    ctx.stroke()
+    rounded_rect(ctx, mx + 10, my + 10, mw - 20, mh - 20, 12)
+    ctx.set_source_rgba(*alpha(GOLD_LIGHT, 0.35))
+    ctx.set_line_width(1.2)
+    ctx.set_dash([6, 5])
+    ctx.stroke()
+    ctx.set_dash([])
+    # brass photo corners at the page's corners (page 520 x 420 at (60, 208))
+    px0, py0, px1, py1 = 60, 208, 580, 628
+    for (cx, cy, sx, sy) in ((px0, py0, 1, 1), (px1, py0, -1, 1), (px0, py1, 1, -1), (px1, py1, -1, -1)):
+        sp.polygon(ctx, [(cx - sx * 10, cy - sy * 10), (cx + sx * 44, cy - sy * 10), (cx - sx * 10, cy + sy * 44)])
+        ctx.set_source(sp.gold_gradient(cy - 12, cy + 44))
+        ctx.fill()
+    # the title plaque
+    tx, ty, tw, th = 320 - 240, 688 - 52, 480, 104
+    rounded_rect(ctx, tx + 4, ty + 6, tw, th, 16)
+    ctx.set_source_rgba(0, 0, 0, 0.5)
+    ctx.fill()
+    rounded_rect(ctx, tx, ty, tw, th, 16)
+    ctx.set_source(vgrad(ty, ty + th, [(0, NAVY_LIGHT), (1, NAVY_DEEP)]))
+    ctx.fill_preserve()
+    ctx.set_source(sp.gold_gradient(ty, ty + th))
+    ctx.set_line_width(3)
+    ctx.stroke()
+    for sx in (tx + 18, tx + tw - 18):
+        ctx.arc(sx, ty + th / 2, 5, 0, 2 * math.pi)
+        ctx.set_source(sp.gold_gradient(ty + th / 2 - 5, ty + th / 2 + 5))
+        ctx.fill()
+    ctx.translate(0, -(SCREEN_H_TALL - SCREEN_H) / 2.0)
+    sp.grit(ctx, w, SCREEN_H_TALL, 33, 0.06)
+    sp.vignette(ctx, w, SCREEN_H_TALL, 0.5)
 
 
 @picture("img_story_lock.png")
