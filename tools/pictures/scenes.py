@@ -921,6 +921,71 @@ def skyline(ctx, x0, y_base, x1, rnd, heights, body, lit, lit_p=0.35, win=(4, 6)
         x += bw
 
 
+def lattice_tower(ctx, w, h, x, base, height):
+    """A red-and-white lattice broadcast tower, lit, with two decks."""
+    top = base - height
+    half = height * 0.16
+    legs = [(x - half, base), (x - 5, top + height * 0.2), (x, top)]
+    for sgn in (-1, 1):
+        ctx.move_to(x + sgn * half, base)
+        ctx.curve_to(x + sgn * half * 0.45, base - height * 0.35, x + sgn * 8, top + height * 0.3, x + sgn * 2, top)
+        ctx.set_source_rgba(*rgb("ff6a3a"))
+        ctx.set_line_width(3)
+        ctx.stroke()
+    for k in range(12):
+        t = k / 12.0
+        y0 = base - height * t
+        hw = half * (1 - t) ** 1.6 + 3
+        ctx.move_to(x - hw, y0)
+        ctx.line_to(x + hw * 0.9, y0 - height / 12.0)
+        ctx.move_to(x + hw, y0)
+        ctx.line_to(x - hw * 0.9, y0 - height / 12.0)
+        ctx.set_source_rgba(*alpha(rgb("ff8a5a") if k % 2 else rgb("f4e8e0"), 0.75))
+        ctx.set_line_width(1.4)
+        ctx.stroke()
+    for (t, dw) in ((0.36, 0.55), (0.66, 0.3)):
+        y0 = base - height * t
+        hw = half * (1 - t) ** 1.6 + 10 * dw + 6
+        rounded_rect(ctx, x - hw, y0 - 8, 2 * hw, 12, 3)
+        ctx.set_source_rgba(*rgb("ffe0a0"))
+        ctx.fill()
+    sp.glow(ctx, w, h, lambda m: (m.rectangle(x - half, top, 2 * half, height), m.fill()), alpha(rgb("ff7a3a"), 0.35),
+            26)
+    ctx.arc(x, top - 2, 3, 0, 2 * math.pi)
+    ctx.set_source_rgba(1, 0.3, 0.3, 1)
+    ctx.fill()
+
+
+def chandelier(ctx, w, h, x, y):
+    """A crystal chandelier hanging from the ceiling at (x, y)."""
+    ctx.move_to(x, 0)
+    ctx.line_to(x, y)
+    ctx.set_source(sp.gold_gradient(0, y))
+    ctx.set_line_width(3)
+    ctx.stroke()
+    sp.glow(ctx, w, h, lambda m: (m.arc(x, y + 20, 70, 0, 2 * math.pi), m.fill()), alpha(rgb("fff0c8"), 0.6), 40)
+    for (r, dy, n) in ((80, 10, 9), (55, 30, 7), (30, 48, 5)):
+        ctx.save()
+        ctx.translate(x, y + dy)
+        ctx.scale(1, 0.25)
+        ctx.arc(0, 0, r, 0, math.pi)
+        ctx.restore()
+        ctx.set_source(sp.gold_gradient(y + dy - 4, y + dy + 20))
+        ctx.set_line_width(3)
+        ctx.stroke()
+        for k in range(n):
+            a = math.pi * k / (n - 1)
+            px, py = x + math.cos(a) * r, y + dy + math.sin(a) * r * 0.25
+            ctx.move_to(px, py)
+            ctx.line_to(px, py + 16)
+            ctx.set_source_rgba(1, 1, 1, 0.6)
+            ctx.set_line_width(1)
+            ctx.stroke()
+            sp.star_path(ctx, px, py + 18, 4, 1.5, n=4)
+            ctx.set_source_rgba(1, 0.98, 0.9, 0.95)
+            ctx.fill()
+
+
 @picture("bg_office_2.png")
 def paint_office_2(ctx, w, h, name):
     rnd = random.Random(33)
@@ -933,13 +998,12 @@ def paint_office_2(ctx, w, h, name):
         ctx.set_source_rgba(1, 1, 1, rnd.uniform(0.3, 0.8))
         ctx.fill()
     skyline(ctx, 0, FLOOR_Y - 40, w, rnd, (120, 300), rgb("111733"), alpha(rgb("ffd27a"), 0.8), 0.3)
-    # Tokyo-tower-like red lattice far right
-    tx = 560
-    sp.polygon(ctx, [(tx - 28, FLOOR_Y - 40), (tx, 330), (tx + 28, FLOOR_Y - 40)])
-    ctx.set_source_rgba(*alpha(rgb("ff5a3a"), 0.9))
-    ctx.set_line_width(3)
-    ctx.stroke()
-    sp.glow(ctx, w, h, lambda m: (m.arc(tx, 420, 30, 0, 2 * math.pi), m.fill()), alpha(rgb("ff7a3a"), 0.4), 30)
+    # a lit lattice tower with its two decks, and the moon over the bay
+    ctx.arc(110, 200, 34, 0, 2 * math.pi)
+    ctx.set_source_rgba(*rgb("f6efd6"))
+    ctx.fill()
+    sp.glow(ctx, w, h, lambda m: (m.arc(110, 200, 40, 0, 2 * math.pi), m.fill()), alpha(rgb("f6efd6"), 0.35), 30)
+    lattice_tower(ctx, w, h, 545, FLOOR_Y - 40, 250)
     # window mullions
     for x in range(0, w + 1, 160):
         ctx.rectangle(x - 5, 0, 10, FLOOR_Y)
@@ -973,6 +1037,29 @@ def paint_office_2(ctx, w, h, name):
         ctx.set_source(sp.gold_gradient(380, 450))
         ctx.fill()
     sp.gold_text(ctx, "社長室", 320, 172, 22, stroke_w=2)
+    # carved brass inlays on the door leaves, a crest over them, sconces beside
+    for (x0, x1) in ((222, 318), (322, 418)):
+        cx_ = (x0 + x1) / 2
+        sp.fern(ctx, cx_, 300, 70, angle=-90, colour=alpha(GOLD_LIGHT, 0.7), width=2, leaflets=8)
+        ctx.rectangle(x0 + 12, 420, x1 - x0 - 24, FLOOR_Y - 450)
+        ctx.set_source_rgba(*alpha(GOLD, 0.45))
+        ctx.set_line_width(2)
+        ctx.stroke()
+        for k in range(3):
+            ctx.arc(cx_, 470 + k * 50, 6, 0, 2 * math.pi)
+            ctx.set_source(sp.gold_gradient(464 + k * 50, 476 + k * 50))
+            ctx.fill()
+    for sx in (180, 460):
+        sp.glow(ctx, w, h, lambda m, sx=sx: (m.arc(sx, 300, 26, 0, 2 * math.pi), m.fill()), alpha(rgb("ffd890"), 0.8),
+                26)
+        rounded_rect(ctx, sx - 6, 300, 12, 40, 4)
+        ctx.set_source(sp.gold_gradient(300, 340))
+        ctx.fill()
+        sp.polygon(ctx, [(sx - 16, 300), (sx + 16, 300), (sx + 10, 276), (sx - 10, 276)])
+        ctx.set_source_rgba(*rgb("fff0cc"))
+        ctx.fill()
+    # a chandelier in the middle of the ceiling
+    chandelier(ctx, w, h, 320, 70)
     # marble floor
     ctx.rectangle(0, FLOOR_Y, w, h - FLOOR_Y)
     ctx.set_source(vgrad(FLOOR_Y, h, [(0, rgb("cfc8bb")), (1, rgb("6d675c"))]))
@@ -987,17 +1074,87 @@ def paint_office_2(ctx, w, h, name):
     ctx.set_source_rgba(0.3, 0.28, 0.25, 0.35)
     ctx.set_line_width(1.2)
     ctx.stroke()
+    # a red carpet with a gold border runs from the door to the desk
+    sp.polygon(ctx, [(262, FLOOR_Y), (378, FLOOR_Y), (430, h), (210, h)])
+    ctx.set_source(vgrad(FLOOR_Y, h, [(0, rgb("8a1a24")), (1, rgb("4a0a10"))]))
+    ctx.fill()
+    for sgn in (-1, 1):
+        ctx.move_to(320 + sgn * 52, FLOOR_Y)
+        ctx.line_to(320 + sgn * 100, h)
+        ctx.set_source(sp.gold_gradient(FLOOR_Y, h))
+        ctx.set_line_width(4)
+        ctx.stroke()
     # executive desk (dark wood with brass edge) and a slim monitor
     _desk(ctx, rgb("3a2418"), rgb("24150d"))
     ctx.rectangle(40, 682, 560, 3)
     ctx.set_source(sp.gold_gradient(682, 685))
     ctx.fill()
+    # the desk's front: carved panels with brass inlay and the firm's crest
+    for (dx0, dx1) in ((56, 210), (430, 584)):
+        for k in range(3):
+            dy = 698 + k * 62
+            rounded_rect(ctx, dx0 + 6, dy + 6, dx1 - dx0 - 12, 42, 3)
+            ctx.set_source_rgba(*alpha(GOLD, 0.35))
+            ctx.set_line_width(1.2)
+            ctx.stroke()
+    rounded_rect(ctx, 250, 720, 140, 140, 14)
+    ctx.set_source(vgrad(720, 860, [(0, rgb("4a2e1e")), (1, rgb("24150d"))]))
+    ctx.fill_preserve()
+    ctx.set_source(sp.gold_gradient(720, 860))
+    ctx.set_line_width(3)
+    ctx.stroke()
+    sp.fern(ctx, 320, 850, 110, angle=-90, colour=GOLD, width=3, leaflets=10)
     _monitor(ctx, frame=rgb("1c1d22"), glow_c=rgb("e6eef8"))
-    # gold figurine and a cigar box
-    sp.fern(ctx, 90, 646, 60, angle=-90, colour=GOLD, width=2)
-    ctx.rectangle(520, 628, 60, 22)
-    ctx.set_source_rgba(*rgb("5a2a1a"))
+    # a second screen with the markets, beside the PC
+    rounded_rect(ctx, 44, 512, 118, 92, 6)
+    ctx.set_source_rgba(*rgb("1c1d22"))
     ctx.fill()
+    ctx.rectangle(50, 518, 106, 80)
+    ctx.set_source(vgrad(518, 598, [(0, rgb("0e1a2e")), (1, rgb("081018"))]))
+    ctx.fill()
+    rnd2 = random.Random(71)
+    y_ = 580
+    for k in range(12):
+        up = rnd2.random() < 0.68
+        y1_ = y_ - rnd2.uniform(2, 9) * (1 if up else -1)
+        ctx.rectangle(54 + k * 8.5, min(y_, y1_), 5, abs(y1_ - y_) + 1)
+        ctx.set_source_rgba(*(rgb("4ad07a") if up else rgb("e05a5a")))
+        ctx.fill()
+        y_ = y1_
+    ctx.rectangle(98, 604, 10, 30)
+    ctx.set_source_rgba(*rgb("2a2b30"))
+    ctx.fill()
+    # gold bars, a crystal decanter and glass, a cigar smoking in its tray
+    for k, (bx, by) in enumerate(((500, 636), (528, 636), (514, 624))):
+        sp.polygon(ctx, [(bx, by + 12), (bx + 26, by + 12), (bx + 22, by), (bx + 4, by)])
+        ctx.set_source(vgrad(by, by + 12, [(0, GOLD_LIGHT), (1, GOLD_DARK)]))
+        ctx.fill()
+    sp.polygon(ctx, [(574, 646), (598, 646), (600, 620), (592, 604), (592, 592), (580, 592), (580, 604), (572, 620)])
+    ctx.set_source_rgba(*alpha(rgb("c8e0f0"), 0.55))
+    ctx.fill_preserve()
+    ctx.set_source_rgba(1, 1, 1, 0.7)
+    ctx.set_line_width(1.5)
+    ctx.stroke()
+    ctx.rectangle(575, 628, 22, 16)
+    ctx.set_source_rgba(*alpha(rgb("b06a20"), 0.8))
+    ctx.fill()
+    ctx.save()
+    ctx.translate(470, 646)
+    ctx.scale(1, 0.35)
+    ctx.arc(0, 0, 20, 0, 2 * math.pi)
+    ctx.restore()
+    ctx.set_source_rgba(*rgb("8a8f9a"))
+    ctx.fill()
+    ctx.move_to(458, 644)
+    ctx.line_to(490, 638)
+    ctx.set_source_rgba(*rgb("6a4024"))
+    ctx.set_line_width(6)
+    ctx.stroke()
+    ctx.move_to(490, 636)
+    ctx.curve_to(500, 600, 480, 580, 496, 540)
+    ctx.set_source_rgba(0.9, 0.9, 0.9, 0.25)
+    ctx.set_line_width(4)
+    ctx.stroke()
     sp.grit(ctx, w, h, 19, 0.08)
     sp.vignette(ctx, w, h, 0.5)
 
