@@ -255,11 +255,7 @@ TEST_F(StoryListTest, AReplayReturnsToTheListWithTheOfficeMusicOfTheTerritoriesO
 TEST_F(StoryListTest, ScreenshotsForReview) {
     const char* dir = std::getenv("BF_SCREENSHOT_DIR");
     if (!dir) GTEST_SKIP() << "set BF_SCREENSHOT_DIR to write the pictures";
-    for (const auto& [height, suffix] :
-         {std::pair<int, const char*>(1136, "640x1136"), {853, "4x3"}, {1386, "19_5x9"}}) {
-        TearDown();
-        SetUp();
-        windowHeight_ = height;
+    forEachReviewSize([&](const std::string& suffix) {
         preparePlayer(1000000, kTutorialFinishedState, [](bf::Store& s) {
             for (int area = 0; area < 6; ++area) s.setInt("KEY_MAP_LEVEL" + std::to_string(area), 1);
         });
@@ -277,5 +273,5 @@ TEST_F(StoryListTest, ScreenshotsForReview) {
             bf::Director::shared().popScene();
             frames(5);
         }
-    }
+    });
 }

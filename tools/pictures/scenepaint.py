@@ -439,6 +439,21 @@ def panel(ctx, x, y, w, h, r=18, face=None, rim=GOLD, rim_w=4, inner=True):
             ctx.stroke()
 
 
+def raised_panel(ctx, x, y, w, h, r, face, rim_w=3, shadow=(6, 10, 0.55)):
+    """A rounded panel lifted off the picture: its drop shadow, the face (a
+    colour or a source) and a brass rim."""
+    dx, dy, a = shadow
+    rounded_rect(ctx, x + dx, y + dy, w, h, r)
+    ctx.set_source_rgba(0, 0, 0, a)
+    ctx.fill()
+    rounded_rect(ctx, x, y, w, h, r)
+    set_src(ctx, face)
+    ctx.fill_preserve()
+    ctx.set_source(gold_gradient(y, y + h))
+    ctx.set_line_width(rim_w)
+    ctx.stroke()
+
+
 def paper(ctx, x, y, w, h, r=14, seed=1):
     """A cream paper face with a faint warm gradient."""
     rounded_rect(ctx, x, y, w, h, r)

@@ -905,6 +905,30 @@ def paint_office_1(ctx, w, h, name):
     sp.vignette(ctx, w, h, 0.55)
 
 
+def cigar_in_tray(ctx, w, h, x, y, s):
+    """A lit cigar resting in an ashtray at (x, y), its smoke rising; s scales it."""
+    ctx.save()
+    ctx.translate(x, y)
+    ctx.scale(1, 0.35)
+    ctx.arc(0, 0, 50 * s, 0, 2 * math.pi)
+    ctx.restore()
+    ctx.set_source_rgba(*rgb("2a2a30"))
+    ctx.fill()
+    ex, ey = x + 40 * s, y - 15 * s
+    ctx.move_to(x - 25 * s, y - 5 * s)
+    ctx.line_to(ex, ey)
+    ctx.set_source_rgba(*rgb("5a3a22"))
+    ctx.set_line_width(9 * s)
+    ctx.stroke()
+    sp.glow(ctx, w, h, lambda m: (m.arc(ex + 2 * s, ey, 7 * s, 0, 2 * math.pi), m.fill()), alpha(rgb("ff8a2a"), 1),
+            10 * s)
+    ctx.move_to(ex + 2 * s, ey - 5 * s)
+    ctx.curve_to(ex + 30 * s, ey - 75 * s, ex - 20 * s, ey - 135 * s, ex + 30 * s, ey - 215 * s)
+    ctx.set_source_rgba(0.8, 0.8, 0.8, 0.25)
+    ctx.set_line_width(6 * s)
+    ctx.stroke()
+
+
 def chandelier(ctx, w, h, x, y):
     """A crystal chandelier hanging from the ceiling at (x, y)."""
     ctx.move_to(x, 0)
@@ -1087,23 +1111,7 @@ def paint_office_2(ctx, w, h, name):
     ctx.rectangle(575, 628, 22, 16)
     ctx.set_source_rgba(*alpha(rgb("b06a20"), 0.8))
     ctx.fill()
-    ctx.save()
-    ctx.translate(470, 646)
-    ctx.scale(1, 0.35)
-    ctx.arc(0, 0, 20, 0, 2 * math.pi)
-    ctx.restore()
-    ctx.set_source_rgba(*rgb("8a8f9a"))
-    ctx.fill()
-    ctx.move_to(458, 644)
-    ctx.line_to(490, 638)
-    ctx.set_source_rgba(*rgb("6a4024"))
-    ctx.set_line_width(6)
-    ctx.stroke()
-    ctx.move_to(490, 636)
-    ctx.curve_to(500, 600, 480, 580, 496, 540)
-    ctx.set_source_rgba(0.9, 0.9, 0.9, 0.25)
-    ctx.set_line_width(4)
-    ctx.stroke()
+    cigar_in_tray(ctx, w, h, 470, 646, 0.45)
     sp.grit(ctx, w, h, 19, 0.08)
     sp.vignette(ctx, w, h, 0.5)
 
@@ -1296,15 +1304,8 @@ def paint_notice_card(ctx, w, h, name):
     # The launch notice about the save: a cream card in the pop-ups' brass-rimmed
     # navy frame; the icon sits at (0, 205), the text around (0, 40), the
     # 続ける button at (0, -205).
-    rounded_rect(ctx, 6, 10, w - 12, h - 12, 26)
-    ctx.set_source_rgba(0, 0, 0, 0.5)
-    ctx.fill()
-    rounded_rect(ctx, 4, 4, w - 8, h - 12, 26)
-    ctx.set_source(vgrad(4, h, [(0, NAVY_LIGHT), (1, NAVY_DEEP)]))
-    ctx.fill_preserve()
-    ctx.set_source(sp.gold_gradient(4, h))
-    ctx.set_line_width(5)
-    ctx.stroke()
+    sp.raised_panel(ctx, 4, 4, w - 8, h - 12, 26, vgrad(4, h, [(0, NAVY_LIGHT), (1, NAVY_DEEP)]), rim_w=5,
+                    shadow=(2, 6, 0.5))
     sp.paper(ctx, 22, 22, w - 44, h - 48, r=16)
     rounded_rect(ctx, 22, 22, w - 44, h - 48, 16)
     ctx.set_source(sp.gold_gradient(22, h - 26))
@@ -1947,24 +1948,7 @@ def paint_story_op_01(ctx, w, h, name):
     ctx.set_line_width(3)
     ctx.stroke()
     ctx.restore()
-    ctx.save()
-    ctx.translate(470, 990)
-    ctx.scale(1, 0.35)
-    ctx.arc(0, 0, 50, 0, 2 * math.pi)
-    ctx.restore()
-    ctx.set_source_rgba(*rgb("2a2a30"))
-    ctx.fill()
-    ctx.move_to(445, 985)
-    ctx.line_to(510, 975)
-    ctx.set_source_rgba(*rgb("5a3a22"))
-    ctx.set_line_width(9)
-    ctx.stroke()
-    sp.glow(ctx, w, h, lambda m: (m.arc(512, 975, 7, 0, 2 * math.pi), m.fill()), alpha(rgb("ff8a2a"), 1), 10)
-    ctx.move_to(512, 970)
-    ctx.curve_to(540, 900, 490, 840, 540, 760)
-    ctx.set_source_rgba(0.8, 0.8, 0.8, 0.25)
-    ctx.set_line_width(6)
-    ctx.stroke()
+    cigar_in_tray(ctx, w, h, 470, 990, 1.0)
     sp.grit(ctx, w, h, 5, 0.12)
     sp.vignette(ctx, w, h, 0.7)
 
@@ -2493,15 +2477,7 @@ def paint_story_list_bg(ctx, w, h, name):
         ctx.stroke()
     # the leather mount of the page
     mx, my, mw, mh = 320 - 290, 418 - 240, 580, 480
-    rounded_rect(ctx, mx + 6, my + 10, mw, mh, 18)
-    ctx.set_source_rgba(0, 0, 0, 0.55)
-    ctx.fill()
-    rounded_rect(ctx, mx, my, mw, mh, 18)
-    ctx.set_source(vgrad(my, my + mh, [(0, rgb("4a2a1c")), (1, rgb("24120c"))]))
-    ctx.fill_preserve()
-    ctx.set_source(sp.gold_gradient(my, my + mh))
-    ctx.set_line_width(3)
-    ctx.stroke()
+    sp.raised_panel(ctx, mx, my, mw, mh, 18, vgrad(my, my + mh, [(0, rgb("4a2a1c")), (1, rgb("24120c"))]))
     rounded_rect(ctx, mx + 10, my + 10, mw - 20, mh - 20, 12)
     ctx.set_source_rgba(*alpha(GOLD_LIGHT, 0.35))
     ctx.set_line_width(1.2)
@@ -2516,15 +2492,8 @@ def paint_story_list_bg(ctx, w, h, name):
         ctx.fill()
     # the title plaque
     tx, ty, tw, th = 320 - 240, 688 - 52, 480, 104
-    rounded_rect(ctx, tx + 4, ty + 6, tw, th, 16)
-    ctx.set_source_rgba(0, 0, 0, 0.5)
-    ctx.fill()
-    rounded_rect(ctx, tx, ty, tw, th, 16)
-    ctx.set_source(vgrad(ty, ty + th, [(0, NAVY_LIGHT), (1, NAVY_DEEP)]))
-    ctx.fill_preserve()
-    ctx.set_source(sp.gold_gradient(ty, ty + th))
-    ctx.set_line_width(3)
-    ctx.stroke()
+    sp.raised_panel(ctx, tx, ty, tw, th, 16, vgrad(ty, ty + th, [(0, NAVY_LIGHT), (1, NAVY_DEEP)]),
+                    shadow=(4, 6, 0.5))
     for sx in (tx + 18, tx + tw - 18):
         ctx.arc(sx, ty + th / 2, 5, 0, 2 * math.pi)
         ctx.set_source(sp.gold_gradient(ty + th / 2 - 5, ty + th / 2 + 5))
