@@ -16,12 +16,12 @@
 #include "engine/core/files.h"
 #include "engine/core/image.h"
 #include "engine/platform/backend.h"
-#include "engine/render/effects.h"
 #include "engine/render/renderer.h"
-#include "engine/render/sprite.h"
-#include "engine/render/sprite_frame.h"
 #include "engine/render/texture_cache.h"
+#include "engine/scene/effects.h"
 #include "engine/scene/node.h"
+#include "engine/scene/sprite.h"
+#include "engine/scene/sprite_frame.h"
 #include "engine/ui/widgets.h"
 #include "gl_fixture.h"
 #include "scratch_dir.h"
@@ -559,7 +559,7 @@ TEST_F(RenderNoGL, AsyncLoadCompletesOnTheRequestedPollOnTheMainThread) {
     EXPECT_TRUE(again);
 }
 
-TEST(RenderNullBackend, HasNoGLButKeepsItsSize) {
+TEST(NullBackend, HasNoGLButKeepsItsSize) {
     auto backend = CreateNullBackend();
     BackendConfig config;
     config.width = 320;
@@ -567,7 +567,6 @@ TEST(RenderNullBackend, HasNoGLButKeepsItsSize) {
     std::string error;
     ASSERT_TRUE(backend->open(config, &error));
     EXPECT_FALSE(backend->hasGL());
-    EXPECT_FALSE(Renderer::shared().hasGL());
     int w = 0, h = 0;
     backend->drawableSize(&w, &h);
     EXPECT_EQ(w, 320);
@@ -1282,6 +1281,7 @@ TEST_F(RenderGL, TexturesSurviveANewContext) {
     render({s.get()});
     expectNear(at(270, 618), kRed, 1, "before");
     // Close and reopen: a new GL context; the texture uploads again from its pixels.
+    Renderer::shared().setGLAvailable(false);
     backend_->close();
     EXPECT_FALSE(Renderer::shared().hasGL());
     EXPECT_EQ(s->getTexture()->glName(), 0u);
@@ -1291,6 +1291,7 @@ TEST_F(RenderGL, TexturesSurviveANewContext) {
     config.height = kScreenH;
     std::string error;
     ASSERT_TRUE(backend_->open(config, &error)) << error;
+    Renderer::shared().setGLAvailable(backend_->hasGL());
     render({s.get()});
     expectNear(at(270, 618), kRed, 1, "after");
     expectNear(at(370, 518), kWhite, 1, "after");

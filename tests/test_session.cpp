@@ -10,9 +10,11 @@
 #include "engine/automation/session.h"
 #include "engine/core/application.h"
 #include "engine/core/clock.h"
-#include "engine/render/effects.h"
-#include "engine/render/sprite.h"
+#include "engine/core/log.h"
+#include "engine/render/renderer.h"
 #include "engine/scene/director.h"
+#include "engine/scene/effects.h"
+#include "engine/scene/sprite.h"
 #include "engine/store/store.h"
 #include "engine/text/label.h"
 #include "engine/ui/menu.h"
@@ -163,6 +165,31 @@ TEST(SessionArgs, TheProgramsOwnFlagsAreParsedThroughTheirSettersAndListedInTheH
     EXPECT_NE(usage.find("  --level N            start at level N\n"), std::string::npos) << usage;
 }
 
+// The backend knows nothing of the renderer: the session tells it whether
+// there is GL when it opens the backend, and that there is none when it
+// closes it.
+TEST(SessionRenderer, IsToldWhetherTheBackendHasGL) {
+    Renderer& r = Renderer::shared();
+    const bool wasGL = r.hasGL();
+    struct Restore {
+        bool gl;
+        ~Restore() { Renderer::shared().setGLAvailable(gl); }
+    } restore{wasGL};
+    ScratchDir scratch("session-gl");
+    ASSERT_TRUE(scratch.ok());
+    SessionOptions o;
+    o.headless = true;
+    o.dataDir = scratch.path().string();
+    CounterApp app;
+    r.setGLAvailable(true);  // as a GL backend of an earlier session would have left it
+    Session session(app, o, CreateNullBackend());
+    std::string error;
+    ASSERT_TRUE(session.start(&error)) << error;
+    EXPECT_FALSE(r.hasGL()) << "the null backend has no GL";
+    session.shutdown();
+    EXPECT_FALSE(r.hasGL());
+}
+
 TEST_F(SessionTest, MalformedLinesAreErrorsWithAMessage) {
     const char* bad[] = {"frames",          "frames many",       "tap 1",
                          "wait -1",         "clock +x",          "key home",
@@ -290,13 +317,16 @@ TEST_F(SessionTest, InputSentInTheBackgroundDoesNotReachTheApp) {
     const Vec2 button = session->centreOf(session->findTappableText("押す")[0]);
     const std::string at = std::to_string(button.x) + " " + std::to_string(button.y);
     ASSERT_TRUE(run("background"));
+    // The note is an info line: on the terminal with --verbose.
+    setLogVerbose(true);
     testing::internal::CaptureStderr();
     EXPECT_TRUE(run("tap " + at));
     EXPECT_TRUE(run("tap-text 押す"));
     EXPECT_TRUE(run("press " + at));
     EXPECT_TRUE(run("release " + at));
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("touch dropped: the app is in the background"),
-              std::string::npos);
+    const std::string said = testing::internal::GetCapturedStderr();
+    setLogVerbose(false);
+    EXPECT_NE(said.find("touch dropped: the app is in the background"), std::string::npos);
     EXPECT_EQ(Store::shared().getInt("TAPS"), 1);
     ASSERT_TRUE(run("foreground"));
     ASSERT_TRUE(run("tap " + at));

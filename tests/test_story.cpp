@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/audio/audio.h"
-#include "engine/render/sprite.h"
+#include "engine/scene/sprite.h"
 #include "engine/ui/widgets.h"
 #include "game_fixture.h"
 #include "story/StoryListLayer.h"

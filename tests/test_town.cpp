@@ -7,8 +7,8 @@
 #include <string>
 
 #include "engine/core/clock.h"
-#include "engine/render/effects.h"
-#include "engine/render/sprite.h"
+#include "engine/scene/effects.h"
+#include "engine/scene/sprite.h"
 #include "engine/store/store.h"
 #include "state/MapData.h"
 #include "town_fixture.h"

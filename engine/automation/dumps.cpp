@@ -12,11 +12,11 @@
 #include "engine/automation/node_search.h"
 #include "engine/core/image.h"
 #include "engine/core/json.h"
-#include "engine/render/effects.h"
 #include "engine/render/renderer.h"
-#include "engine/render/sprite.h"
 #include "engine/scene/director.h"
+#include "engine/scene/effects.h"
 #include "engine/scene/events.h"
+#include "engine/scene/sprite.h"
 #include "engine/store/store.h"
 #include "engine/text/label.h"
 

@@ -286,6 +286,19 @@ std::vector<ScriptCommand> EngineScriptCommands(Session& s) {
              return true;
          },
          /*takesWholeLine=*/true},
+        {"resize", "resize W H",
+         "resize the window to W x H pixels, as the player would: every screen lays itself out again",
+         [session](const ScriptLine& line, std::string* error) {
+             int64_t w = 0, h = 0;
+             if (line.words.size() != 3 || !ParseInt64(line.words[1], &w) || !ParseInt64(line.words[2], &h) ||
+                 w < kMinWindowSide || h < kMinWindowSide || w > kMaxWindowSide || h > kMaxWindowSide) {
+                 *error = "resize wants W H in pixels (" + std::to_string(kMinWindowSide) + ".." +
+                     std::to_string(kMaxWindowSide) + ")";
+                 return false;
+             }
+             session->resize(int(w), int(h));
+             return true;
+         }},
         {"screenshot", "screenshot FILE.png", "write the current frame",
          [session](const ScriptLine& line, std::string* error) {
              if (line.words.size() != 2) {

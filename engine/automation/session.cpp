@@ -15,6 +15,7 @@
 #include "engine/core/clock.h"
 #include "engine/core/design_size.h"
 #include "engine/core/files.h"
+#include "engine/core/image.h"
 #include "engine/core/json.h"
 #include "engine/core/log.h"
 #include "engine/platform/web_page.h"
@@ -81,6 +82,9 @@ static void ReadWindowPlacement(const std::string& path, BackendConfig* c) {
 }
 
 bool Session::start(std::string* error) {
+    // Without its pictures and shaders the game would show a black window:
+    // it says what is missing instead, before anything opens.
+    if (!files::haveResources(error)) return false;
     if (!backend_) backend_ = CreatePlatformBackend();
     // Without its data folder nothing the player does could be kept: the
     // session does not start (and leaves no folder behind).
@@ -108,6 +112,12 @@ bool Session::start(std::string* error) {
         // A 9:16 window that fits the display, or the last run's while it still fits one.
         config.fitToDisplays = true;
         ReadWindowPlacement(files::dataDir() + "/" + kWindowFile, &config);
+    }
+    config.maxFps = options_.fps;
+    if (!app_.windowIcon.empty()) {
+        const std::string icon = files::fullPath(app_.windowIcon);
+        if (icon.empty() || !ReadPng(icon, &config.iconRgba, &config.iconWidth, &config.iconHeight))
+            logWarn("no window icon: cannot read %s", app_.windowIcon.c_str());
     }
     if (!backend_->open(config, error)) return false;
     // Where files alone are not durable (the browser), every flush is
@@ -150,12 +160,16 @@ void Session::shutdown() {
     Store::shared().setFlushListener(nullptr);
     Audio::shared().attach(nullptr);
     SetWebPageBackend(nullptr);
+    Renderer::shared().setGLAvailable(false);  // the context goes with the window
     backend_->close();
     running_ = false;
 }
 
 void Session::saveWindowPlacement() {
     if (backend_->isFullscreen()) return;
+    // A copy refused on a save another copy has open leaves everything of
+    // that copy's alone, its window's place too.
+    if (Store::shared().openReport().status == Store::OpenStatus::Locked) return;
     int x, y, w, h;
     backend_->windowPlacement(&x, &y, &w, &h);
     std::ofstream out(files::dataDir() + "/" + kWindowFile);
@@ -190,7 +204,27 @@ void Session::focusGained() {
     app_.applicationDidGainFocus();
 }
 
+void Session::resize(int w, int h) {
+    backend_->setWindowSize(w, h);
+    followDrawableSize();
+}
+
+void Session::followDrawableSize() {
+    int w = 0, h = 0;
+    backend_->drawableSize(&w, &h);
+    const Size frame = Director::shared().getFrameSize();
+    if (float(w) != frame.width || float(h) != frame.height) Director::shared().setFrameSize(w, h);
+}
+
 void Session::dropFile(const std::string& path) { app_.applicationDidReceiveFile(path); }
+
+void Session::exportFile() {
+    const std::string path = app_.applicationExportFile();
+    if (path.empty()) return;
+    const size_t slash = path.find_last_of('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (!backend_->offerFile(path, name)) logWarn("session: the exported file %s cannot be offered", path.c_str());
+}
 
 void Session::restart(bool hard) {
     app_.relaunchRequested = false;
@@ -322,6 +356,7 @@ void Session::handleEvent(const BackendEvent& e) {
             break;
         case BackendEventType::ToggleFullscreen:
             backend_->setFullscreen(!backend_->isFullscreen());
+            followDrawableSize();
             break;
         case BackendEventType::Resized:
             d.setFrameSize(e.w, e.h);
@@ -342,6 +377,9 @@ void Session::handleEvent(const BackendEvent& e) {
         case BackendEventType::FileDropped:
             dropFile(e.path);
             break;
+        case BackendEventType::ExportRequested:
+            exportFile();
+            break;
         case BackendEventType::None:
             break;
     }
@@ -361,11 +399,10 @@ int Session::runInteractive() {
         const double now = backend_->monotonicSeconds();
         const float dt = std::min(float(now - last), kMaxFrameDt);
         last = now;
-        if (inBackground_) {
-            // Minimised: no frames, but stay responsive to the restore.
-            backend_->present();
-            return true;
-        }
+        // Hidden or minimised: no frames and nothing presented; the backend
+        // waits for the restore.
+        if (inBackground_) return true;
+        followDrawableSize();
         frame(dt);
         backend_->present();
         return true;

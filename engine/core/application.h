@@ -80,6 +80,10 @@ public:
     // A file was dropped onto the window (or a script's `drop FILE`). The
     // path is outside input: the program checks what it reads.
     virtual void applicationDidReceiveFile(const std::string& path) {}
+    // The platform's own menu asks for the program's data as a file (the
+    // page's "export"): write it and return its path, "" when there is none
+    // (the program has told the player why). The backend offers the file.
+    virtual std::string applicationExportFile() { return ""; }
 
     // Asks the session for a relaunch in the same process at the end of the
     // current frame (through the background hook, then applicationWillRelaunch
@@ -101,9 +105,13 @@ public:
     virtual std::string automationCallLog() { return "[]"; }
 
     const std::string name;
+    // The program's version, printed by --version.
+    std::string version;
 
     // The window's title, read when the window opens (before the launch hook).
     std::string windowTitle;
+    // The resource name of the window's icon (a PNG); "" for none.
+    std::string windowIcon;
 
     // True when the session draws offscreen (set before the launch hook):
     // nothing may open outside the game window then (no browser).

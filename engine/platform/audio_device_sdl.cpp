@@ -7,8 +7,12 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -32,6 +36,22 @@ constexpr size_t kMaxPitchedChunks = 64;
 constexpr float kPitchEpsilon = 0.005f;
 // Pitched copies are cached per hundredth of pitch.
 constexpr float kPitchSteps = 100.f;
+
+// True when nothing could play sound: the kernel knows no sound card and no
+// sound server (PulseAudio, PipeWire) listens for this user.
+bool NoSoundOutput() {
+    std::ifstream cards("/proc/asound/cards");
+    std::string first;
+    if (cards && std::getline(cards, first) && first.find("no soundcards") == std::string::npos) return false;
+    if (std::getenv("PULSE_SERVER")) return false;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && *runtime) {
+        struct stat st;
+        for (const char* socket : {"/pulse/native", "/pipewire-0"})
+            if (stat((std::string(runtime) + socket).c_str(), &st) == 0) return false;
+    }
+    return true;
+}
 
 // --- the SDL2_mixer device -----------------------------------------------------
 
@@ -130,8 +150,18 @@ private:
         return static_cast<int>(std::lround(std::min(1.f, std::max(0.f, v)) * MIX_MAX_VOLUME));
     }
 
-    // Opens the output: the configured driver first, then "dummy"; silent if both fail.
+    // Opens the output: the configured driver first, then "dummy"; silent if
+    // both fail. With no sound card and no sound server, the real drivers are
+    // not tried at all (ALSA would fill the terminal with its complaints):
+    // one line says that sound is off.
     void open() {
+        if (!SDL_GetHint(SDL_HINT_AUDIODRIVER) && NoSoundOutput()) {
+            logWarn("audio: no sound card or sound server found; sound is off");
+            SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+            if (!tryOpen()) logWarn("audio: the dummy driver failed (%s)", SDL_GetError());
+            SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+            return;
+        }
         if (tryOpen()) return;
         logWarn("audio: no output device (%s); trying the dummy driver", SDL_GetError());
         SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);

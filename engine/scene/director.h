@@ -29,7 +29,11 @@ public:
     static Director& shared();
 
     // --- view ---------------------------------------------------------------
-    // Tells the director the framebuffer size in pixels (at start and on resize).
+    // Tells the director the framebuffer size in pixels (at start and on
+    // resize). When the visible size changes, every node of every scene held
+    // (the running one, those under it, a transition's, the next one, the
+    // overlay) hears of it through Node::onVisibleSizeChanged: the one place
+    // where screens lay themselves out again.
     void setFrameSize(int widthPixels, int heightPixels);
     Size getFrameSize() const { return frame_; }
     // The visible area in design points (what the game calls the screen size).
@@ -111,6 +115,7 @@ public:
 private:
     Director() = default;
     void setNextScene();
+    void notifyVisibleSizeChanged(Size oldSize);
 
     Size frame_{kDesignWidth, kDesignHeight};
     Size visible_{kDesignWidth, kDesignHeight};

@@ -147,6 +147,8 @@ std::string AppDelegate::automationCallLog() { return CallLogJson(); }
 
 void AppDelegate::applicationDidReceiveFile(const std::string& path) { SaveTransferApp::FileDropped(*this, path); }
 
+std::string AppDelegate::applicationExportFile() { return SaveTransferApp::ExportRunningGame(); }
+
 // ---------------------------------------------------------------------------
 // Reminders and the review reward
 // ---------------------------------------------------------------------------

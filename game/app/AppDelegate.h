@@ -4,10 +4,15 @@
 #pragma once
 
 #include "engine/core/application.h"
+#include "state/GameVersion.h"
 
 class AppDelegate : public bf::Application {
 public:
-    AppDelegate() : bf::Application("brassfern") { windowTitle = kWindowTitle; }
+    AppDelegate() : bf::Application("brassfern") {
+        windowTitle = kWindowTitle;
+        windowIcon = "window_icon.png";
+        version = kGameVersion;
+    }
 
     // The desktop window's title: the game's name.
     static constexpr const char* kWindowTitle = "ブラスファーン〜brassfern〜";
@@ -29,6 +34,8 @@ public:
     std::vector<bf::CommandLineFlag> commandLineFlags() override;
     // A save file dropped onto the window: asked about, then imported.
     void applicationDidReceiveFile(const std::string& path) override;
+    // The page's "export": the running game's save as a save file.
+    std::string applicationExportFile() override;
     std::string automationCallLog() override;
 
     // Schedules the reminders; called only from the background hook.

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "engine/core/clock.h"
-#include "engine/render/sprite.h"
+#include "engine/scene/sprite.h"
 #include "engine/scene/events.h"
 #include "engine/text/label.h"
 #include "engine/ui/menu.h"

@@ -3,10 +3,10 @@
 
 #include "app/SaveNotice.h"
 #include "app/SaveWarningStrip.h"
-#include "engine/render/sprite.h"
 #include "engine/render/texture_cache.h"
 #include "engine/scene/action.h"
 #include "engine/scene/director.h"
+#include "engine/scene/sprite.h"
 #include "engine/store/store.h"
 #include "state/DebtorData.h"
 #include "state/SaveData.h"

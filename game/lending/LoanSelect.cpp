@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "album/CustomerProfileLayer.h"
-#include "engine/render/sprite.h"
 #include "engine/scene/action.h"
 #include "engine/scene/director.h"
 #include "engine/scene/events.h"
+#include "engine/scene/sprite.h"
 #include "engine/text/label.h"
 #include "engine/ui/menu.h"
 #include "platform/AdUtils.h"

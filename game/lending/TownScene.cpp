@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "engine/core/clock.h"
-#include "engine/render/sprite.h"
-#include "engine/render/sprite_frame.h"
 #include "engine/scene/action.h"
 #include "engine/scene/director.h"
+#include "engine/scene/sprite.h"
+#include "engine/scene/sprite_frame.h"
 #include "lending/TownHuman.h"
 #include "platform/AdUtils.h"
 #include "platform/Analytics.h"

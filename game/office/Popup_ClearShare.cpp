@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "engine/render/sprite.h"
+#include "engine/scene/sprite.h"
 #include "engine/text/label.h"
 #include "engine/ui/menu.h"
 #include "platform/PlatformSettings.h"

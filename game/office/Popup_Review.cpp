@@ -2,7 +2,7 @@
 // once-per-installation record.
 #include "office/Popup_Review.h"
 
-#include "engine/render/sprite.h"
+#include "engine/scene/sprite.h"
 #include "engine/text/label.h"
 #include "engine/ui/menu.h"
 #include "platform/PlatformSettings.h"

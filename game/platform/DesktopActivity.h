@@ -149,8 +149,14 @@ private:
     bf::Node* overlay();
     Dialog* newest(DialogKind kind);
     Dialog* find(bf::Node* node);
+    // Opens the dialog over everything; the back key (Escape, Backspace) then
+    // answers it as backOut does.
     void openDialog(Dialog dialog);
     void closeDialog(bf::Node* node);
+    // What the back key does to the dialog `node`: what a player leaving it
+    // would mean (cancel, or OK where OK is the only button; a video closed
+    // early; an ad closed), as its own buttons do.
+    void backOut(bf::Node* node);
     // Builders of the dialog nodes.
     bf::Node* buildMessageDialog(const std::string& title, const std::string& message, bool withCancel,
                                  DialogKind kind);

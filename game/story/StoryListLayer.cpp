@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-#include "engine/render/sprite.h"
 #include "engine/scene/director.h"
 #include "engine/scene/events.h"
+#include "engine/scene/sprite.h"
 #include "engine/text/label.h"
 #include "engine/ui/menu.h"
 #include "engine/ui/widgets.h"

@@ -3,10 +3,10 @@
 
 #include <algorithm>
 
-#include "engine/render/sprite.h"
 #include "engine/scene/action.h"
 #include "engine/scene/director.h"
 #include "engine/scene/events.h"
+#include "engine/scene/sprite.h"
 #include "state/MapData.h"
 #include "ui/ModalBackdrop.h"
 #include "ui/TextWindow.h"

@@ -19,15 +19,23 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
+import master   # noqa: E402
+import measure_sounds  # noqa: E402
 import synth    # noqa: E402
 import tracks   # noqa: E402
 import effects  # noqa: E402
 
-# lame settings: music as mono CBR at 96 kbps, effects at 112 kbps, 44.1 kHz.
-MUSIC_LAME = ['-m', 'm', '-b', '96', '--cbr', '--resample', '44.1', '-q', '2']
-EFFECT_LAME = ['-m', 'm', '-b', '112', '--cbr', '--resample', '44.1', '-q', '2']
+# lame settings, 44.1 kHz: music as joint stereo and effects as mono, both at
+# VBR quality 2 (about 190 and 100 kbps), high enough that cymbals and
+# bright synths keep no encoding artefacts.
+MUSIC_LAME = ['-m', 'j', '-V', '2', '--resample', '44.1', '-q', '2']
+EFFECT_LAME = ['-m', 'm', '-V', '2', '--resample', '44.1', '-q', '2']
 MIN_SECONDS = {'bgm': 20.0, 'se': 0.05}
-MAX_SECONDS = {'bgm': 40.0, 'se': 5.0}
+MAX_SECONDS = {'bgm': 90.0, 'se': 5.0}
+# Encoding can lift the true peak over the mastering's ceiling; a file that
+# ends up over this is encoded again a little quieter.
+ENCODED_PEAK_DBTP = -1.1
+ENCODE_ATTEMPTS = 3
 
 
 def jobs_list():
@@ -40,22 +48,29 @@ def render_one(args):
     kind, name, out_dir, lame = args
     start = time.time()
     fn = tracks.TRACKS[name] if kind == 'bgm' else effects.EFFECTS[name]
-    samples = fn()
-    seconds = len(samples) / synth.SR
+    frames = master.as_array(fn())
+    seconds = len(frames) / synth.SR
     if not MIN_SECONDS[kind] <= seconds <= MAX_SECONDS[kind]:
         raise RuntimeError('%s/%s: length %.2f s is out of range' % (kind, name, seconds))
-    if max(map(abs, samples)) < 0.01:
+    if abs(frames).max() < 0.01:
         raise RuntimeError('%s/%s: rendered silence' % (kind, name))
+    frames = master.master(frames, kind, name, loop=kind == 'bgm')
     wav_dir = os.path.join(out_dir, '.wav')
     wav = os.path.join(wav_dir, '%s_%s.wav' % (kind, name))
-    synth.write_wav(wav, samples)
     final = os.path.join(out_dir, kind, name + '.mp3')
     tmp = final + '.part'
     opts = MUSIC_LAME if kind == 'bgm' else EFFECT_LAME
-    res = subprocess.run([lame, '-S'] + opts + ['--tt', name, wav, tmp],
-                         stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-    if res.returncode != 0:
-        raise RuntimeError('lame failed on %s: %s' % (wav, res.stderr.decode(errors='replace')))
+    for _ in range(ENCODE_ATTEMPTS):
+        synth.write_wav(wav, frames)
+        res = subprocess.run([lame, '-S'] + opts + ['--tt', name, wav, tmp],
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        if res.returncode != 0:
+            raise RuntimeError('lame failed on %s: %s' % (wav, res.stderr.decode(errors='replace')))
+        decoded, _ = measure_sounds.decode(tmp, lame)
+        over = measure_sounds.true_peak_dbtp(decoded) - ENCODED_PEAK_DBTP
+        if over <= 0:
+            break
+        frames = frames * 10.0 ** (-(over + 0.1) / 20.0)
     os.replace(tmp, final)
     os.remove(wav)
     return kind, name, seconds, time.time() - start

@@ -9,9 +9,7 @@ map() over operator functions so the inner loops run in C.
 
 import math
 import random
-import sys
 import wave
-from array import array
 from functools import lru_cache
 from operator import add, mul
 
@@ -530,8 +528,15 @@ def drum(kind):
 # --- mixing ----------------------------------------------------------------------
 
 def accumulate(buf, start, samples, gain, wrap):
-    """Add samples*gain into buf at start; with wrap, overflow continues at 0."""
+    """Add samples*gain into buf at start; with wrap, overflow continues at 0.
+
+    Without wrap the buffer is a one-shot: a sound must start inside it (a
+    start before 0 or past the end is an error, never a silently lost sound),
+    and whatever runs past the end is cut.
+    """
     n = len(buf)
+    if not wrap and not 0 <= start < n:
+        raise ValueError('sound placed at sample %d of a %d-sample one-shot buffer' % (start, n))
     pos = start % n if wrap else start
     i = 0
     total = len(samples)
@@ -657,13 +662,12 @@ def fade(x, fade_in=0.0, fade_out=0.0):
     return x
 
 
-def write_wav(path, samples):
-    """Write mono 16-bit PCM."""
-    pcm = array('h', (int(32767.0 * (1.0 if v > 1.0 else (-1.0 if v < -1.0 else v))) for v in samples))
-    if sys.byteorder == 'big':
-        pcm.byteswap()
+def write_wav(path, frames):
+    """Write 16-bit PCM from a frames x channels float array (numpy)."""
+    import numpy as np
+    pcm = np.round(np.clip(frames, -1.0, 32767.0 / 32768.0) * 32768.0).astype('<i2')
     with wave.open(path, 'wb') as w:
-        w.setnchannels(1)
+        w.setnchannels(frames.shape[1])
         w.setsampwidth(2)
         w.setframerate(SR)
         w.writeframes(pcm.tobytes())

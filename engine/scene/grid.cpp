@@ -1,5 +1,5 @@
 // grid.cpp - NodeGrid (drawing a subtree through a mesh) and PageTurn3D.
-#include "engine/render/grid.h"
+#include "engine/scene/grid.h"
 
 #include <algorithm>
 #include <cmath>

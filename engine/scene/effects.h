@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "engine/render/renderer.h"
-#include "engine/render/sprite.h"
 #include "engine/scene/action.h"
 #include "engine/scene/node.h"
+#include "engine/scene/sprite.h"
 
 namespace bf {
 

@@ -1,6 +1,6 @@
 // effects.cpp - ProgressTimer and its actions, ClippingNode, DrawNode and
 // RenderTexture.
-#include "engine/render/effects.h"
+#include "engine/scene/effects.h"
 
 #include <algorithm>
 #include <cmath>
