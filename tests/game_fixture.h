@@ -182,6 +182,19 @@ protected:
     const std::string& lastDump() const { return lastDump_; }
     bf::Session& session() { return *session_; }
 
+    // Calls shoot(suffix) once for each screen a review screenshot is taken
+    // at (640 x 1136, 4:3, 19.5:9), each time with a fresh game folder and
+    // the window of that size for the next launch().
+    void forEachReviewSize(const std::function<void(const std::string& suffix)>& shoot) {
+        const std::pair<int, const char*> sizes[] = {{1136, "640x1136"}, {853, "4x3"}, {1386, "19_5x9"}};
+        for (const auto& [height, suffix] : sizes) {
+            TearDown();
+            SetUp();
+            windowHeight_ = height;
+            shoot(suffix);
+        }
+    }
+
     AppDelegate app_;
     // The window launch() opens, pixels (set before launching).
     int windowWidth_ = 640;

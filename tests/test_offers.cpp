@@ -517,11 +517,7 @@ TEST_F(ReviewPopupTest, ReviewAndSharePopupsEachShowTheirOwnRibbon) {
 TEST_F(ReviewPopupTest, ScreenshotsForReview) {
     const char* dir = std::getenv("BF_SCREENSHOT_DIR");
     if (!dir) GTEST_SKIP() << "set BF_SCREENSHOT_DIR to write the pictures";
-    for (const auto& [height, suffix] :
-         {std::pair<int, const char*>(1136, "640x1136"), {853, "4x3"}, {1386, "19_5x9"}}) {
-        TearDown();
-        SetUp();
-        windowHeight_ = height;
+    forEachReviewSize([&](const std::string& suffix) {
         preparePlayer(2000000, kTutorialFinishedState, [](bf::Store& s) { s.setBool("ReviewPopup", true); });
         Singleton<SaveData>::DestroyInstance();
         launch(true);
@@ -535,5 +531,5 @@ TEST_F(ReviewPopupTest, ScreenshotsForReview) {
         office()->addChild(share, 10);
         wait(1.0f);
         run(std::string("screenshot ") + dir + "/popup_share_" + suffix + ".png");
-    }
+    });
 }

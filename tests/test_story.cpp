@@ -271,3 +271,32 @@ TEST_F(StoryListTest, AReplayReturnsToTheListWithTheOfficeMusicOfTheTerritoriesO
 }
 
 }  // namespace
+
+// The chapter list (its room, the page's mount, the title plaque) on the
+// first and a middle page, and the story scene's pictures of the opening, the
+// first chapter and the ending, at 640 x 1136, 4:3 and 19.5:9
+// (story_list_<page>_<size>.png, story_scene_<chapter>_<size>.png), for
+// review; runs only when BF_SCREENSHOT_DIR names a folder.
+TEST_F(StoryListTest, ScreenshotsForReview) {
+    const char* dir = std::getenv("BF_SCREENSHOT_DIR");
+    if (!dir) GTEST_SKIP() << "set BF_SCREENSHOT_DIR to write the pictures";
+    forEachReviewSize([&](const std::string& suffix) {
+        preparePlayer(1000000, kTutorialFinishedState, [](bf::Store& s) {
+            for (int area = 0; area < 6; ++area) s.setInt("KEY_MAP_LEVEL" + std::to_string(area), 1);
+        });
+        launch(true);
+        passSplash();
+        StoryListLayer* list = openList();
+        frames(10);
+        run(std::string("screenshot ") + dir + "/story_list_0_" + suffix + ".png");
+        turnTo(list, 3);
+        run(std::string("screenshot ") + dir + "/story_list_3_" + suffix + ".png");
+        for (int chapter : {0, 1, 7}) {
+            bf::Director::shared().pushScene(StoryScene::createScene(true, chapter));
+            frames(200);
+            run(std::string("screenshot ") + dir + "/story_scene_" + std::to_string(chapter) + "_" + suffix + ".png");
+            bf::Director::shared().popScene();
+            frames(5);
+        }
+    });
+}

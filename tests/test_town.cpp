@@ -314,13 +314,15 @@ TEST_F(TownTest, ScreenshotsForReview) {
 // Each district's street with a crowd of thirty, every third one due, at
 // 640 x 1136, 4:3 and 19.5:9 (town_crowd_<district>_<size>.png), for review;
 // runs only when BF_SCREENSHOT_DIR names a folder.
-TEST_F(TownTest, CrowdScreenshotsForReview) {
+TEST_F(TownTest, ScreenshotsOfCrowdsForReview) {
     const char* dir = std::getenv("BF_SCREENSHOT_DIR");
     if (!dir) GTEST_SKIP() << "set BF_SCREENSHOT_DIR to write the pictures";
-    for (const auto& [height, suffix] :
-         {std::pair<int, const char*>(1136, "640x1136"), {853, "4x3"}, {1386, "19_5x9"}}) {
+    forEachReviewSize([&](const std::string& suffix) {
         for (int area = 0; area < 6; ++area) {
-            windowHeight_ = height;
+            if (area > 0) {
+                TearDown();
+                SetUp();
+            }
             std::vector<Loan> ledger;
             for (int slot = 0; slot < 30; ++slot)
                 ledger.push_back({slot, slot % 3 == 0 ? 100000 : slot * 6, 100000, (slot * 7 + area) % 29});
@@ -329,8 +331,6 @@ TEST_F(TownTest, CrowdScreenshotsForReview) {
             wait(2.0f);
             run(std::string("screenshot ") + dir + "/town_crowd_" + TownScene::BackgroundKey(area) + "_" + suffix +
                 ".png");
-            TearDown();
-            SetUp();
         }
-    }
+    });
 }

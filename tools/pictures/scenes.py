@@ -24,6 +24,7 @@ import cairo
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import scenepaint as sp  # noqa: E402
 import storycast as cast  # noqa: E402
+import towns  # noqa: E402
 import charpaint as cp  # noqa: E402
 import characters as chars  # noqa: E402
 from scenepaint import (AMBER, BLACK, CHARCOAL, CHARCOAL_LIGHT, CREAM, CREAM_DARK, CRIMSON,  # noqa: E402
@@ -35,6 +36,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 MANIFEST = os.path.join(HERE, "scenes.manifest")
 
 SCREEN_W, SCREEN_H = 640, 1136
+SCREEN_H_TALL = 1386  # the tallest screen laid out (19.5:9)
 CX, CY = SCREEN_W / 2.0, SCREEN_H / 2.0
 
 PAINTERS = {}
@@ -903,21 +905,58 @@ def paint_office_1(ctx, w, h, name):
     sp.vignette(ctx, w, h, 0.55)
 
 
-def skyline(ctx, x0, y_base, x1, rnd, heights, body, lit, lit_p=0.35, win=(4, 6), step=(9, 12)):
-    x = x0
-    while x < x1:
-        bw = rnd.randint(26, 70)
-        bh = rnd.randint(*heights)
-        ctx.rectangle(x, y_base - bh, bw - 3, bh)
-        ctx.set_source_rgba(*body)
-        ctx.fill()
-        for wy in range(int(y_base - bh + 8), int(y_base - 6), step[1]):
-            for wx in range(int(x + 4), int(x + bw - 8), step[0]):
-                if rnd.random() < lit_p:
-                    ctx.rectangle(wx, wy, win[0], win[1])
-                    ctx.set_source_rgba(*lit)
-                    ctx.fill()
-        x += bw
+def cigar_in_tray(ctx, w, h, x, y, s):
+    """A lit cigar resting in an ashtray at (x, y), its smoke rising; s scales it."""
+    ctx.save()
+    ctx.translate(x, y)
+    ctx.scale(1, 0.35)
+    ctx.arc(0, 0, 50 * s, 0, 2 * math.pi)
+    ctx.restore()
+    ctx.set_source_rgba(*rgb("2a2a30"))
+    ctx.fill()
+    ex, ey = x + 40 * s, y - 15 * s
+    ctx.move_to(x - 25 * s, y - 5 * s)
+    ctx.line_to(ex, ey)
+    ctx.set_source_rgba(*rgb("5a3a22"))
+    ctx.set_line_width(9 * s)
+    ctx.stroke()
+    sp.glow(ctx, w, h, lambda m: (m.arc(ex + 2 * s, ey, 7 * s, 0, 2 * math.pi), m.fill()), alpha(rgb("ff8a2a"), 1),
+            10 * s)
+    ctx.move_to(ex + 2 * s, ey - 5 * s)
+    ctx.curve_to(ex + 30 * s, ey - 75 * s, ex - 20 * s, ey - 135 * s, ex + 30 * s, ey - 215 * s)
+    ctx.set_source_rgba(0.8, 0.8, 0.8, 0.25)
+    ctx.set_line_width(6 * s)
+    ctx.stroke()
+
+
+def chandelier(ctx, w, h, x, y):
+    """A crystal chandelier hanging from the ceiling at (x, y)."""
+    ctx.move_to(x, 0)
+    ctx.line_to(x, y)
+    ctx.set_source(sp.gold_gradient(0, y))
+    ctx.set_line_width(3)
+    ctx.stroke()
+    sp.glow(ctx, w, h, lambda m: (m.arc(x, y + 20, 70, 0, 2 * math.pi), m.fill()), alpha(rgb("fff0c8"), 0.6), 40)
+    for (r, dy, n) in ((80, 10, 9), (55, 30, 7), (30, 48, 5)):
+        ctx.save()
+        ctx.translate(x, y + dy)
+        ctx.scale(1, 0.25)
+        ctx.arc(0, 0, r, 0, math.pi)
+        ctx.restore()
+        ctx.set_source(sp.gold_gradient(y + dy - 4, y + dy + 20))
+        ctx.set_line_width(3)
+        ctx.stroke()
+        for k in range(n):
+            a = math.pi * k / (n - 1)
+            px, py = x + math.cos(a) * r, y + dy + math.sin(a) * r * 0.25
+            ctx.move_to(px, py)
+            ctx.line_to(px, py + 16)
+            ctx.set_source_rgba(1, 1, 1, 0.6)
+            ctx.set_line_width(1)
+            ctx.stroke()
+            sp.star_path(ctx, px, py + 18, 4, 1.5, n=4)
+            ctx.set_source_rgba(1, 0.98, 0.9, 0.95)
+            ctx.fill()
 
 
 @picture("bg_office_2.png")
@@ -931,14 +970,13 @@ def paint_office_2(ctx, w, h, name):
         ctx.arc(rnd.uniform(0, w), rnd.uniform(120, 300), rnd.uniform(0.5, 1.3), 0, 2 * math.pi)
         ctx.set_source_rgba(1, 1, 1, rnd.uniform(0.3, 0.8))
         ctx.fill()
-    skyline(ctx, 0, FLOOR_Y - 40, w, rnd, (120, 300), rgb("111733"), alpha(rgb("ffd27a"), 0.8), 0.3)
-    # Tokyo-tower-like red lattice far right
-    tx = 560
-    sp.polygon(ctx, [(tx - 28, FLOOR_Y - 40), (tx, 330), (tx + 28, FLOOR_Y - 40)])
-    ctx.set_source_rgba(*alpha(rgb("ff5a3a"), 0.9))
-    ctx.set_line_width(3)
-    ctx.stroke()
-    sp.glow(ctx, w, h, lambda m: (m.arc(tx, 420, 30, 0, 2 * math.pi), m.fill()), alpha(rgb("ff7a3a"), 0.4), 30)
+    sp.skyline(ctx, 0, FLOOR_Y - 40, w, rnd, (120, 300), rgb("111733"), alpha(rgb("ffd27a"), 0.8), 0.3)
+    # a lit lattice tower with its two decks, and the moon over the bay
+    ctx.arc(110, 200, 34, 0, 2 * math.pi)
+    ctx.set_source_rgba(*rgb("f6efd6"))
+    ctx.fill()
+    sp.glow(ctx, w, h, lambda m: (m.arc(110, 200, 40, 0, 2 * math.pi), m.fill()), alpha(rgb("f6efd6"), 0.35), 30)
+    towns.lattice_tower(ctx, w, h, 545, FLOOR_Y - 40, 250)
     # window mullions
     for x in range(0, w + 1, 160):
         ctx.rectangle(x - 5, 0, 10, FLOOR_Y)
@@ -972,6 +1010,29 @@ def paint_office_2(ctx, w, h, name):
         ctx.set_source(sp.gold_gradient(380, 450))
         ctx.fill()
     sp.gold_text(ctx, "社長室", 320, 172, 22, stroke_w=2)
+    # carved brass inlays on the door leaves, a crest over them, sconces beside
+    for (x0, x1) in ((222, 318), (322, 418)):
+        cx_ = (x0 + x1) / 2
+        sp.fern(ctx, cx_, 300, 70, angle=-90, colour=alpha(GOLD_LIGHT, 0.7), width=2, leaflets=8)
+        ctx.rectangle(x0 + 12, 420, x1 - x0 - 24, FLOOR_Y - 450)
+        ctx.set_source_rgba(*alpha(GOLD, 0.45))
+        ctx.set_line_width(2)
+        ctx.stroke()
+        for k in range(3):
+            ctx.arc(cx_, 470 + k * 50, 6, 0, 2 * math.pi)
+            ctx.set_source(sp.gold_gradient(464 + k * 50, 476 + k * 50))
+            ctx.fill()
+    for sx in (180, 460):
+        sp.glow(ctx, w, h, lambda m, sx=sx: (m.arc(sx, 300, 26, 0, 2 * math.pi), m.fill()), alpha(rgb("ffd890"), 0.8),
+                26)
+        rounded_rect(ctx, sx - 6, 300, 12, 40, 4)
+        ctx.set_source(sp.gold_gradient(300, 340))
+        ctx.fill()
+        sp.polygon(ctx, [(sx - 16, 300), (sx + 16, 300), (sx + 10, 276), (sx - 10, 276)])
+        ctx.set_source_rgba(*rgb("fff0cc"))
+        ctx.fill()
+    # a chandelier in the middle of the ceiling
+    chandelier(ctx, w, h, 320, 70)
     # marble floor
     ctx.rectangle(0, FLOOR_Y, w, h - FLOOR_Y)
     ctx.set_source(vgrad(FLOOR_Y, h, [(0, rgb("cfc8bb")), (1, rgb("6d675c"))]))
@@ -986,17 +1047,71 @@ def paint_office_2(ctx, w, h, name):
     ctx.set_source_rgba(0.3, 0.28, 0.25, 0.35)
     ctx.set_line_width(1.2)
     ctx.stroke()
+    # a red carpet with a gold border runs from the door to the desk
+    sp.polygon(ctx, [(262, FLOOR_Y), (378, FLOOR_Y), (430, h), (210, h)])
+    ctx.set_source(vgrad(FLOOR_Y, h, [(0, rgb("8a1a24")), (1, rgb("4a0a10"))]))
+    ctx.fill()
+    for sgn in (-1, 1):
+        ctx.move_to(320 + sgn * 52, FLOOR_Y)
+        ctx.line_to(320 + sgn * 100, h)
+        ctx.set_source(sp.gold_gradient(FLOOR_Y, h))
+        ctx.set_line_width(4)
+        ctx.stroke()
     # executive desk (dark wood with brass edge) and a slim monitor
     _desk(ctx, rgb("3a2418"), rgb("24150d"))
     ctx.rectangle(40, 682, 560, 3)
     ctx.set_source(sp.gold_gradient(682, 685))
     ctx.fill()
+    # the desk's front: carved panels with brass inlay and the firm's crest
+    for (dx0, dx1) in ((56, 210), (430, 584)):
+        for k in range(3):
+            dy = 698 + k * 62
+            rounded_rect(ctx, dx0 + 6, dy + 6, dx1 - dx0 - 12, 42, 3)
+            ctx.set_source_rgba(*alpha(GOLD, 0.35))
+            ctx.set_line_width(1.2)
+            ctx.stroke()
+    rounded_rect(ctx, 250, 720, 140, 140, 14)
+    ctx.set_source(vgrad(720, 860, [(0, rgb("4a2e1e")), (1, rgb("24150d"))]))
+    ctx.fill_preserve()
+    ctx.set_source(sp.gold_gradient(720, 860))
+    ctx.set_line_width(3)
+    ctx.stroke()
+    sp.fern(ctx, 320, 850, 110, angle=-90, colour=GOLD, width=3, leaflets=10)
     _monitor(ctx, frame=rgb("1c1d22"), glow_c=rgb("e6eef8"))
-    # gold figurine and a cigar box
-    sp.fern(ctx, 90, 646, 60, angle=-90, colour=GOLD, width=2)
-    ctx.rectangle(520, 628, 60, 22)
-    ctx.set_source_rgba(*rgb("5a2a1a"))
+    # a second screen with the markets, beside the PC
+    rounded_rect(ctx, 44, 512, 118, 92, 6)
+    ctx.set_source_rgba(*rgb("1c1d22"))
     ctx.fill()
+    ctx.rectangle(50, 518, 106, 80)
+    ctx.set_source(vgrad(518, 598, [(0, rgb("0e1a2e")), (1, rgb("081018"))]))
+    ctx.fill()
+    rnd2 = random.Random(71)
+    y_ = 580
+    for k in range(12):
+        up = rnd2.random() < 0.68
+        y1_ = y_ - rnd2.uniform(2, 9) * (1 if up else -1)
+        ctx.rectangle(54 + k * 8.5, min(y_, y1_), 5, abs(y1_ - y_) + 1)
+        ctx.set_source_rgba(*(rgb("4ad07a") if up else rgb("e05a5a")))
+        ctx.fill()
+        y_ = y1_
+    ctx.rectangle(98, 604, 10, 30)
+    ctx.set_source_rgba(*rgb("2a2b30"))
+    ctx.fill()
+    # gold bars, a crystal decanter and glass, a cigar smoking in its tray
+    for k, (bx, by) in enumerate(((500, 636), (528, 636), (514, 624))):
+        sp.polygon(ctx, [(bx, by + 12), (bx + 26, by + 12), (bx + 22, by), (bx + 4, by)])
+        ctx.set_source(vgrad(by, by + 12, [(0, GOLD_LIGHT), (1, GOLD_DARK)]))
+        ctx.fill()
+    sp.polygon(ctx, [(574, 646), (598, 646), (600, 620), (592, 604), (592, 592), (580, 592), (580, 604), (572, 620)])
+    ctx.set_source_rgba(*alpha(rgb("c8e0f0"), 0.55))
+    ctx.fill_preserve()
+    ctx.set_source_rgba(1, 1, 1, 0.7)
+    ctx.set_line_width(1.5)
+    ctx.stroke()
+    ctx.rectangle(575, 628, 22, 16)
+    ctx.set_source_rgba(*alpha(rgb("b06a20"), 0.8))
+    ctx.fill()
+    cigar_in_tray(ctx, w, h, 470, 646, 0.45)
     sp.grit(ctx, w, h, 19, 0.08)
     sp.vignette(ctx, w, h, 0.5)
 
@@ -1044,438 +1159,10 @@ def paint_mail(ctx, w, h, name):
 # pixel y 400 down; the buildings rise above it.  Header (0..116) and footer
 # (816..1136) cover the ends.
 
-VP = (320.0, 400.0)
-
-
-def _facade_y(y0, x, side):
-    """y of the line from (edge, y0) towards the vanishing point, at x."""
-    if side == "L":
-        t = x / VP[0]
-    else:
-        t = (SCREEN_W - x) / (SCREEN_W - VP[0])
-    return y0 + (VP[1] - y0) * t
-
-
-def _quad_point(side, x, v, top0, base0):
-    """Point on a side façade: x across, v from 0 (top) to 1 (base)."""
-    yt = _facade_y(top0, x, side)
-    yb = _facade_y(base0, x, side)
-    return x, yt + (yb - yt) * v
-
-
-def facade(ctx, side, xa, xb, top0, base0, body, lit, lit_p, rnd, rows=None, night=True):
-    """One building on the left (x 0..) or right (..640) side of the street,
-    spanning xa..xb in screen x (xa nearer the edge)."""
-    pts = [_quad_point(side, xa, 0, top0, base0), _quad_point(side, xb, 0, top0, base0),
-           _quad_point(side, xb, 1, top0, base0), _quad_point(side, xa, 1, top0, base0)]
-    sp.polygon(ctx, pts)
-    ctx.set_source(hgrad(xa, xb, [(0, shade(body, 1.12)), (1, shade(body, 0.72))]))
-    ctx.fill()
-    # windows: columns closer together towards the vanishing point
-    ncol = max(2, int(abs(xb - xa) / 26))
-    nrow = rows or max(3, int((base0 - top0) / 60))
-    for c in range(ncol):
-        u0 = c / float(ncol) + 0.18 / ncol
-        u1 = (c + 1) / float(ncol) - 0.18 / ncol
-        xs0 = xa + (xb - xa) * (1 - (1 - u0) ** 1.35)
-        xs1 = xa + (xb - xa) * (1 - (1 - u1) ** 1.35)
-        for r in range(nrow - 1):
-            v0 = (r + 0.25) / nrow
-            v1 = (r + 0.75) / nrow
-            p = [_quad_point(side, xs0, v0, top0, base0), _quad_point(side, xs1, v0, top0, base0),
-                 _quad_point(side, xs1, v1, top0, base0), _quad_point(side, xs0, v1, top0, base0)]
-            sp.polygon(ctx, p)
-            if rnd.random() < lit_p:
-                ctx.set_source_rgba(*lit)
-            else:
-                ctx.set_source_rgba(*shade(body, 0.55 if night else 0.8))
-            ctx.fill()
-    # shop front at street level
-    v0 = 1 - 0.7 / nrow
-    p = [_quad_point(side, xa, v0, top0, base0), _quad_point(side, xb, v0, top0, base0),
-         _quad_point(side, xb, 1, top0, base0), _quad_point(side, xa, 1, top0, base0)]
-    sp.polygon(ctx, p)
-    ctx.set_source_rgba(*alpha(lit, 0.85) if night else alpha(rgb("f7eed2"), 0.85))
-    ctx.fill()
-
-
-def hanging_sign(ctx, w, h, x, ytop, s, textv, bg, fg, glow_c=None, wide=34):
-    """A vertical shop sign (tate-kanban) with its characters stacked."""
-    n = len(textv)
-    sh = n * s * 1.05 + 16
-    if glow_c is not None:
-        sp.glow(ctx, w, h, lambda m: (m.rectangle(x - wide / 2 - 4, ytop - 4, wide + 8, sh + 8), m.fill()),
-                glow_c, 14)
-    rounded_rect(ctx, x - wide / 2, ytop, wide, sh, 4)
-    ctx.set_source_rgba(*bg)
-    ctx.fill_preserve()
-    ctx.set_source_rgba(*shade(bg, 0.6))
-    ctx.set_line_width(2)
-    ctx.stroke()
-    for i, ch in enumerate(textv):
-        text(ctx, ch, x, ytop + 8 + s * 0.52 + i * s * 1.05, int(s), fill=fg, path=sp.FONT_BLACK)
-
-
-def street(ctx, w, h, cfg):
-    rnd = random.Random(cfg["seed"])
-    night = cfg.get("night", True)
-    ctx.set_source(vgrad(0, VP[1] + 20, cfg["sky"]))
-    ctx.rectangle(0, 0, w, VP[1] + 20)
-    ctx.fill()
-    if night:
-        for i in range(40):
-            ctx.arc(rnd.uniform(0, w), rnd.uniform(110, 260), rnd.uniform(0.5, 1.2), 0, 2 * math.pi)
-            ctx.set_source_rgba(1, 1, 1, rnd.uniform(0.2, 0.6))
-            ctx.fill()
-    else:
-        for i in range(5):
-            cx, cy = rnd.uniform(0, w), rnd.uniform(130, 250)
-            for j in range(5):
-                ctx.arc(cx + j * 22 - 44, cy + math.sin(j) * 6, 22 + (j % 2) * 8, 0, 2 * math.pi)
-            ctx.set_source_rgba(1, 1, 1, 0.7)
-            ctx.fill()
-    if cfg.get("far"):
-        cfg["far"](ctx, w, h, rnd)
-    skyline(ctx, 150, VP[1] + 8, 490, rnd, cfg.get("far_h", (40, 170)), cfg["far_body"], cfg["lit"], 0.3,
-            win=(3, 4), step=(7, 9))
-    # ground
-    ctx.rectangle(0, VP[1], w, h - VP[1])
-    ctx.set_source(vgrad(VP[1], h, cfg["ground"]))
-    ctx.fill()
-    # pavements along both sides
-    for side in ("L", "R"):
-        edge = 0 if side == "L" else w
-        sp.polygon(ctx, [(edge, 560), VP, (edge, 760)])
-        ctx.set_source_rgba(*cfg.get("pavement", alpha(rgb("8a8278"), 0.5)))
-        ctx.fill()
-    # kerbs and paving joints of the pavements (lines towards the vanishing point)
-    for side in ("L", "R"):
-        edge = 0 if side == "L" else w
-        for y0 in range(580, 760, 36):
-            ctx.move_to(edge, y0)
-            ctx.line_to(*VP)
-        ctx.set_source_rgba(0, 0, 0, 0.12)
-        ctx.set_line_width(1.2)
-        ctx.stroke()
-        for i in range(1, 9):
-            t = 1 - (i / 9.0) ** 1.5
-            x = edge + (VP[0] - edge) * (1 - t)
-            ctx.move_to(x, 560 + (VP[1] - 560) * (1 - t))
-            ctx.line_to(x, 760 + (VP[1] - 760) * (1 - t))
-        ctx.stroke()
-        ctx.move_to(edge, 760)
-        ctx.line_to(*VP)
-        ctx.set_source_rgba(1, 1, 1, 0.35)
-        ctx.set_line_width(4)
-        ctx.stroke()
-        ctx.move_to(edge, 766)
-        ctx.line_to(*VP)
-        ctx.set_source_rgba(0, 0, 0, 0.35)
-        ctx.set_line_width(3)
-        ctx.stroke()
-    # neon reflections on the wet road at night
-    if night:
-        for (x, y, s_, t, bg, fg, gc) in cfg.get("signs", []):
-            ry = 560 + (VP[1] - 560) * 0.0
-            sp.glow(ctx, w, h, lambda m, x=x: (m.rectangle(x - 14, 600, 28, 260), m.fill()),
-                    alpha(bg, 0.22), 16)
-    # lane marks converging
-    for i in range(7):
-        t0 = (i + 0.2) / 7.0
-        t1 = (i + 0.55) / 7.0
-        y0 = VP[1] + (h - VP[1]) * t0 ** 2
-        y1 = VP[1] + (h - VP[1]) * t1 ** 2
-        hw0, hw1 = 2 + 10 * t0 ** 2, 2 + 10 * t1 ** 2
-        sp.polygon(ctx, [(CX - hw0, y0), (CX + hw0, y0), (CX + hw1, y1), (CX - hw1, y1)])
-        ctx.set_source_rgba(*cfg.get("mark", alpha(rgb("f2e6b0"), 0.6)))
-        ctx.fill()
-    # a zebra crossing near the bottom of the stage (the scramble in Shibuya)
-    ys0, ys1 = (610, 760) if cfg.get("crossing") else (770, 812)
-    if not cfg.get("crossing"):
-        for i in range(-9, 10):
-            xa = CX + i * 60
-            xb = CX + i * 66
-            sp.polygon(ctx, [(xa - 20, ys0), (xa + 20, ys0), (xb + 22, ys1), (xb - 22, ys1)])
-            ctx.set_source_rgba(1, 1, 1, 0.4 if night else 0.55)
-            ctx.fill()
-    # manhole
-    ctx.save()
-    ctx.translate(CX + 110, 690)
-    ctx.scale(1, 0.32)
-    ctx.arc(0, 0, 34, 0, 2 * math.pi)
-    ctx.restore()
-    ctx.set_source_rgba(0, 0, 0, 0.3)
-    ctx.fill()
-    if cfg.get("crossing"):
-        for i in range(-9, 10):
-            x0 = CX + i * 34
-            sp.polygon(ctx, [(x0 - 12, 610), (x0 + 12, 610), (CX + i * 70 + 25, 760), (CX + i * 70 - 25, 760)])
-            ctx.set_source_rgba(1, 1, 1, 0.55)
-            ctx.fill()
-    # side buildings
-    for side in ("L", "R"):
-        blocks = cfg["blocks"][side]
-        for (xa, xb, top0, body) in blocks:
-            if side == "R":
-                xa, xb = w - xa, w - xb
-            facade(ctx, side, xa, xb, top0, 560, body, cfg["lit"], cfg.get("lit_p", 0.45), rnd, night=night)
-    if cfg.get("near"):
-        cfg["near"](ctx, w, h, rnd)
-    for (x, y, s, t, bg, fg, gc) in cfg.get("signs", []):
-        hanging_sign(ctx, w, h, x, y, s, t, bg, fg, gc)
-    # far crowd on the pavements near the vanishing point
-    for i in range(26):
-        side = -1 if i % 2 else 1
-        t = rnd.uniform(0.05, 0.6)
-        x = CX + side * (30 + 250 * t) + rnd.uniform(-8, 8)
-        y = VP[1] + (560 - VP[1]) * t * 0.55 + 30 * t
-        s_ = 3 + 9 * t
-        ctx.arc(x, y - 3.3 * s_, 0.7 * s_, 0, 2 * math.pi)
-        rounded_rect(ctx, x - 0.9 * s_, y - 2.6 * s_, 1.8 * s_, 2.6 * s_, 0.5 * s_)
-        ctx.set_source_rgba(*alpha(shade(cfg["far_body"], 0.6), 0.9))
-        ctx.fill()
-    # street lamps
-    for side in (-1, 1):
-        for i, (dx, y, s) in enumerate(((250, 560, 1.0), (170, 470, 0.6))):
-            x = CX + side * dx
-            ctx.rectangle(x - 2 * s, y - 160 * s, 4 * s, 160 * s)
-            ctx.set_source_rgba(0.1, 0.1, 0.12, 1)
-            ctx.fill()
-            if night:
-                sp.glow(ctx, w, h, lambda m, x=x, y=y, s=s: (m.arc(x, y - 160 * s, 26 * s, 0, 2 * math.pi), m.fill()),
-                        alpha(rgb("ffd88a"), 0.6), 18 * s)
-            ctx.arc(x, y - 160 * s, 7 * s, 0, 2 * math.pi)
-            ctx.set_source_rgba(*(rgb("fff1c4") if night else rgb("d8d8d0")))
-            ctx.fill()
-    # district name plate on a pole (left foreground)
-    sp.grit(ctx, w, h, cfg["seed"] + 1, 0.10)
-    sp.vignette(ctx, w, h, 0.5 if night else 0.35)
-
-
-def _akiba_near(ctx, w, h, rnd):
-    # big colourful billboards on both façades
-    cols = [rgb("ff4f8b"), rgb("ffd23f"), rgb("3fc1ff"), rgb("7cff6b"), rgb("b26bff")]
-    for (x, y, bw, bh, t, c) in ((14, 150, 150, 90, "電気街", cols[0]), (480, 160, 146, 84, "ゲーム", cols[2]),
-                                 (30, 300, 120, 60, "アニメ", cols[1]), (500, 300, 120, 56, "家電", cols[3])):
-        rounded_rect(ctx, x, y, bw, bh, 6)
-        ctx.set_source(vgrad(y, y + bh, [(0, shade(c, 1.2)), (1, c)]))
-        ctx.fill_preserve()
-        ctx.set_source_rgba(1, 1, 1, 0.9)
-        ctx.set_line_width(3)
-        ctx.stroke()
-        text(ctx, t, x + bw / 2, y + bh / 2, int(bh * 0.48), fill=WHITE, stroke=INK, stroke_w=3, max_w=bw - 12)
-    text(ctx, "秋葉原", CX, 330, 30, fill=WHITE, stroke=NAVY_DEEP, stroke_w=3)
-
-
-def _ikebukuro_far(ctx, w, h, rnd):
-    # the tall Sunshine tower behind the street
-    x0, x1, top = 350, 410, 150
-    ctx.rectangle(x0, top, x1 - x0, VP[1] - top)
-    ctx.set_source(hgrad(x0, x1, [(0, rgb("3a3450")), (1, rgb("221e33"))]))
-    ctx.fill()
-    for y in range(top + 10, int(VP[1]), 10):
-        for x in range(x0 + 5, x1 - 5, 8):
-            if rnd.random() < 0.4:
-                ctx.rectangle(x, y, 4, 5)
-                ctx.set_source_rgba(*alpha(rgb("ffd27a"), 0.8))
-                ctx.fill()
-    ctx.rectangle(x0 + 26, top - 30, 8, 30)
-    ctx.set_source_rgba(*rgb("221e33"))
-    ctx.fill()
-    sp.glow(ctx, w, h, lambda m: (m.arc(x0 + 30, top - 30, 8, 0, 2 * math.pi), m.fill()), alpha(rgb("ff4040"), 0.9), 6)
-
-
-def _ikebukuro_near(ctx, w, h, rnd):
-    rounded_rect(ctx, 200, 340, 240, 46, 6)
-    ctx.set_source_rgba(*rgb("1e5a9a"))
-    ctx.fill()
-    text(ctx, "池袋駅 東口", CX, 363, 28, fill=WHITE)
-
-
-def _shibuya_far(ctx, w, h, rnd):
-    # cylindrical fashion tower with a silver face
-    cx, top = 420, 170
-    ctx.rectangle(cx - 40, top, 80, VP[1] - top)
-    ctx.set_source(hgrad(cx - 40, cx + 40, [(0, rgb("6b6f7d")), (0.5, rgb("d8dce6")), (1, rgb("5b5f6d"))]))
-    ctx.fill()
-    ctx.save()
-    ctx.translate(cx, top)
-    ctx.scale(1, 0.25)
-    ctx.arc(0, 0, 40, 0, 2 * math.pi)
-    ctx.restore()
-    ctx.set_source_rgba(*rgb("c8ccd6"))
-    ctx.fill()
-    text(ctx, "SHIBUYA", cx, top + 40, 15, fill=rgb("c0183a"), rotate=90)
-    # big screen
-    rounded_rect(ctx, 170, 190, 150, 96, 4)
-    ctx.set_source_rgba(*rgb("141414"))
-    ctx.fill()
-    ctx.rectangle(176, 196, 138, 84)
-    ctx.set_source(hgrad(176, 314, [(0, rgb("ff5fa8")), (0.5, rgb("ffcf5f")), (1, rgb("5fd0ff"))]))
-    ctx.fill()
-    text(ctx, "NEW!", 245, 238, 34, fill=WHITE, stroke=INK, stroke_w=3)
-
-
-def _shinjuku_far(ctx, w, h, rnd):
-    # skyscraper cluster
-    for (x, bw, top) in ((170, 60, 130), (240, 50, 180), (400, 70, 120), (480, 44, 200)):
-        ctx.rectangle(x, top, bw, VP[1] - top)
-        ctx.set_source(hgrad(x, x + bw, [(0, rgb("2a2e48")), (1, rgb("15182a"))]))
-        ctx.fill()
-        for y in range(top + 8, int(VP[1]), 9):
-            ctx.rectangle(x + 4, y, bw - 8, 2)
-            ctx.set_source_rgba(*alpha(rgb("9fb8ff"), 0.25))
-            ctx.fill()
-        sp.glow(ctx, w, h, lambda m, x=x, bw=bw, top=top: (m.arc(x + bw / 2, top, 4, 0, 2 * math.pi), m.fill()),
-                alpha(rgb("ff3030"), 1), 5)
-
-
-def _shinjuku_near(ctx, w, h, rnd):
-    # red gate arch across the street
-    y = 300
-    for x in (176, 464):
-        ctx.rectangle(x - 7, y, 14, 210)
-        ctx.set_source_rgba(*rgb("3a0a0a"))
-        ctx.fill()
-    sp.glow(ctx, w, h, lambda m: (rounded_rect(m, 150, y - 40, 340, 64, 10), m.fill()), alpha(rgb("ff2a3a"), 0.8), 18)
-    rounded_rect(ctx, 150, y - 40, 340, 64, 10)
-    ctx.set_source(vgrad(y - 40, y + 24, [(0, rgb("e8283a")), (1, rgb("8a0a18"))]))
-    ctx.fill()
-    text(ctx, "新宿一番街", CX, y - 8, 40, fill=rgb("fff2b0"), stroke=rgb("3a0008"), stroke_w=3,
-         glow_colour=alpha(rgb("ffd27a"), 0.7), glow_r=6)
-
-
-def _ginza_far(ctx, w, h, rnd):
-    pass
-
-
-def _ginza_near(ctx, w, h, rnd):
-    # rounded corner building with the clock tower on the right
-    x0, x1 = 430, 560
-    top = 230
-    ctx.rectangle(x0, top, x1 - x0, 250)
-    ctx.set_source(hgrad(x0, x1, [(0, rgb("cfc5b0")), (1, rgb("8d846f"))]))
-    ctx.fill()
-    for r in range(4):
-        for c in range(5):
-            ctx.rectangle(x0 + 10 + c * 24, top + 20 + r * 50, 14, 32)
-            ctx.set_source_rgba(*alpha(rgb("ffe6a8"), 0.85))
-            ctx.fill()
-    ctx.rectangle(x0 + 35, top - 70, 60, 70)
-    ctx.set_source_rgba(*rgb("bdb39c"))
-    ctx.fill()
-    ctx.arc(x0 + 65, top - 36, 22, 0, 2 * math.pi)
-    ctx.set_source_rgba(*rgb("f6f0e0"))
-    ctx.fill_preserve()
-    ctx.set_source_rgba(*GOLD_DARK)
-    ctx.set_line_width(3)
-    ctx.stroke()
-    ctx.move_to(x0 + 65, top - 36)
-    ctx.line_to(x0 + 65, top - 52)
-    ctx.move_to(x0 + 65, top - 36)
-    ctx.line_to(x0 + 76, top - 32)
-    ctx.set_source_rgba(*INK)
-    ctx.set_line_width(2.5)
-    ctx.stroke()
-    ctx.save()
-    ctx.translate(x0 + 65, top - 78)
-    ctx.scale(1, 0.5)
-    ctx.arc(0, 0, 32, math.pi, 0)
-    ctx.restore()
-    ctx.set_source_rgba(*rgb("6d8f7a"))
-    ctx.fill()
-    text(ctx, "GINZA", 230, 330, 34, fill=GOLD_LIGHT, stroke=INK, stroke_w=2)
-
-
-def _roppongi_far(ctx, w, h, rnd):
-    # Tokyo Tower on the left, the hills tower on the right
-    tx, top = 250, 150
-    ctx.set_line_width(3)
-    for k in (0, 1):
-        sp.polygon(ctx, [(tx - 40, VP[1]), (tx, top), (tx + 40, VP[1])])
-    ctx.set_source_rgba(*rgb("ff5a2a"))
-    ctx.fill()
-    for i in range(12):
-        y = top + (VP[1] - top) * i / 12.0
-        hw = 40 * (y - top) / (VP[1] - top)
-        ctx.rectangle(tx - hw, y, 2 * hw, 2)
-        ctx.set_source_rgba(*rgb("ffe0b0"))
-        ctx.fill()
-    sp.glow(ctx, w, h, lambda m: (sp.polygon(m, [(tx - 40, VP[1]), (tx, top), (tx + 40, VP[1])]), m.fill()),
-            alpha(rgb("ff7a3a"), 0.6), 14)
-    ctx.rectangle(tx - 1.5, top - 30, 3, 30)
-    ctx.set_source_rgba(*rgb("ff5a2a"))
-    ctx.fill()
-    hx = 420
-    sp.polygon(ctx, [(hx - 46, VP[1]), (hx - 38, 120), (hx + 38, 120), (hx + 46, VP[1])])
-    ctx.set_source(hgrad(hx - 46, hx + 46, [(0, rgb("3a3060")), (1, rgb("1a1530"))]))
-    ctx.fill()
-    for y in range(130, int(VP[1]), 8):
-        ctx.rectangle(hx - 36, y, 72, 2)
-        ctx.set_source_rgba(*alpha(rgb("c9a0ff"), 0.25))
-        ctx.fill()
-
-
-TOWNS = {
-    "akihabara_bg.png": dict(
-        seed=101, night=False,
-        sky=[(0, rgb("7fb8ee")), (1, rgb("dff0ff"))], far_body=rgb("8d9bb0"), lit=rgb("fff6c8"),
-        ground=[(0, rgb("8c8a86")), (1, rgb("4a4846"))], pavement=alpha(rgb("c8beb0"), 0.6), lit_p=0.25,
-        blocks={"L": [(0, 120, -40, rgb("d8d2c4")), (120, 230, 150, rgb("b9c3cc"))],
-                "R": [(0, 130, -20, rgb("c7bfae")), (130, 235, 170, rgb("d6cfc0"))]},
-        near=_akiba_near,
-        signs=[(190, 200, 22, "メイド喫茶", rgb("ff6fa8"), WHITE, None),
-               (450, 210, 22, "パソコン", rgb("ffd23f"), INK, None)]),
-    "ikebukuro_bg.png": dict(
-        seed=202, sky=[(0, rgb("2a2350")), (0.6, rgb("c25a4a")), (1, rgb("f4a04a"))], far_body=rgb("3a2c40"),
-        lit=alpha(rgb("ffcf7a"), 0.9), ground=[(0, rgb("5a4a48")), (1, rgb("221c1e"))], far=_ikebukuro_far,
-        blocks={"L": [(0, 110, -60, rgb("6a4a48")), (110, 230, 170, rgb("584048"))],
-                "R": [(0, 120, -30, rgb("5a4252")), (120, 235, 190, rgb("6a5058"))]},
-        near=_ikebukuro_near,
-        signs=[(150, 170, 22, "ラーメン", rgb("d8282a"), WHITE, alpha(rgb("ff5040"), 0.5)),
-               (492, 160, 22, "カラオケ", rgb("2a7ad8"), WHITE, alpha(rgb("40a0ff"), 0.5))]),
-    "shibuya_bg.png": dict(
-        seed=303, sky=[(0, rgb("1a2050")), (0.7, rgb("8a4a8a")), (1, rgb("f08a6a"))], far_body=rgb("2a2848"),
-        lit=alpha(rgb("ffe6a0"), 0.9), ground=[(0, rgb("55535a")), (1, rgb("1e1d22"))], far=_shibuya_far,
-        crossing=True,
-        blocks={"L": [(0, 140, -50, rgb("48405a")), (140, 235, 160, rgb("3a3850"))],
-                "R": [(0, 100, -70, rgb("504660")), (100, 235, 150, rgb("40384e"))]},
-        signs=[(120, 180, 24, "渋谷", rgb("f2f2f2"), INK, alpha(WHITE, 0.4)),
-               (522, 150, 22, "ファッション", rgb("ff3f8f"), WHITE, alpha(rgb("ff3f8f"), 0.5))]),
-    "sinzyuku_bg.png": dict(
-        seed=404, sky=[(0, rgb("050818")), (1, rgb("301a48"))], far_body=rgb("141830"),
-        lit=alpha(rgb("ff7ab0"), 0.85), ground=[(0, rgb("3a2a3a")), (1, rgb("140c14"))], far=_shinjuku_far,
-        lit_p=0.55, mark=alpha(rgb("ff9ad0"), 0.35),
-        blocks={"L": [(0, 120, -80, rgb("2a2038")), (120, 235, 140, rgb("3a2440"))],
-                "R": [(0, 130, -60, rgb("30203a")), (130, 235, 150, rgb("24182e"))]},
-        near=_shinjuku_near,
-        signs=[(60, 360, 26, "居酒屋", rgb("ff2a4a"), WHITE, alpha(rgb("ff2a4a"), 0.8)),
-               (120, 380, 22, "ホスト", rgb("b040ff"), WHITE, alpha(rgb("c060ff"), 0.8)),
-               (580, 350, 26, "スナック", rgb("ff4fb0"), WHITE, alpha(rgb("ff4fb0"), 0.8)),
-               (520, 380, 22, "金融", rgb("ffd23f"), INK, alpha(rgb("ffd23f"), 0.8))]),
-    "ginza_bg.png": dict(
-        seed=505, sky=[(0, rgb("1a2444")), (0.7, rgb("5a6a9a")), (1, rgb("d8b48a"))], far_body=rgb("4a4a5a"),
-        lit=alpha(rgb("ffe8b0"), 0.9), ground=[(0, rgb("7a746a")), (1, rgb("2e2b27"))],
-        pavement=alpha(rgb("d8cdb8"), 0.45), mark=alpha(rgb("f6f0e0"), 0.5),
-        blocks={"L": [(0, 130, -30, rgb("b9ad96")), (130, 235, 180, rgb("8d8470"))],
-                "R": [(0, 60, -20, rgb("a69c88"))]},
-        near=_ginza_near,
-        signs=[(150, 190, 22, "高級寿司", rgb("1e1e1e"), GOLD_LIGHT, alpha(GOLD, 0.4))]),
-    "roppongi_bg.png": dict(
-        seed=606, sky=[(0, rgb("0a0620")), (1, rgb("4a1a60"))], far_body=rgb("1a1030"),
-        lit=alpha(rgb("c890ff"), 0.85), ground=[(0, rgb("2e2440")), (1, rgb("0e0a16"))], far=_roppongi_far,
-        lit_p=0.5, mark=alpha(rgb("c8a0ff"), 0.4),
-        blocks={"L": [(0, 110, -90, rgb("241a3a")), (110, 235, 160, rgb("30224a"))],
-                "R": [(0, 120, -70, rgb("2a1e40")), (120, 235, 170, rgb("1e1630"))]},
-        signs=[(80, 330, 24, "クラブ", rgb("8a2aff"), WHITE, alpha(rgb("a050ff"), 0.9)),
-               (560, 320, 24, "バー", rgb("ff2a8a"), WHITE, alpha(rgb("ff2a8a"), 0.9)),
-               (505, 350, 22, "六本木", rgb("1a1a1a"), GOLD_LIGHT, alpha(GOLD, 0.6))]),
-}
-
-
-@picture(*TOWNS.keys())
+@picture(*towns.PAINTERS)
 def paint_town(ctx, w, h, name):
-    street(ctx, w, h, TOWNS[name])
+    # Each district's own composition (tools/pictures/towns.py).
+    towns.PAINTERS[name](ctx, w, h)
 
 
 @picture("progress_black.png")
@@ -1617,15 +1304,8 @@ def paint_notice_card(ctx, w, h, name):
     # The launch notice about the save: a cream card in the pop-ups' brass-rimmed
     # navy frame; the icon sits at (0, 205), the text around (0, 40), the
     # 続ける button at (0, -205).
-    rounded_rect(ctx, 6, 10, w - 12, h - 12, 26)
-    ctx.set_source_rgba(0, 0, 0, 0.5)
-    ctx.fill()
-    rounded_rect(ctx, 4, 4, w - 8, h - 12, 26)
-    ctx.set_source(vgrad(4, h, [(0, NAVY_LIGHT), (1, NAVY_DEEP)]))
-    ctx.fill_preserve()
-    ctx.set_source(sp.gold_gradient(4, h))
-    ctx.set_line_width(5)
-    ctx.stroke()
+    sp.raised_panel(ctx, 4, 4, w - 8, h - 12, 26, vgrad(4, h, [(0, NAVY_LIGHT), (1, NAVY_DEEP)]), rim_w=5,
+                    shadow=(2, 6, 0.5))
     sp.paper(ctx, 22, 22, w - 44, h - 48, r=16)
     rounded_rect(ctx, 22, 22, w - 44, h - 48, 16)
     ctx.set_source(sp.gold_gradient(22, h - 26))
@@ -2160,7 +1840,7 @@ def rain(ctx, w, h, seed, n=260, a=0.35):
 
 
 def tower_lights(ctx, w, h, rnd, base, heights, body, lit):
-    skyline(ctx, -20, base, w + 20, rnd, heights, body, lit, 0.4, win=(4, 6), step=(9, 12))
+    sp.skyline(ctx, -20, base, w + 20, rnd, heights, body, lit, 0.4, win=(4, 6), step=(9, 12))
 
 
 @picture("story_op_00.png")
@@ -2195,7 +1875,7 @@ def paint_story_op_00(ctx, w, h, name):
     ctx.translate(0, -1010)
     cast.figure(ctx, 320, 1010, 430, (0.02, 0.02, 0.04, 0.45), pose="pockets")
     ctx.restore()
-    hanging_sign(ctx, w, h, 120, 320, 30, "質屋", rgb("c8283a"), WHITE, alpha(rgb("ff4050"), 0.8))
+    sp.hanging_sign(ctx, w, h, 120, 320, 30, "質屋", rgb("c8283a"), WHITE, alpha(rgb("ff4050"), 0.8))
     # the hero from behind: long coat, hands in its pockets, lit by the city
     sp.glow(ctx, w, h, lambda m: cast.figure_path(m, 320, 1010, 430, pose="pockets"), alpha(rgb("ffc880"), 0.35),
             18)
@@ -2217,7 +1897,7 @@ def paint_story_op_01(ctx, w, h, name):
     ctx.rectangle(40, 160, w - 80, 600)
     ctx.set_source(vgrad(160, 760, [(0, rgb("1a1030")), (1, rgb("6a2a30"))]))
     ctx.fill()
-    skyline(ctx, 40, 760, w - 40, rnd, (80, 300), rgb("120a18"), alpha(rgb("ff9a6a"), 0.9), 0.35)
+    sp.skyline(ctx, 40, 760, w - 40, rnd, (80, 300), rgb("120a18"), alpha(rgb("ff9a6a"), 0.9), 0.35)
     for x in (40, 213, 386, w - 40):
         ctx.rectangle(x - 4, 160, 8, 600)
         ctx.set_source_rgba(*rgb("0a0406"))
@@ -2270,24 +1950,7 @@ def paint_story_op_01(ctx, w, h, name):
     ctx.set_line_width(3)
     ctx.stroke()
     ctx.restore()
-    ctx.save()
-    ctx.translate(470, 990)
-    ctx.scale(1, 0.35)
-    ctx.arc(0, 0, 50, 0, 2 * math.pi)
-    ctx.restore()
-    ctx.set_source_rgba(*rgb("2a2a30"))
-    ctx.fill()
-    ctx.move_to(445, 985)
-    ctx.line_to(510, 975)
-    ctx.set_source_rgba(*rgb("5a3a22"))
-    ctx.set_line_width(9)
-    ctx.stroke()
-    sp.glow(ctx, w, h, lambda m: (m.arc(512, 975, 7, 0, 2 * math.pi), m.fill()), alpha(rgb("ff8a2a"), 1), 10)
-    ctx.move_to(512, 970)
-    ctx.curve_to(540, 900, 490, 840, 540, 760)
-    ctx.set_source_rgba(0.8, 0.8, 0.8, 0.25)
-    ctx.set_line_width(6)
-    ctx.stroke()
+    cigar_in_tray(ctx, w, h, 470, 990, 1.0)
     sp.grit(ctx, w, h, 5, 0.12)
     sp.vignette(ctx, w, h, 0.7)
 
@@ -2680,7 +2343,7 @@ def paint_story_ed_02(ctx, w, h, name):
     ctx.set_source_rgba(*rgb("fff6d8"))
     ctx.fill()
     rnd = random.Random(21)
-    skyline(ctx, -20, 720, w + 20, rnd, (60, 260), rgb("3a2030"), alpha(rgb("ffe0a0"), 0.4), 0.2)
+    sp.skyline(ctx, -20, 720, w + 20, rnd, (60, 260), rgb("3a2030"), alpha(rgb("ffe0a0"), 0.4), 0.2)
     ctx.rectangle(0, 720, w, h - 720)
     ctx.set_source(vgrad(720, h, [(0, rgb("3a2028")), (1, rgb("0a0608"))]))
     ctx.fill()
@@ -2767,6 +2430,79 @@ def paint_img_story(ctx, w, h, name):
     ctx.paint()
     ctx.restore()
     sp.gold_text(ctx, "Story-%02d" % i, w - 100, h - 34, 30, stroke_w=3)
+
+
+@picture("story_list_bg.png")
+def paint_story_list_bg(ctx, w, h, name):
+    # Behind the chapter list: a wine-dark room of memories.  The chapter page
+    # (520 x 420, centred at (0, 150)) lies in a leather mount with brass photo
+    # corners; the two-line title at (0, -120) on a navy plaque; the buttons at
+    # (0, -230) and (0, -320) on the plain lower part; film strips at the edges.
+    # Drawn for the tallest screen (19.5:9, 1386 points): the design's
+    # 640 x 1136 lies in the middle, 125 points down, and shorter screens
+    # show the middle of it.
+    ctx.translate(0, (h - SCREEN_H) / 2.0)
+    h = SCREEN_H
+    ctx.set_source(vgrad(-125, h + 125, [(0, rgb("1c0c18")), (0.45, rgb("2a1020")), (1, rgb("0c0a14"))]))
+    ctx.paint()
+    rnd = random.Random(31)
+    # a faint damask of small fern marks
+    for row in range(17):
+        for col in range(7):
+            x = col * 100 + (50 if row % 2 else 0)
+            y = -110 + row * 84
+            sp.fern(ctx, x, y, 28, angle=-90, colour=alpha(GOLD, 0.06), width=1.5, leaflets=6)
+    # the lamp light over the page
+    sp.glow(ctx, w, h, lambda m: (m.arc(320, 420, 250, 0, 2 * math.pi), m.fill()), alpha(rgb("ffc880"), 0.22), 90)
+    # the night city, far below
+    sp.skyline(ctx, -20, h, w + 20, rnd, (60, 220), rgb("140c18"), alpha(rgb("ffd27a"), 0.35), 0.25)
+    ctx.rectangle(0, 900, w, h + 125 - 900)
+    ctx.set_source(vgrad(900, h, [(0, (0.05, 0.03, 0.06, 0)), (1, (0.02, 0.01, 0.03, 0.85))]))
+    ctx.fill()
+    # film strips along the top and the bottom
+    for y0 in (70, h - 130):
+        ctx.rectangle(0, y0, w, 60)
+        ctx.set_source_rgba(*rgb("0a0608"))
+        ctx.fill()
+        for i in range(17):
+            rounded_rect(ctx, 8 + i * 38, y0 + 6, 22, 10, 2)
+            rounded_rect(ctx, 8 + i * 38, y0 + 44, 22, 10, 2)
+            ctx.set_source_rgba(*alpha(rgb("d8c8a8"), 0.35))
+            ctx.fill()
+        for i in range(5):
+            ctx.rectangle(14 + i * 128, y0 + 20, 110, 20)
+            ctx.set_source_rgba(*alpha(rgb("6a3a2a"), 0.35))
+            ctx.fill()
+        ctx.rectangle(0, y0, w, 60)
+        ctx.set_source_rgba(*alpha(GOLD_DARK, 0.5))
+        ctx.set_line_width(1.5)
+        ctx.stroke()
+    # the leather mount of the page
+    mx, my, mw, mh = 320 - 290, 418 - 240, 580, 480
+    sp.raised_panel(ctx, mx, my, mw, mh, 18, vgrad(my, my + mh, [(0, rgb("4a2a1c")), (1, rgb("24120c"))]))
+    rounded_rect(ctx, mx + 10, my + 10, mw - 20, mh - 20, 12)
+    ctx.set_source_rgba(*alpha(GOLD_LIGHT, 0.35))
+    ctx.set_line_width(1.2)
+    ctx.set_dash([6, 5])
+    ctx.stroke()
+    ctx.set_dash([])
+    # brass photo corners at the page's corners (page 520 x 420 at (60, 208))
+    px0, py0, px1, py1 = 60, 208, 580, 628
+    for (cx, cy, sx, sy) in ((px0, py0, 1, 1), (px1, py0, -1, 1), (px0, py1, 1, -1), (px1, py1, -1, -1)):
+        sp.polygon(ctx, [(cx - sx * 10, cy - sy * 10), (cx + sx * 44, cy - sy * 10), (cx - sx * 10, cy + sy * 44)])
+        ctx.set_source(sp.gold_gradient(cy - 12, cy + 44))
+        ctx.fill()
+    # the title plaque
+    tx, ty, tw, th = 320 - 240, 688 - 52, 480, 104
+    sp.raised_panel(ctx, tx, ty, tw, th, 16, vgrad(ty, ty + th, [(0, NAVY_LIGHT), (1, NAVY_DEEP)]),
+                    shadow=(4, 6, 0.5))
+    for sx in (tx + 18, tx + tw - 18):
+        ctx.arc(sx, ty + th / 2, 5, 0, 2 * math.pi)
+        ctx.set_source(sp.gold_gradient(ty + th / 2 - 5, ty + th / 2 + 5))
+        ctx.fill()
+    ctx.translate(0, -(SCREEN_H_TALL - SCREEN_H) / 2.0)
+    sp.grit(ctx, w, SCREEN_H_TALL, 33, 0.06)
+    sp.vignette(ctx, w, SCREEN_H_TALL, 0.5)
 
 
 @picture("img_story_lock.png")
