@@ -261,6 +261,8 @@ void Session::dropScenes() {
 void Session::frame(float dt) {
     if (clock::isManual()) clock::advance(dt);
     if (Director::shared().isAnimating()) Director::shared().mainLoop(dt);
+    // The sounds' clock moves with the game's: voices age, fades move on.
+    Audio::shared().update(dt);
     if (app_.relaunchRequested) {
         restart(false);
         return;
