@@ -46,7 +46,7 @@
 #include "engine/audio/audio.h"
 #include "engine/automation/session.h"
 #include "engine/platform/backend.h"
-#include "engine/render/grid.h"
+#include "engine/scene/grid.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/director.h"
 #include "engine/scene/node.h"

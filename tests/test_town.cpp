@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/core/clock.h"
+#include "engine/render/renderer.h"
 #include "engine/scene/effects.h"
 #include "engine/scene/sprite.h"
 #include "engine/store/store.h"
