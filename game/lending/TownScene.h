@@ -75,7 +75,15 @@ private:
     bf::SpriteBatchNode* m_Batch = nullptr;
     TutorialLayer* m_Tutorial = nullptr;  // the town-lesson overlay, when present
     bool m_ShareFlagSeen = false;
-    float m_Seconds = 0;                    // time on stage, for the due marks' breathing
-    std::vector<int> m_DepthOrder;          // walker slots, farthest first, as last arranged
-    std::map<int, bf::Sprite*> m_DueMarks;  // slot -> the ground mark under a due walker
+    float m_Seconds = 0;  // time on stage, for the due marks' breathing
+    // The ground mark under a due walker, and the arrangement that last saw it due.
+    struct DueMark {
+        bf::Sprite* sprite = nullptr;
+        unsigned stamp = 0;
+    };
+    std::vector<int> m_DepthOrder;      // walker slots, farthest first, as last arranged
+    std::map<int, DueMark> m_DueMarks;  // slot -> its mark
+    unsigned m_MarkStamp = 0;           // counts the arrangements
+    std::vector<TownHuman*> m_Walkers;  // scratch: this frame's walkers, farthest first
+    std::vector<int> m_Order;           // scratch: their slots
 };
