@@ -7,9 +7,9 @@
 
 #include "album/CustomerListLayer.h"
 #include "album/CustomerProfileLayer.h"
-#include "engine/scene/sprite.h"
 #include "engine/scene/director.h"
 #include "engine/scene/events.h"
+#include "engine/scene/sprite.h"
 #include "engine/ui/widgets.h"
 #include "game_fixture.h"
 #include "state/DebtorData.h"
