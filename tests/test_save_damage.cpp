@@ -84,6 +84,7 @@ protected:
         for (int i = 0; i < 200; ++i) store.setString("KEY_FILL_" + std::to_string(i), std::string(100, 'f'));
         store.setInt("KEY_MONEY_BELOW", 111);
         store.quietPoint(true);
+        store.finishQuietWork();  // the backup holds 111
         store.setInt("KEY_MONEY_BELOW", 222);
         store.quietPoint(false);
         store.close();
@@ -426,6 +427,7 @@ TEST_F(SaveDamageTest, ALostLogIsToldOnlyWhenCommitsWereLost) {
              killedSession([](Store& s) {
                  s.setInt("KEY_MONEY_BELOW", 333);
                  s.quietPoint(false);
+                 s.finishQuietWork();
              });
              fs::remove(path_ + "-wal");
          },
@@ -647,7 +649,9 @@ TEST_F(SaveDamageTest, BackupsRollAndStayBounded) {
     for (int i = 1; i <= 6; ++i) {
         store.setInt("KEY_MONEY_BELOW", i);
         store.quietPoint(true);
+        store.finishQuietWork();
         store.quietPoint(true);  // nothing new committed: no new backup
+        store.finishQuietWork();
     }
     store.close();
     for (int n = 1; n <= Store::kBackupCount; ++n) {
