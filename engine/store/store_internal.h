@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -27,6 +28,14 @@ inline constexpr const char* kCheckpointGenerationName = "checkpoint_generation"
 inline constexpr const char* kCheckpointTimeName = "checkpoint_time";
 // The moment a rolling backup was made, in bf_meta of the backup.
 inline constexpr const char* kBackupTimeName = "backup_time";
+// WAL file layout: a 32-byte header (magic, version, page size, checkpoint
+// sequence, two salts, a checksum; big-endian words), then frames of a
+// 24-byte header and one page.
+inline constexpr size_t kWalHeaderSize = 32;
+inline constexpr size_t kWalFrameHeaderSize = 24;
+inline constexpr uint32_t kWalMagicLittleEndian = 0x377f0682;
+inline constexpr uint32_t kWalMagicBigEndian = 0x377f0683;
+inline constexpr size_t kWalSaltsAt = 16;
 // The log mark beside the save (see store_log_mark.cpp).
 inline constexpr const char* kLogMarkSuffix = ".log-mark";
 // Checkpoints and backups run on a thread of their own (StoreWorker), except

@@ -30,12 +30,6 @@ namespace bf {
 namespace {
 
 constexpr const char* kLogAfterWord = "log-after";
-// The log's header: its size, the two magic numbers it starts with, where its
-// salts are (all big-endian words).
-constexpr size_t kLogHeaderSize = 32;
-constexpr uint32_t kLogMagicLittleEndian = 0x377f0682;
-constexpr uint32_t kLogMagicBigEndian = 0x377f0683;
-constexpr int kLogSaltsAt = 16;
 // The bookkeeping row a log started afresh is begun with (a count).
 constexpr const char* kLogStartsName = "log_starts";
 constexpr const char* kCheckpointedWord = "checkpointed";
@@ -90,16 +84,16 @@ bool StartLogAfresh(sqlite3* db) {
 bool ReadLogSalts(const std::string& walPath, uint32_t salts[2]) {
     FILE* f = fopen(walPath.c_str(), "rb");
     if (!f) return false;
-    unsigned char header[kLogHeaderSize];
+    unsigned char header[kWalHeaderSize];
     const bool whole = fread(header, 1, sizeof header, f) == sizeof header;
     fclose(f);
-    auto word = [&](int at) {
+    auto word = [&](size_t at) {
         return uint32_t(header[at]) << 24 | uint32_t(header[at + 1]) << 16 | uint32_t(header[at + 2]) << 8 |
             uint32_t(header[at + 3]);
     };
-    if (!whole || (word(0) != kLogMagicLittleEndian && word(0) != kLogMagicBigEndian)) return false;
-    salts[0] = word(kLogSaltsAt);
-    salts[1] = word(kLogSaltsAt + 4);
+    if (!whole || (word(0) != kWalMagicLittleEndian && word(0) != kWalMagicBigEndian)) return false;
+    salts[0] = word(kWalSaltsAt);
+    salts[1] = word(kWalSaltsAt + 4);
     return true;
 }
 

@@ -82,12 +82,6 @@ constexpr bool kLogMarkTrusted = false;
 constexpr bool kLogMarkTrusted = true;
 #endif
 
-// WAL file layout: a 32-byte header, then frames of a 24-byte header and one page.
-constexpr size_t kWalHeaderSize = 32;
-constexpr size_t kWalFrameHeaderSize = 24;
-constexpr uint32_t kWalMagicLittleEndian = 0x377f0682;
-constexpr uint32_t kWalMagicBigEndian = 0x377f0683;
-
 uint32_t readWord(const unsigned char* p, bool bigEndian) {
     if (bigEndian) return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
     return uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | uint32_t(p[0]);
@@ -138,7 +132,7 @@ WalFacts ReadWal(const std::string& walPath) {
         facts.damaged = bytes.size() >= kWalHeaderSize + frameSize;
         return facts;
     }
-    const uint32_t salt1 = readBigEndian(b + 16), salt2 = readBigEndian(b + 20);
+    const uint32_t salt1 = readBigEndian(b + kWalSaltsAt), salt2 = readBigEndian(b + kWalSaltsAt + 4);
     facts.hasHeader = true;
     facts.salts[0] = salt1;
     facts.salts[1] = salt2;
