@@ -538,8 +538,13 @@ Store::OpenResult Store::openFile(const std::string& path, std::string* why) {
         db->holdFd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (db->holdFd < 0) return failure(SQLITE_CANTOPEN);
         if (flock(db->holdFd, LOCK_EX | LOCK_NB) != 0) {
-            *why = "the save is held by another copy";
-            return OpenResult::Locked;
+            if (errno == EWOULDBLOCK) {
+                *why = "the save is held by another copy";
+                return OpenResult::Locked;
+            }
+            // A file system without such locks: played on, unguarded.
+            logWarn("save store %s: cannot lock the save (%s); a second copy of the game would not be noticed",
+                    path.c_str(), strerror(errno));
         }
     } else if ((rc = db->run("PRAGMA locking_mode=EXCLUSIVE")) != SQLITE_OK) {
         return failure(rc);
