@@ -550,6 +550,39 @@ TEST_F(RenderNoGL, WhatLiesInsideAnOccluderWhoseTurnHasComeIsDrawnWhileAnotherIs
     }
 }
 
+TEST_F(RenderNoGL, ScissorsCutTheFillEstimateAndLeaveOutWhatLiesOutside) {
+    Renderer& r = Renderer::shared();
+    BeginFullFrame();
+    r.pushScissor(Rect(100, 100, 200, 200));
+    DrawRect(Path::Quads, Rect(400, 400, 100, 100), a_.get(), BlendFunc::premultiplied(), kWhite);
+    DrawRect(Path::Triangles, Rect(400, 400, 100, 100), a_.get(), BlendFunc::premultiplied(), kWhite);
+    EXPECT_EQ(r.currentStats().vertices, 0) << "outside the scissor: left out";
+    DrawRect(Path::Quads, Rect(200, 100, 200, 200), a_.get(), BlendFunc::premultiplied(), kWhite);
+    DrawRect(Path::Triangles, Rect(200, 100, 200, 200), a_.get(), BlendFunc::premultiplied(), kWhite);
+    EXPECT_NEAR(r.currentStats().pixels, 2 * 100 * 200, 1) << "half of each lies inside";
+    r.popScissor();
+    DrawRect(Path::Quads, Rect(200, 100, 200, 200), a_.get(), BlendFunc::premultiplied(), kWhite);
+    EXPECT_NEAR(r.currentStats().pixels, 2 * 100 * 200 + 200 * 200, 1) << "whole again after the pop";
+    r.endFrame();
+}
+
+TEST_F(RenderNoGL, ARenderTargetTellsTheBoundsOfWhatWasDrawnIntoIt) {
+    Renderer& r = Renderer::shared();
+    RefPtr<Texture2D> target(Texture2D::createRenderTarget(64, 64));
+    BeginFullFrame();
+    Rect area;
+    EXPECT_FALSE(r.renderTargetDrawnArea(&area)) << "no target open";
+    r.beginRenderTarget(target.get(), Color4F(0, 0, 0, 0));
+    EXPECT_FALSE(r.renderTargetDrawnArea(&area)) << "nothing drawn yet";
+    DrawRect(Path::Quads, Rect(2, 3, 5, 6), a_.get(), BlendFunc::premultiplied(), kWhite);
+    DrawRect(Path::Triangles, Rect(20, 30, 4, 4), a_.get(), BlendFunc::premultiplied(), kWhite);
+    ASSERT_TRUE(r.renderTargetDrawnArea(&area));
+    EXPECT_EQ(area.origin, Vec2(2, 3));
+    EXPECT_EQ(area.size, Size(22, 31));
+    r.endRenderTarget();
+    r.endFrame();
+}
+
 TEST_F(RenderNoGL, AsyncLoadCompletesOnTheRequestedPollOnTheMainThread) {
     WritePicture("sheet.png", 2, 2, {kRed, kGreen, kBlue, kWhite});
     TextureCache& cache = TextureCache::shared();
@@ -1183,6 +1216,35 @@ TEST_F(RenderGL, NestedClipsIntersectAndEndWithTheirPop) {
     ASSERT_TRUE(target->readBack());
     EXPECT_EQ(target->pixels()[1], 255) << "the target was filled though the screen was clipped";
     EXPECT_EQ(target->pixels()[(15 * 16 + 15) * 4 + 1], 255);
+}
+
+TEST_F(RenderGL, FramesCountTheirStateChangesAndUploadsAndSendOnlyWhatChanged) {
+    WritePicture("other.png", 1, 1, {kGreen});
+    TextureCache::shared().addImage(QuadPicture())->setLinearFilter(false);
+    RefPtr<Node> root(Node::create());
+    for (int i = 0; i < 3; ++i) {
+        Sprite* s = Sprite::create(i == 1 ? "other.png" : QuadPicture());
+        s->setScale(10);
+        s->setPosition(30.0f + float(i) * 60, 30.0f);
+        if (i == 2) s->setColor(Color3B(255, 0, 0));  // tinted: the colour multiply
+        root->addChild(s);
+    }
+    std::vector<RenderStats> frames;
+    for (int i = 0; i < 3; ++i) {
+        render({root.get()});
+        frames.push_back(Renderer::shared().lastFrameStats());
+    }
+    const RenderStats& f = frames.back();
+    EXPECT_EQ(f.drawCalls, 3);
+    EXPECT_EQ(f.bufferUploads, 2 * f.drawCalls) << "vertices and indices once per draw call";
+    EXPECT_GT(f.bufferBytes, 0);
+    EXPECT_EQ(f.textureUploads, 0) << "pictures are uploaded once";
+    EXPECT_GT(f.stateChanges, 0);
+    EXPECT_EQ(frames[1].stateChanges, frames[2].stateChanges) << "the same frame asks the same";
+    // Untinted pictures and the tinted one look as they should.
+    expectNear(at(35, 25), kWhite, 1, "the first picture's bottom-right texel");
+    expectNear(at(90, 30), kGreen, 1, "the second picture");
+    expectNear(at(155, 25), kRed, 1, "the tinted white texel");
 }
 
 TEST_F(RenderGL, HundredSpritesOfOneTextureAreOneDrawCall) {

@@ -274,7 +274,7 @@ void CustomerProfileLayer::MakeProfile() {
 
 void CustomerProfileLayer::closeButtonCallback() {
     if (album) {
-        if (Sprite* b = album->getBackdrop()) {
+        if (Node* b = album->getBackdrop()) {
             b->stopAllActions();
             b->setOpacity(kDimmedOpacity);
         }
