@@ -27,6 +27,7 @@
 #include "story/TutorialLayer.h"
 #include "ui/BackKey.h"
 #include "ui/EventListenerGesture.h"
+#include "ui/ModalBackdrop.h"
 #include "ui/ScreenAspect.h"
 #include "ui/UILayer.h"
 
@@ -138,14 +139,7 @@ bool CustomerListLayer::initWithHud(UILayer* h) {
     AdUtils::HideHeaderAd();
     backdrop = Sprite::create("none.png");
     // Each part sized or placed by the screen keeps its rule for a new screen size.
-    auto coverScreen = [](Node* self) {
-        const Size visible = Director::shared().getVisibleSize();
-        const Size dot = self->getContentSize();
-        if (dot.width > 0 && dot.height > 0)
-            self->setScale(std::max(visible.width / dot.width, visible.height / dot.height));
-    };
-    coverScreen(backdrop);
-    backdrop->setRelayout(coverScreen);
+    ScaleToCoverScreen(backdrop);
     backdrop->setColor(Color3B::black());
     backdrop->setOpacity(0);
     addChild(backdrop);
