@@ -9,6 +9,7 @@
 
 #include "engine/text/label.h"
 #include "lending/TownScene.h"
+#include "platform/ShareUtils.h"
 #include "territory_fixture.h"
 
 namespace {
@@ -166,6 +167,30 @@ TEST_F(RelayoutTest, ModalScreensLayThemselvesOutAgainAsIfOpenedAtTheNewSize) {
             m.open();
             ExpectSamePlaces(LabelPlaces(session()), relaid, what, 4);
             close(m);
+        }
+    }
+}
+
+// The desktop's own dialogs (here an alert over the office) stay centred on
+// a resized window, as one opened at the new size is.
+TEST_F(RelayoutTest, DesktopDialogsStayCentredOnTheNewScreen) {
+    enterOffice();
+    for (const WindowShape& shape : kShapes) {
+        resize(kShapes[3]);
+        ShareUtils::ShowAlert("秘書", "テストのお知らせ");
+        frames(2);
+        resize(shape);
+        frames(2);
+        const auto relaid = LabelPlaces(session());
+        run("answer ok");
+        ShareUtils::ShowAlert("秘書", "テストのお知らせ");
+        frames(2);
+        const auto fresh = LabelPlaces(session());
+        run("answer ok");
+        for (const char* text : {"秘書", "テストのお知らせ", "OK"}) {
+            ASSERT_TRUE(relaid.count(text) && fresh.count(text)) << shape.name << ": " << text;
+            EXPECT_NEAR(relaid.at(text).x, fresh.at(text).x, 0.01f) << shape.name << ": " << text;
+            EXPECT_NEAR(relaid.at(text).y, fresh.at(text).y, 0.01f) << shape.name << ": " << text;
         }
     }
 }

@@ -57,6 +57,7 @@ bool EscapeCity::init() {
     m_Menu = Menu::create({back});
     m_Menu->alignItemsHorizontally();
     m_Menu->setPosition(Vec2(0, kButtonY * a));
+    m_Menu->setRelayout([](Node* self) { self->setPosition(Vec2(0, kButtonY * ScreenAspectRatio())); });
     addChild(m_Menu, 1);
 
     // A tap anywhere closes the notice.
