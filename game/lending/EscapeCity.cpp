@@ -97,6 +97,11 @@ void EscapeCity::SetCharaName(const std::string& key) {
     if (CustomButton* blurred = CustomButton::create(picture)) {
         const Size size = getContentSize();
         blurred->setPosition(Vec2(-0.5f * size.width - 100, -0.5f * size.height + 170));
+        // Kept in the screen's lower left corner when the screen changes.
+        blurred->setRelayout([](Node* self) {
+            const Size screen = Director::shared().getVisibleSize();
+            self->setPosition(Vec2(-0.5f * screen.width - 100, -0.5f * screen.height + 170));
+        });
         blurred->setRotation(kBlurRotation);
         blurred->setScale(kPictureScale);
         clip->addChild(blurred);
