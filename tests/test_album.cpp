@@ -7,7 +7,10 @@
 
 #include "album/CustomerListLayer.h"
 #include "album/CustomerProfileLayer.h"
+#include "engine/scene/director.h"
 #include "engine/scene/events.h"
+#include "engine/scene/sprite.h"
+#include "engine/ui/widgets.h"
 #include "game_fixture.h"
 #include "state/DebtorData.h"
 #include "ui/UILayer.h"
@@ -196,6 +199,28 @@ TEST_F(AlbumTest, PhotosOfMetTypesOpenTheirProfileAndLoseTheirBadge) {
     EXPECT_EQ(profile(), nullptr);
     EXPECT_FALSE(album()->profileOpen);
     EXPECT_EQ(album()->getBackdrop()->getOpacity(), 200);
+}
+
+// The record and the description run on below the view: a pulsing mark at
+// its lower corner says so, and goes once the end has been scrolled to.
+TEST_F(AlbumTest, TheProfileShowsThatItScrollsUntilItsEnd) {
+    start([](bf::Store& s) { s.setInt("KEY_APPER1", 2); });
+    CustomerProfileLayer* page = CustomerProfileLayer::create(nullptr, 1);
+    ASSERT_NE(page, nullptr);
+    bf::Director::shared().getRunningScene()->addChild(page, 100);
+    frames(30);
+    auto views = nodesOfType("ScrollView");
+    ASSERT_EQ(views.size(), 1u);
+    auto* view = static_cast<bf::ScrollView*>(views[0]);
+    ASSERT_LT(view->minContainerOffset().y, view->maxContainerOffset().y) << "the record fits: nothing to scroll";
+    ASSERT_NE(page->getMoreBelowMark(), nullptr);
+    EXPECT_TRUE(page->getMoreBelowMark()->isVisible());
+    view->setContentOffset(view->maxContainerOffset());
+    frames(1);
+    EXPECT_FALSE(page->getMoreBelowMark()->isVisible()) << "the end shows, the mark stays";
+    view->setContentOffset(view->minContainerOffset());
+    frames(1);
+    EXPECT_TRUE(page->getMoreBelowMark()->isVisible());
 }
 
 TEST_F(AlbumTest, ATypeMetButNeverCollectedFromShowsRateZero) {

@@ -99,10 +99,11 @@ TEST_F(Cli, NoDisplayWithoutHeadlessIsAClearErrorNotAnInvisibleWindow) {
 }
 
 TEST_F(Cli, ScriptFromStandardInputDumpsAndStopsAtAMalformedLine) {
-    Result r = RunGame(headless(), "frames 10\ndump store\nset PROBE int 41\ndump store\nfly away\nframes 1\n");
+    Result r =
+        RunGame(headless(), "frames 10\ndump store\nset KEY_TOTAL_MAIL int 41\ndump store\nfly away\nframes 1\n");
     EXPECT_EQ(r.status, 3) << r.out;
     EXPECT_NE(r.out.find("\"KEY_APP_BACK\":true"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("\"PROBE\":41"), std::string::npos);
+    EXPECT_NE(r.out.find("\"KEY_TOTAL_MAIL\":41"), std::string::npos);
     EXPECT_NE(r.out.find("-:5: unknown command 'fly'"), std::string::npos) << r.out;
 }
 
@@ -150,6 +151,10 @@ TEST_F(Cli, EveryFailureStopsWithItsMessageAndANonZeroStatus) {
          false},
         {"a quote without its end", "", "-", "frames 1\nset \"KEY int 3\n", 3, "-:2: a quoted word has no closing",
          false},
+        {"a key the game does not keep", "", "-", "frames 1\nset KEY_JACKPOT int 3\n", 3,
+         "-:2: set: 'KEY_JACKPOT' is not a key the program keeps", false},
+        {"a key that is not UTF-8", "", "-", "set KEY_MONEY_\xff int 3\n", 3, "-:1: set: KEY and VALUE must be UTF-8",
+         false},
         {"--script naming a folder", "", root, "", 2, "cannot read script '" + root + "': it is a folder", true},
         {"--script naming an endless device", "", "/dev/zero", "", 2,
          "cannot read script '/dev/zero': it is a device, not a file", true},
@@ -188,21 +193,24 @@ TEST_F(Cli, EveryFailureStopsWithItsMessageAndANonZeroStatus) {
 }
 
 // Quoted words, comments only at the start of a word, and the game's key
-// with a blank in its name, through the real program: the store dumped after
-// a restart holds exactly what the lines said.
+// with a blank in its name, through the real program: the store holds exactly
+// what the lines said, and the int after a restart too. (Text under the
+// game's number keys is what a launch sets back, so those are read before.)
 TEST_F(Cli, QuotedWordsAndCommentsReachTheStoreAsWritten) {
     const Result r = RunGame(headless(),
-                             "set a#b int 1\n"
                              "set \"KEY_TOTAL_ LOAN_MONEY_BELOW\" int 3  # the key has a blank\n"
-                             "set NOTE string \"a # b\"\n"
-                             "set WORDS string one  two #three\n"
+                             "set KEY_TOWN_SHARE_TIME string \"a # b\"\n"
+                             "set KEY_SNS_PUBLICITY string one  two #three\n"
                              "frames 3 # wait\n"
+                             "dump store\n"
                              "restart\n"
                              "dump store\n");
     ASSERT_EQ(r.status, 0) << r.out;
-    for (const char* entry :
-         {"\"a#b\":1", "\"KEY_TOTAL_ LOAN_MONEY_BELOW\":3", "\"NOTE\":\"a # b\"", "\"WORDS\":\"one  two\""})
+    for (const char* entry : {"\"KEY_TOTAL_ LOAN_MONEY_BELOW\":3", "\"KEY_TOWN_SHARE_TIME\":\"a # b\"",
+                              "\"KEY_SNS_PUBLICITY\":\"one  two\""})
         EXPECT_NE(r.out.find(entry), std::string::npos) << entry << "\n" << r.out;
+    const std::string afterRestart = r.out.substr(r.out.rfind("{"));
+    EXPECT_NE(afterRestart.find("\"KEY_TOTAL_ LOAN_MONEY_BELOW\":3"), std::string::npos) << afterRestart;
 }
 
 }  // namespace

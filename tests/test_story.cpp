@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/audio/audio.h"
-#include "engine/render/sprite.h"
+#include "engine/scene/sprite.h"
 #include "engine/ui/widgets.h"
 #include "game_fixture.h"
 #include "story/StoryListLayer.h"
@@ -202,6 +202,31 @@ TEST_F(StoryListTest, WithOnlyTheFirstTerritoryPagesZeroAndOneAreOpen) {
     EXPECT_TRUE(list->closed);
 }
 
+// The desktop's page keys (arrow keys, mouse wheel) turn the chapters as they
+// turn the album's pages, one a key, stopping at the first and the last.
+TEST_F(StoryListTest, PageKeysTurnTheChapters) {
+    prepareFinishedTutorial();
+    launch(false);
+    passSplash();
+    StoryListLayer* list = openList();
+    run("key page-forward");
+    frames(60);
+    EXPECT_EQ(list->getPageView()->getCurrentPageIndex(), 1);
+    EXPECT_EQ(list->getChosenChapter(), 1);
+    EXPECT_TRUE(showsText("【Story-01】\n会社の立ち上げと決意")) << tree();
+    run("key page-back");
+    frames(60);
+    EXPECT_EQ(list->getChosenChapter(), 0);
+    run("key page-back");  // already on the first
+    frames(60);
+    EXPECT_EQ(list->getPageView()->getCurrentPageIndex(), 0);
+    for (int i = 0; i < kStoryTextChapterCount + 2; ++i) {
+        run("key page-forward");
+        frames(60);
+    }
+    EXPECT_EQ(list->getPageView()->getCurrentPageIndex(), kStoryTextChapterCount - 1);
+}
+
 TEST_F(StoryListTest, AfterTheEndingEveryChapterIsOpen) {
     prepareStore([](bf::Store& s) {
         s.setInt("KEY_TUTORIAL_STATE", 10);
@@ -246,3 +271,32 @@ TEST_F(StoryListTest, AReplayReturnsToTheListWithTheOfficeMusicOfTheTerritoriesO
 }
 
 }  // namespace
+
+// The chapter list (its room, the page's mount, the title plaque) on the
+// first and a middle page, and the story scene's pictures of the opening, the
+// first chapter and the ending, at 640 x 1136, 4:3 and 19.5:9
+// (story_list_<page>_<size>.png, story_scene_<chapter>_<size>.png), for
+// review; runs only when BF_SCREENSHOT_DIR names a folder.
+TEST_F(StoryListTest, ScreenshotsForReview) {
+    const char* dir = std::getenv("BF_SCREENSHOT_DIR");
+    if (!dir) GTEST_SKIP() << "set BF_SCREENSHOT_DIR to write the pictures";
+    forEachReviewSize([&](const std::string& suffix) {
+        preparePlayer(1000000, kTutorialFinishedState, [](bf::Store& s) {
+            for (int area = 0; area < 6; ++area) s.setInt("KEY_MAP_LEVEL" + std::to_string(area), 1);
+        });
+        launch(true);
+        passSplash();
+        StoryListLayer* list = openList();
+        frames(10);
+        run(std::string("screenshot ") + dir + "/story_list_0_" + suffix + ".png");
+        turnTo(list, 3);
+        run(std::string("screenshot ") + dir + "/story_list_3_" + suffix + ".png");
+        for (int chapter : {0, 1, 7}) {
+            bf::Director::shared().pushScene(StoryScene::createScene(true, chapter));
+            frames(200);
+            run(std::string("screenshot ") + dir + "/story_scene_" + std::to_string(chapter) + "_" + suffix + ".png");
+            bf::Director::shared().popScene();
+            frames(5);
+        }
+    });
+}

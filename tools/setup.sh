@@ -13,7 +13,7 @@ PLAY_PACKAGES=(
   build-essential cmake pkg-config
   libsdl2-dev libsdl2-mixer-dev libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
   libfreetype-dev libsqlite3-dev libstb-dev libpng-dev
-  python3 python3-cairo python3-pil
+  python3 python3-cairo python3-pil python3-numpy
   fonts-mplus fonts-noto-cjk
   lame sox
   xdg-utils

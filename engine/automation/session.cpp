@@ -162,6 +162,7 @@ void Session::shutdown() {
     Store::shared().setFlushListener(nullptr);
     Audio::shared().attach(nullptr);
     SetWebPageBackend(nullptr);
+    Renderer::shared().setGLAvailable(false);  // the context goes with the window
     backend_->close();
     running_ = false;
 }
@@ -219,6 +220,14 @@ void Session::followDrawableSize() {
 
 void Session::dropFile(const std::string& path) { app_.applicationDidReceiveFile(path); }
 
+void Session::exportFile() {
+    const std::string path = app_.applicationExportFile();
+    if (path.empty()) return;
+    const size_t slash = path.find_last_of('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (!backend_->offerFile(path, name)) logWarn("session: the exported file %s cannot be offered", path.c_str());
+}
+
 void Session::restart(bool hard) {
     app_.relaunchRequested = false;
     if (hard) {
@@ -252,6 +261,8 @@ void Session::dropScenes() {
 void Session::frame(float dt) {
     if (clock::isManual()) clock::advance(dt);
     if (Director::shared().isAnimating()) Director::shared().mainLoop(dt);
+    // The sounds' clock moves with the game's: voices age, fades move on.
+    Audio::shared().update(dt);
     if (app_.relaunchRequested) {
         restart(false);
         return;
@@ -369,6 +380,9 @@ void Session::handleEvent(const BackendEvent& e) {
             break;
         case BackendEventType::FileDropped:
             dropFile(e.path);
+            break;
+        case BackendEventType::ExportRequested:
+            exportFile();
             break;
         case BackendEventType::None:
             break;

@@ -66,6 +66,9 @@ public:
     void resize(int w, int h);
     // A file dropped onto the window: handed to the application.
     void dropFile(const std::string& path);
+    // The platform's menu asked for an export: the application writes the
+    // file, the backend offers it to the player.
+    void exportFile();
     // Relaunch on the same data directory: soft = through the background hook
     // and a flush; hard = as if killed (unflushed store writes are lost). A
     // soft relaunch also follows Application::requestRelaunch at the end of

@@ -80,6 +80,10 @@ public:
     // A file was dropped onto the window (or a script's `drop FILE`). The
     // path is outside input: the program checks what it reads.
     virtual void applicationDidReceiveFile(const std::string& path) {}
+    // The platform's own menu asks for the program's data as a file (the
+    // page's "export"): write it and return its path, "" when there is none
+    // (the program has told the player why). The backend offers the file.
+    virtual std::string applicationExportFile() { return ""; }
 
     // Asks the session for a relaunch in the same process at the end of the
     // current frame (through the background hook, then applicationWillRelaunch
@@ -97,6 +101,9 @@ public:
     // The program's own command-line flags. A name the engine already has is
     // never reached.
     virtual std::vector<CommandLineFlag> commandLineFlags() { return {}; }
+    // True when `key` is one the program keeps in its store: a script's `set`
+    // of any other key is refused (by default every key is kept).
+    virtual bool keepsStoreKey(const std::string& key) const { return true; }
     // JSON array of every call made to the platform layer, in order.
     virtual std::string automationCallLog() { return "[]"; }
 

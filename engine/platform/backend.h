@@ -64,12 +64,13 @@ enum class BackendEventType {
     KeyPageBack,     // the left arrow key, the mouse wheel turned up
     KeyPageForward,  // the right arrow key, the mouse wheel turned down
     ToggleFullscreen,
-    Resized,         // w, h: new drawable size in pixels
-    Minimized,       // app goes to the background
-    Restored,        // app comes back to the foreground
-    FocusGained,     // the window has the keyboard focus again (the player came back to it)
-    CloseRequested,  // the user closed the window
-    FileDropped,     // path: a file dropped onto the window
+    Resized,          // w, h: new drawable size in pixels
+    Minimized,        // app goes to the background
+    Restored,         // app comes back to the foreground
+    FocusGained,      // the window has the keyboard focus again (the player came back to it)
+    CloseRequested,   // the user closed the window
+    FileDropped,      // path: a file dropped onto the window (or picked in the page's menu)
+    ExportRequested,  // the platform's own menu asks for the program's data as a file (the page's menu)
 };
 
 struct BackendEvent {
@@ -108,6 +109,10 @@ public:
     virtual void resumeAllEffects() = 0;
     virtual void stopAllEffects() = 0;
     virtual void setEffectVolume(float v) = 0;  // 0..1, applies to every channel
+    // Length in seconds of an effect at pitch 1; 0 when not known (yet).
+    virtual float effectSeconds(const std::string& path) { return 0.f; }
+    // Stops a channel after fading it out over `seconds` (a hard cut clicks).
+    virtual void fadeOutEffect(int channel, float seconds) { stopEffect(channel); }
 };
 
 // ---------------------------------------------------------------------------
@@ -122,6 +127,9 @@ public:
     // stencil 8). Returns false with a message in *error when it cannot, and
     // when a visible window was asked for but there is no display to show it
     // on: a window nobody can see is never opened in place of a real one.
+    // A backend knows nothing of the renderer: whoever opens and closes it
+    // (the session, a test) tells the renderer whether GL is there
+    // (Renderer::setGLAvailable(hasGL()) after open, false before close).
     virtual bool open(const BackendConfig& config, std::string* error) = 0;
     virtual void close() = 0;
     // True when a GL context is current and drawing is possible.
@@ -155,6 +163,10 @@ public:
     // https:// addresses without blanks or control characters are opened,
     // never through a shell; false when refused or not possible.
     virtual bool openUrl(const std::string& url) = 0;
+
+    // Hands a file the program wrote to the player to keep, as `name` (the
+    // browser downloads it). False where the platform has no such way.
+    virtual bool offerFile(const std::string& path, const std::string& name) { return false; }
 
     virtual AudioDevice& audio() = 0;
 

@@ -19,7 +19,6 @@
 #include "engine/core/log.h"
 #include "engine/platform/backend.h"
 #include "engine/platform/backend_internal.h"
-#include "engine/render/renderer.h"
 
 extern char** environ;
 
@@ -214,7 +213,6 @@ bool SdlBackend::open(const BackendConfig& config, std::string* error) {
     minimized_ = false;
     fingerDown_ = false;
     audio_ = CreateSdlAudioDevice();
-    Renderer::shared().setGLAvailable(true);  // a new context: GL objects are made afresh
     logInfo("backend: SDL video driver \"%s\"", SDL_GetCurrentVideoDriver());
     return true;
 }
@@ -234,10 +232,7 @@ void SdlBackend::setIcon(const BackendConfig& config) {
 
 void SdlBackend::close() {
     audio_.reset();
-    if (context_) {
-        Renderer::shared().setGLAvailable(false);
-        SDL_GL_DeleteContext(context_);
-    }
+    if (context_) SDL_GL_DeleteContext(context_);
     context_ = nullptr;
     if (window_) SDL_DestroyWindow(window_);
     window_ = nullptr;

@@ -8,11 +8,11 @@
 #include "album/CustomerProfileLayer.h"
 #include "engine/core/clock.h"
 #include "engine/core/design_size.h"
-#include "engine/render/grid.h"
-#include "engine/render/sprite.h"
 #include "engine/scene/action.h"
 #include "engine/scene/director.h"
 #include "engine/scene/events.h"
+#include "engine/scene/grid.h"
+#include "engine/scene/sprite.h"
 #include "engine/store/store.h"
 #include "engine/text/label.h"
 #include "engine/ui/menu.h"
@@ -117,7 +117,17 @@ CustomerListLayer* CustomerListLayer::create(UILayer* hud) {
     return l;
 }
 
-CustomerListLayer::~CustomerListLayer() = default;
+CustomerListLayer::~CustomerListLayer() { Director::shared().setDepthTest(false); }
+
+void CustomerListLayer::onEnter() {
+    Layer::onEnter();
+    Director::shared().setDepthTest(true);
+}
+
+void CustomerListLayer::onExit() {
+    Director::shared().setDepthTest(false);
+    Layer::onExit();
+}
 
 int CustomerListLayer::TypeInSlot(int page, int slot) {
     if (page < 1 || page > kLastPage || slot < 0 || slot >= kPhotosPerPage) return -1;

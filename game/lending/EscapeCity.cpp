@@ -1,11 +1,11 @@
 // EscapeCity.cpp - the escape notice of a fled debtor.
 #include "lending/EscapeCity.h"
 
-#include "engine/render/effects.h"
-#include "engine/render/sprite.h"
 #include "engine/scene/action.h"
 #include "engine/scene/director.h"
+#include "engine/scene/effects.h"
 #include "engine/scene/events.h"
+#include "engine/scene/sprite.h"
 #include "engine/ui/menu.h"
 #include "lending/TownScene.h"
 #include "platform/AdUtils.h"
@@ -16,6 +16,7 @@
 #include "ui/CustomButton.h"
 #include "ui/ModalBackdrop.h"
 #include "ui/ScreenAspect.h"
+#include "ui/UILayer.h"
 
 using namespace bf;
 
@@ -51,6 +52,11 @@ bool EscapeCity::init() {
     m_Dimmer = CreateModalBackdrop();
     m_Dimmer->runAction(FadeTo::create(kDimmerFade, kDimmerOpacity));
     addChild(m_Dimmer, 0);
+    // 街に戻る lies over the town's footer: its buttons stay hidden under it.
+    m_FooterCover = UILayer::CreateFooterCover(kDimmerOpacity);
+    m_FooterCover->setOpacity(0);
+    m_FooterCover->runAction(FadeTo::create(kDimmerFade, 255));
+    addChild(m_FooterCover, 0);
 
     auto* back = MenuItemImage::create("back_city.png", "back_city_tap.png",
                                        [this](Ref* sender) { buttonBackCityCallback(sender); });
@@ -63,6 +69,8 @@ bool EscapeCity::init() {
     // A tap anywhere closes the notice.
     auto* listener = EventListenerTouchOneByOne::create();
     listener->setSwallowTouches(true);
+    // The second tap of a double tap that closed it does not reach the town.
+    listener->setModalBarrier(true);
     listener->onTouchBegan = [](Touch*, Event*) { return true; };
     listener->onTouchEnded = [this](Touch*, Event*) { buttonBackCityCallback(nullptr); };
     EventDispatcher::shared().addEventListenerWithSceneGraphPriority(listener, this);

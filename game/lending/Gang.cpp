@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
-#include "engine/render/sprite.h"
 #include "engine/scene/action.h"
 #include "engine/scene/director.h"
 #include "engine/scene/events.h"
+#include "engine/scene/sprite.h"
 #include "engine/text/label.h"
 #include "engine/ui/menu.h"
 #include "platform/AdUtils.h"
@@ -117,6 +117,15 @@ bool Gang::initWithHud(UILayer* hud) {
     m_Dimmer = CreateModalBackdrop();
     m_Dimmer->runAction(FadeTo::create(0.3f, kDimmerOpacity));
     addChild(m_Dimmer);
+    // The close button lies over the office's footer and the funds strip over
+    // its header: the HUD's buttons and its own funds stay hidden under them.
+    m_FooterCover = UILayer::CreateFooterCover(kDimmerOpacity);
+    m_HeaderCover = UILayer::CreateHeaderCover(kDimmerOpacity);
+    for (Node* cover : {m_FooterCover, m_HeaderCover}) {
+        cover->setOpacity(0);
+        cover->runAction(FadeTo::create(0.3f, 255));
+        addChild(cover);
+    }
     SwallowTouchesUnder(this);
 
     // Close button, rising from below the screen.

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "album/CustomerProfileLayer.h"
-#include "engine/render/sprite.h"
 #include "engine/scene/action.h"
 #include "engine/scene/director.h"
 #include "engine/scene/events.h"
+#include "engine/scene/sprite.h"
 #include "engine/text/label.h"
 #include "engine/ui/menu.h"
 #include "platform/AdUtils.h"
@@ -146,6 +146,11 @@ bool LoanSelect::initWithHud(UILayer* hud, int type) {
     m_FooterCover->setOpacity(0);
     m_FooterCover->runAction(FadeTo::create(0.3f, 255));
     addChild(m_FooterCover, kZDimmer);
+    // The funds strip lies over the HUD's header: only its own amount shows.
+    m_HeaderCover = UILayer::CreateHeaderCover(kDimmerOpacity);
+    m_HeaderCover->setOpacity(0);
+    m_HeaderCover->runAction(FadeTo::create(0.3f, 255));
+    addChild(m_HeaderCover, kZDimmer);
 
     // 3. Nothing under the screen receives touches.
     SwallowTouchesUnder(this);

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/sprite.h"
-#include "engine/render/sprite_frame.h"
 #include "engine/scene/action.h"
 #include "engine/scene/director.h"
 #include "engine/scene/events.h"
+#include "engine/scene/sprite.h"
+#include "engine/scene/sprite_frame.h"
 #include "engine/store/store.h"
 #include "engine/text/label.h"
 #include "engine/ui/menu.h"
@@ -75,6 +75,30 @@ constexpr float kPortraitRiseShare = 0.9f;
 constexpr float kAmountPlateLeft = 14;
 constexpr float kAmountPlateRight = 266;
 constexpr float kAmountPlatePadding = 6;
+// A successful threat: the threaten item and the amounts grow for a moment
+// (the amounts to at most 1.5 times, the item to 1.3 times), staying this far
+// inside the screen's edges.
+constexpr float kThreatenItemPulse = 1.3f;
+constexpr float kAmountPulse = 1.5f;
+// The screen shakes by this much as they grow.
+constexpr float kSuccessShake = 15;
+constexpr float kPulseEdgeRoom = kSuccessShake + 4;
+
+// The largest scale up to `wanted` at which `label` stays inside the screen
+// while its parent item grows from its scale now to `parentPeak` about the
+// item's centre.
+float PulseScaleOnScreen(Label* label, Node* item, float parentPeak, float wanted) {
+    const Size size = label->getContentSize();
+    if (size.width <= 0) return wanted;
+    const Vec2 centre = label->convertToWorldSpace(Vec2(size.width * 0.5f, size.height * 0.5f));
+    const Size itemSize = item->getContentSize();
+    const Vec2 itemCentre = item->convertToWorldSpace(Vec2(itemSize.width * 0.5f, itemSize.height * 0.5f));
+    const float grow = parentPeak / std::max(item->getScale(), 0.01f);
+    const float x = itemCentre.x + (centre.x - itemCentre.x) * grow;
+    const float room = std::min(x, Director::shared().getVisibleSize().width - x) - kPulseEdgeRoom;
+    const float widthPerScale = size.width * parentPeak;
+    return std::max(0.0f, std::min(wanted, 2.0f * room / widthPerScale));
+}
 
 // The dialog's small pictures, packed into one texture.
 const char* const kPackedPictures[] = {
@@ -444,14 +468,18 @@ void ThreatenEvent::buttonNoCallback(Ref*) {
 
     // 4. Success.
     m_Phase = PHASE_SUCCESS;
-    Shake(15, 0.2f);
-    m_ThreatenItem->runAction(Sequence::create(ScaleTo::create(0.2f, 1.3f), ScaleTo::create(0.4f, 1.0f)));
+    Shake(kSuccessShake, 0.2f);
+    m_ThreatenItem->runAction(Sequence::create(ScaleTo::create(0.2f, kThreatenItemPulse), ScaleTo::create(0.4f, 1.0f)));
 
     m_ThreatCount += 1;
     refreshAmountLabels();
+    // The amounts grow, but never past the screen's edges.
     for (Label* label : {m_ThreatenLabel, m_CollectLabel}) {
         const float fit = label->getScale();
-        label->runAction(Sequence::create(ScaleTo::create(0.2f, 1.5f * fit), ScaleTo::create(0.5f, fit)));
+        Node* item = label->getParent();
+        const float itemPeak = item == m_ThreatenItem ? kThreatenItemPulse : item->getScale();
+        const float peak = PulseScaleOnScreen(label, item, itemPeak, kAmountPulse * fit);
+        label->runAction(Sequence::create(ScaleTo::create(0.2f, peak), ScaleTo::create(0.5f, fit)));
     }
 
     m_Portrait->setTexture("real_" + d.key + "_sad.png");

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-#include "engine/render/sprite.h"
 #include "engine/scene/director.h"
 #include "engine/scene/events.h"
+#include "engine/scene/sprite.h"
 #include "engine/text/label.h"
 #include "engine/ui/menu.h"
 #include "engine/ui/widgets.h"
@@ -41,6 +41,7 @@ const char* kLockedTitle = "【Story-??】\n？？？？？？？";
 const char* kLockedPicture = "img_story_lock.png";
 
 const Color3B kBackdropColor(12, 12, 12);
+const char* kRoomImage = "story_list_bg.png";
 const Vec2 kPageViewPos(0, 150);
 constexpr float kPageViewMargin = 20;  // added to the first picture's width
 const Vec2 kTitlePos(0, -120);
@@ -81,6 +82,10 @@ bool StoryListLayer::init() {
     backdrop->setColor(kBackdropColor);
     backdrop->setOpacity(255);
     addChild(backdrop, 0);
+    // The list's own room: the page's mount and the title's plaque are drawn
+    // in it where the page view and the title sit. It is as tall as the
+    // tallest screen; shorter ones show its middle.
+    addChild(Sprite::create(kRoomImage), 0);
     SwallowTouchesUnder(this);
     CloseOnBackKey(this, [this] { closeButtonCallback(); });
 
@@ -102,6 +107,9 @@ bool StoryListLayer::init() {
     pageView->setContentSize(Size(first.width + kPageViewMargin, first.height));
     pageView->addEventListener([this](Ref* sender, PageView::EventType e) { pageChangeCallback(sender, int(e)); });
     addChild(pageView, 0);
+    // The desktop's page keys (the arrow keys, the mouse wheel) turn the
+    // chapters as a swipe does.
+    TurnPagesOnPageKeys(this, [this](int step) { turnPage(step); });
 
     titleLabel = Label::createWithTTF(kChapters[0].title, kFontBold, kFontSize);
     titleLabel->setAlignment(TextHAlignment::Center);
@@ -143,6 +151,14 @@ void StoryListLayer::pageChangeCallback(Ref*, int event) {
     chosenChapter = pageView->getCurrentPageIndex();
     showChapter(chosenChapter);
     Singleton<SoundManager>::GetInstance()->PlaySE(SE_PAGE);
+}
+
+void StoryListLayer::turnPage(int step) {
+    if (closed) return;
+    const int last = pageView->getPageCount() - 1;
+    const int target = std::max(0, std::min(pageView->getCurrentPageIndex() + step, last));
+    // The page view ends the turn with its page-turn event, as after a swipe.
+    if (target != pageView->getCurrentPageIndex()) pageView->scrollToPage(target);
 }
 
 void StoryListLayer::positivePushCalback() {

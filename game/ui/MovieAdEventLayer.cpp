@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "engine/render/sprite.h"
 #include "engine/scene/action.h"
+#include "engine/scene/sprite.h"
 #include "engine/ui/menu.h"
 #include "platform/AdUtils.h"
 #include "platform/ShareUtils.h"
