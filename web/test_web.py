@@ -1,21 +1,36 @@
 #!/usr/bin/python3
 """test_web.py - plays the browser page in headless Chromium.
 
-    /usr/bin/python3 web/test_web.py --page-dir BUILD_WEB --desktop BRASSFERN [--out DIR] [--timings N]
+    /usr/bin/python3 web/test_web.py --page-dir BUILD_WEB --desktop BRASSFERN [--out DIR] [--figures]
 
-Serves the page on localhost (web/serve.py), opens it in Debian's chromium
-through chromedriver and selenium, and checks, with real mouse and touch
-events on the canvas:
-  1. the office of a finished tutorial, reached by the same automation script
+Serves a copy of the page on localhost (web/serve.py, one port throughout, so
+that the worker, the caches and IndexedDB stay the page's), opens it in
+Debian's chromium through chromedriver and selenium, and checks, with real
+mouse and touch events on the canvas:
+  1. a new game on a phone (mobile emulation, 390x844 at pixel ratio 3): the
+     story scrolls faster while a finger is held on it;
+  2. the office of a finished tutorial, reached by the same automation script
      as a desktop headless run, looks like the desktop's screenshot within
      the stated tolerance;
-  2. the first loan: PC taps until a customer knocks, the loan offer, lending,
-     the town, the due debtor tapped and the money collected;
-  3. after a reload the money and the emptied ledger slot are still there
-     (the save store lives in IndexedDB).
-With --timings N it also loads the page N more times and prints the median
-time from navigation to the first frame of the office.
-Screenshots go to --out (default build dir/web-shots).
+  3. the first loan: PC taps until a customer knocks, the loan offer, lending,
+     the town, the due debtor tapped and the money collected; after the page
+     is hidden (another tab: visibilitychange saves) and reloaded, the money
+     and the emptied ledger slot are still there (IndexedDB);
+  4. the page is installable (Page.getInstallabilityErrors), its worker
+     caches every file; with the server stopped the page starts from the
+     cache and a loan is made; a re-stamped page (new version, a changed
+     page file, the same wasm) replaces the cache and keeps the save;
+  5. on the phone again, by touch only: a loan and a collection, the album
+     swiped and closed by the browser's back gesture;
+  6. a save exported by the desktop (--export-save) imports through the page
+     menu's file picker, with the game's question answered OK; the page
+     menu's export imports on the desktop (--import-save);
+  7. the office after resizes to 4:3 and 19.5:9 keeps its header at the top.
+Known faults of the game are reported as expected failures (see
+ALBUM_SWIPE_EXPECTED_TO_FAIL, RESIZE_EXPECTED_TO_FAIL). With --figures it
+also measures frames a second of a trivial WebGL page, the office and the
+town in the same browser, and the first frame of a first and a later visit
+at 5 MB/s. Screenshots go to --out (default build dir/web-shots).
 """
 import argparse
 import json
