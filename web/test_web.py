@@ -286,6 +286,11 @@ def has(page, type_):
     return bool(find(page.tree(), type_))
 
 
+def occupied(store):
+    """The ledger's slots that hold a loan."""
+    return [int(k[len("KEY_BORROWD_TYPE"):]) for k, v in store.items() if k.startswith("KEY_BORROWD_TYPE") and v != -1]
+
+
 def money(store):
     return store.get("KEY_MONEY_ABOVE", 0) * 100000 + store.get("KEY_MONEY_BELOW", 0)
 
@@ -331,6 +336,7 @@ def first_loan(page, out_dir, tap=None, tag="web"):
     click = tap or page.click
     touch = tap or page.touch
     start = money(page.store())
+    occupied_before = occupied(page.store())
     # The PC, tapped until a customer knocks and the offer opens.
     for _ in range(60):
         click(PC)
@@ -347,9 +353,10 @@ def first_loan(page, out_dir, tap=None, tag="web"):
     click(CLOSE)
     page.wait_for("the offer to close", lambda: not has(page, "LoanSelect"), timeout=10)
     store = page.store()
-    lent = store.get("KEY_BORROWD_MONEY0", 0)
-    check(lent > 0, f"no loan in the ledger: {store}")
-    check(money(store) == start - lent, f"money {money(store)} after lending {lent} from {start}")
+    new_slots = [i for i in occupied(store) if i not in occupied_before]
+    check(len(new_slots) == 1, f"no new loan in the ledger: {store}")
+    lent = store.get(f"KEY_BORROWD_MONEY{new_slots[0]}", 0)
+    check(lent > 0 and money(store) == start - lent, f"money {money(store)} after lending {lent} from {start}")
     print(f"lent ¥{lent:,}; funds ¥{money(store):,}")
 
     # The town, with the debtor's clock run full.
@@ -377,7 +384,7 @@ def first_loan(page, out_dir, tap=None, tag="web"):
         time.sleep(1.0)
         click(collect[0]["world"])
         page.wait_for("the dialog to close", lambda: not has(page, "ThreatenEvent"), timeout=20)
-    page.wait_for("the ledger slot to empty", lambda: page.store().get("KEY_BORROWD_TYPE0", 0) == -1, timeout=10)
+    page.wait_for("a ledger slot to empty", lambda: len(occupied(page.store())) == len(occupied_before), timeout=10)
     time.sleep(1.5)  # the count-up
     store = page.store()
     check(money(store) > start - lent, f"nothing collected: funds {money(store)}")
@@ -632,8 +639,7 @@ def phone(page, out_dir):
     """Chromium's mobile emulation and real touches: a loan and a collection."""
     page.emulate(*PHONE[:2], PHONE[2], mobile=True)
     page.reload()
-    # The ledger's first slot emptied of the loan made offline.
-    page.run_all(OFFICE_SCRIPT[:-2] + ["set KEY_BORROWD_TYPE0 int -1"] + OFFICE_SCRIPT[-2:])
+    page.run_all(OFFICE_SCRIPT)
     check(has(page, "OfficeScene"), "the script did not reach the office on the phone")
     canvas = page.script("var c = document.getElementById('canvas'); return [c.width, c.height];")
     check(canvas == [PHONE[0] * PHONE[2], PHONE[1] * PHONE[2]], f"the canvas is {canvas} pixels on the phone")
