@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -174,6 +175,32 @@ protected:
     std::string storePath() const { return (dir_ / bf::kStoreFileName).string(); }
     const std::string& lastDump() const { return lastDump_; }
     bf::Session& session() { return *session_; }
+
+    // Plays `play` once at each size the review screenshots are taken at
+    // (4:3, the design, 19.5:9), each from a fresh game folder with the
+    // window set to that size; `play` gets the size's name for file names.
+    void atEveryReviewSize(const std::function<void(const std::string& size)>& play) {
+        struct Screen {
+            const char* name;
+            int width, height;
+        };
+        for (const Screen& screen :
+             {Screen{"4x3", 640, 853}, Screen{"design", 640, 1136}, Screen{"19_5x9", 640, 1386}}) {
+            SCOPED_TRACE(screen.name);
+            windowWidth_ = screen.width;
+            windowHeight_ = screen.height;
+            play(screen.name);
+            TearDown();
+            SetUp();
+        }
+    }
+    // Writes the frame as `name`.png into BF_SCREENSHOT_DIR (nothing without it).
+    void reviewShot(const std::string& name) {
+        const char* dir = std::getenv("BF_SCREENSHOT_DIR");
+        if (!dir) return;
+        std::string error;
+        EXPECT_TRUE(session().screenshot(std::string(dir) + "/" + name + ".png", &error)) << error;
+    }
 
     AppDelegate app_;
     // The window launch() opens, pixels (set before launching).

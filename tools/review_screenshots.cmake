@@ -17,7 +17,13 @@
 # button (territory_list_tutorial_4x3.png, ..._19x9.png); tests/
 # test_save_notices.cpp adds every launch notice about the save and the
 # strip that says progress is not saved, in four scenes, at 640 x 1136, 4:3
-# and 19.5:9 (save_notice_<case>_<size>.png, save_warning_<scene>_<size>.png).
+# and 19.5:9 (save_notice_<case>_<size>.png, save_warning_<scene>_<size>.png);
+# tests/test_office_events.cpp adds the absence report before and after the
+# tribute at 4:3, 640 x 1136 and 19.5:9 (absence_report[_paid]_<size>.png);
+# tests/test_album.cpp the profile at its top and scrolled to its end
+# (profile[_end]_<size>.png); tests/test_story.cpp the story list
+# (story_list_<size>.png); the collection dialog adds the amounts at the
+# height of a threat's pulse (threaten_pulse_*.png).
 #   cmake --build <build dir> --target review_screenshots
 # writes <build dir>/review-screenshots/*.png. Not part of ALL, and ctest
 # leaves these tests out (see the tests section of CMakeLists.txt).
