@@ -8,9 +8,9 @@
 
 #include "engine/platform/backend.h"
 #include "engine/render/renderer.h"
-#include "engine/render/sprite.h"
 #include "engine/scene/action.h"
 #include "engine/scene/director.h"
+#include "engine/scene/sprite.h"
 #include "engine/text/label.h"
 #include "memory_probe.h"
 
@@ -25,6 +25,7 @@ static void BM_FrameSpritesAndLabels(benchmark::State& state) {
         state.SkipWithError(("no GL: " + error).c_str());
         return;
     }
+    Renderer::shared().setGLAvailable(backend->hasGL());
     Director& d = Director::shared();
     d.reset();
     d.setFrameSize(640, 1136);
@@ -61,6 +62,7 @@ static void BM_FrameSpritesAndLabels(benchmark::State& state) {
     state.counters["draw_calls"] = Renderer::shared().lastFrameStats().drawCalls;
     state.counters["quads"] = Renderer::shared().lastFrameStats().quads;
     d.reset();
+    Renderer::shared().setGLAvailable(false);
     backend->close();
 }
 BENCHMARK(BM_FrameSpritesAndLabels)->Arg(1000)->Unit(benchmark::kMillisecond)->MinTime(2.0);

@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/render/renderer.h"
-#include "engine/render/sprite.h"
+#include "engine/scene/sprite.h"
 
 using namespace bf;
 

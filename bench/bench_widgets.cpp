@@ -8,11 +8,11 @@
 #include <string>
 
 #include "engine/platform/backend.h"
-#include "engine/render/effects.h"
-#include "engine/render/grid.h"
 #include "engine/render/renderer.h"
-#include "engine/render/sprite.h"
 #include "engine/scene/director.h"
+#include "engine/scene/effects.h"
+#include "engine/scene/grid.h"
+#include "engine/scene/sprite.h"
 #include "engine/ui/widgets.h"
 
 using namespace bf;

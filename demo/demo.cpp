@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "engine/audio/audio.h"
-#include "engine/render/effects.h"
 #include "engine/render/renderer.h"
-#include "engine/render/sprite.h"
 #include "engine/scene/action.h"
 #include "engine/scene/director.h"
+#include "engine/scene/effects.h"
 #include "engine/scene/events.h"
+#include "engine/scene/sprite.h"
 #include "engine/store/store.h"
 #include "engine/text/label.h"
 #include "engine/ui/menu.h"

@@ -14,6 +14,7 @@
 
 #include "app/AppDelegate.h"
 #include "engine/automation/session.h"
+#include "engine/core/clock.h"
 #include "engine/platform/backend.h"
 #include "engine/scene/director.h"
 #include "engine/scene/events.h"
@@ -90,7 +91,9 @@ protected:
     }
 
     // Runs frames until the splash and the transition after it are over
-    // (at most 15 s of frames).
+    // (at most 15 s of frames). With holdClockAt_ set, the wall clock stands
+    // at that time through them, so what the first screen reads of the clock
+    // is not moved on by the splash.
     void passSplash() {
         auto onSplash = [this] {
             bf::Scene* s = scene();
@@ -99,8 +102,12 @@ protected:
                 if (std::string(c->typeName()) == "SplashScene") return true;
             return false;
         };
-        for (int i = 0; i < 900 && onSplash(); ++i) session_->frame();
+        for (int i = 0; i < 900 && onSplash(); ++i) {
+            if (holdClockAt_) bf::clock::set(holdClockAt_);
+            session_->frame();
+        }
     }
+    int64_t holdClockAt_ = 0;
 
     // Runs one automation command; fails the test on an error.
     void run(const std::string& line) {
@@ -176,22 +183,16 @@ protected:
     const std::string& lastDump() const { return lastDump_; }
     bf::Session& session() { return *session_; }
 
-    // Plays `play` once at each size the review screenshots are taken at
-    // (4:3, the design, 19.5:9), each from a fresh game folder with the
-    // window set to that size; `play` gets the size's name for file names.
-    void atEveryReviewSize(const std::function<void(const std::string& size)>& play) {
-        struct Screen {
-            const char* name;
-            int width, height;
-        };
-        for (const Screen& screen :
-             {Screen{"4x3", 640, 853}, Screen{"design", 640, 1136}, Screen{"19_5x9", 640, 1386}}) {
-            SCOPED_TRACE(screen.name);
-            windowWidth_ = screen.width;
-            windowHeight_ = screen.height;
-            play(screen.name);
+    // Calls shoot(suffix) once for each screen a review screenshot is taken
+    // at (640 x 1136, 4:3, 19.5:9), each time with a fresh game folder and
+    // the window of that size for the next launch().
+    void forEachReviewSize(const std::function<void(const std::string& suffix)>& shoot) {
+        const std::pair<int, const char*> sizes[] = {{1136, "640x1136"}, {853, "4x3"}, {1386, "19_5x9"}};
+        for (const auto& [height, suffix] : sizes) {
             TearDown();
             SetUp();
+            windowHeight_ = height;
+            shoot(suffix);
         }
     }
     // Writes the frame as `name`.png into BF_SCREENSHOT_DIR (nothing without it).

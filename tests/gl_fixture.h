@@ -54,9 +54,12 @@ protected:
         if (!backend_->open(config, &error) || !backend_->hasGL()) {
             delete backend_;
             backend_ = nullptr;
+            return;
         }
+        bf::Renderer::shared().setGLAvailable(true);  // a new context: GL objects are made afresh
     }
     static void TearDownTestSuite() {
+        if (backend_) bf::Renderer::shared().setGLAvailable(false);
         delete backend_;
         backend_ = nullptr;
     }

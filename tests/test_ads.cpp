@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/automation/command_line.h"
-#include "engine/render/sprite.h"
+#include "engine/scene/sprite.h"
 #include "engine/ui/menu.h"
 #include "office_fixture.h"
 #include "platform/PlatformSettings.h"

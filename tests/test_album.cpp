@@ -8,9 +8,9 @@
 
 #include "album/CustomerListLayer.h"
 #include "album/CustomerProfileLayer.h"
-#include "engine/render/sprite.h"
 #include "engine/scene/director.h"
 #include "engine/scene/events.h"
+#include "engine/scene/sprite.h"
 #include "engine/ui/widgets.h"
 #include "game_fixture.h"
 #include "state/DebtorData.h"
@@ -229,7 +229,7 @@ TEST_F(AlbumTest, TheProfileShowsThatItScrollsUntilItsEnd) {
 // scrolled to its end (profile_<size>.png, profile_end_<size>.png).
 TEST_F(AlbumTest, ScreenshotsOfTheProfileForReview) {
     if (!std::getenv("BF_SCREENSHOT_DIR")) GTEST_SKIP() << "BF_SCREENSHOT_DIR not set";
-    atEveryReviewSize([this](const std::string& size) {
+    forEachReviewSize([this](const std::string& size) {
         start([](bf::Store& s) { s.setInt("KEY_APPER1", 2); }, true);
         // As the loan offer's dictionary button opens it: over the office.
         CustomerProfileLayer* page = CustomerProfileLayer::create(nullptr, 1);

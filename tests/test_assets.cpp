@@ -23,8 +23,8 @@
 #include "engine/core/files.h"
 #include "engine/platform/backend.h"
 #include "engine/render/renderer.h"
-#include "engine/render/sprite_frame.h"
 #include "engine/render/texture_cache.h"
+#include "engine/scene/sprite_frame.h"
 #include "scratch_dir.h"
 #include "state/SoundManager.h"
 
@@ -182,9 +182,12 @@ protected:
         if (!backend_->open(config, &error)) {
             delete backend_;
             backend_ = nullptr;
+            return;
         }
+        Renderer::shared().setGLAvailable(backend_->hasGL());
     }
     static void TearDownTestSuite() {
+        Renderer::shared().setGLAvailable(false);
         if (backend_) backend_->close();
         delete backend_;
         backend_ = nullptr;
@@ -257,7 +260,6 @@ class SheetFrames : public PictureGroupTest {};
 
 TEST_P(SheetFrames, AreInTheSheetWithTheManifestSize) {
     const GroupRow& row = GetParam();
-    RegisterSpriteSheetLoader();
     std::string error;
     ASSERT_TRUE(LoadAsset(kWalkerSheet, &error)) << error;
     ASSERT_TRUE(SpriteFrameCache::shared().addSpriteFramesWithFile(kWalkerSheet, &error)) << error;

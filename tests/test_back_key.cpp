@@ -14,7 +14,9 @@
 #include "lending/EscapeCity.h"
 #include "office/Popup_ClearShare.h"
 #include "office/SettingLayer.h"
+#include "platform/AdUtils.h"
 #include "platform/DesktopActivity.h"
+#include "platform/ShareUtils.h"
 #include "state/SoundManager.h"
 #include "story/TutorialLayer.h"
 #include "territory_fixture.h"
@@ -262,4 +264,64 @@ TEST_F(TownBackKeyTest, BackClosesTheEscapeNotice) {
     EXPECT_NE(lastDump().find(SoundManager::m_BgmPath[BGM_TOWN_000]), std::string::npos) << lastDump();
     run("key back");
     EXPECT_FALSE(QuitAsked());
+}
+
+namespace {
+// What a dialog's answer slot heard: -1 nothing yet.
+int g_alertAnswer = -1;
+int g_serviceAnswer = -1;
+int g_postCancelled = -1;
+int g_movieWatched = -1;
+}  // namespace
+
+// Back over each of the desktop's own dialogs (the phone's native views)
+// answers it as leaving it would: cancel where there is one, OK on an alert
+// that has only OK, a video closed early; the dialog goes, the office under
+// it stays and does not ask to quit. Over the quit question, Back cancels it.
+TEST_F(BackKeyTest, BackCancelsEveryDesktopDialogAndTheQuitQuestion) {
+    using Kind = DesktopActivity::DialogKind;
+    struct Case {
+        const char* name;
+        Kind kind;
+        std::function<void()> open;
+        std::function<void()> expectAnswer;
+    };
+    const Case cases[] = {
+        {"alert", Kind::Alert, [] { ShareUtils::ShowAlert("秘書", "テスト"); }, [] {}},
+        {"OK or cancel", Kind::AlertOkCancel,
+         [] { ShareUtils::ShowAlertOkCancel("秘書", "テスト", [](int ok) { g_alertAnswer = ok; }); },
+         [] { EXPECT_EQ(g_alertAnswer, 0) << "cancelled"; }},
+        {"service chooser", Kind::ServiceChooser,
+         [] { ShareUtils::ShowSelectServiceTypeDialog("宣伝", 5, [](const int& s) { g_serviceAnswer = s; }); },
+         [] { EXPECT_EQ(g_serviceAnswer, -1) << "a cancelled chooser reports nothing"; }},
+        {"post", Kind::Post,
+         [] {
+             ShareUtils::PostWithDialog(
+                 ShareUtils::kServiceTwitter, "text", "https://www.example.com/", "", [](const int&) {},
+                 [](const int&) {}, [](const int&) { g_postCancelled = 1; });
+         },
+         [] { EXPECT_EQ(g_postCancelled, 1); }},
+        {"reward video", Kind::Movie, [] { AdUtils::ShowMovieAd([](bool watched) { g_movieWatched = watched; }); },
+         [] { EXPECT_EQ(g_movieWatched, 0) << "closed early"; }},
+    };
+    enterWith(1000000, 1);
+    for (const Case& c : cases) {
+        c.open();
+        frames(2);
+        ASSERT_TRUE(DesktopActivity::shared().isDialogOpen(c.kind)) << c.name;
+        run("key back");
+        frames(2);
+        EXPECT_FALSE(DesktopActivity::shared().isDialogOpen(c.kind)) << c.name;
+        EXPECT_FALSE(QuitAsked()) << c.name;
+        c.expectAnswer();
+        ASSERT_NE(office(), nullptr) << c.name;
+    }
+    run("key back");
+    frames(2);
+    ASSERT_TRUE(QuitAsked());
+    run("key back");
+    frames(2);
+    EXPECT_FALSE(QuitAsked()) << "Back cancels the quit question";
+    EXPECT_TRUE(session().isRunning());
+    ASSERT_NE(office(), nullptr);
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/clock.h"
+#include "engine/render/renderer.h"
 #include "engine/scene/events.h"
 #include "engine/text/label.h"
 #include "engine/ui/menu.h"
@@ -617,20 +618,36 @@ TEST_F(OfficeTest, PublicityWaitNeverShowsMoreThanTheCoolDown) {
     EXPECT_EQ(Singleton<SaveData>::GetInstance()->GetSNSPulicityTime(), now);
 }
 
-// A loan stamped in the future fills its clock from now on and is due after
-// its return time, not after the clock has caught up.
-TEST_F(TownTest, LoansStampedInTheFutureCountFromNow) {
-    prepareTown({{0, -86400, 100000, 0}});  // lent "tomorrow"
+// A clock set back and a visit to the town leave every loan's time as it was
+// stored: once the clock is put right the loans are as far along as before
+// (none due at once), and each falls due after its own return time.
+TEST_F(TownTest, AClockSetBackNeverMovesTheLoansTimes) {
+    prepareTown({{0, 60, 100000, 0}, {1, 30, 120000, 1}});
     enterTown();
-    TownHuman* h = walkerOfSlot(0);
-    ASSERT_NE(h, nullptr);
-    EXPECT_LE(h->GetLoanTime(), int(bf::clock::now()));
-    EXPECT_EQ(bf::Store::shared().getInt("KEY_BORROWD_TIME0"), h->GetLoanTime());
-    const int returnTime = Singleton<DebtorData>::GetInstance()->personalData[0].returnTime;
-    EXPECT_FALSE(h->isDue());
-    run("clock +" + std::to_string(returnTime + 1));
+    const int64_t lent0 = bf::Store::shared().getInt64("KEY_BORROWD_TIME0");
+    const int64_t lent1 = bf::Store::shared().getInt64("KEY_BORROWD_TIME1");
+    const int64_t rightTime = bf::clock::now();
+    run("clock " + std::to_string(rightTime - 86400));  // set back a day
+    showTown();                                         // and the town visited again
+    TownHuman* h0 = walkerOfSlot(0);
+    TownHuman* h1 = walkerOfSlot(1);
+    ASSERT_NE(h0, nullptr);
+    ASSERT_NE(h1, nullptr);
+    frames(10);
+    EXPECT_FALSE(h0->isDue());
+    EXPECT_FALSE(h1->isDue());
+    run("clock " + std::to_string(rightTime));  // put right
     frames(2);
-    EXPECT_TRUE(h->isDue());
+    EXPECT_EQ(bf::Store::shared().getInt64("KEY_BORROWD_TIME0"), lent0);
+    EXPECT_EQ(bf::Store::shared().getInt64("KEY_BORROWD_TIME1"), lent1);
+    EXPECT_EQ(h0->GetLoanTime(), lent0);
+    EXPECT_EQ(h1->GetLoanTime(), lent1);
+    EXPECT_FALSE(h0->isDue()) << "not due at once";
+    EXPECT_FALSE(h1->isDue()) << "not due at once";
+    const int returnTime0 = Singleton<DebtorData>::GetInstance()->personalData[0].returnTime;
+    run("clock +" + std::to_string(returnTime0 - 60 + 1));
+    frames(2);
+    EXPECT_TRUE(h0->isDue()) << "due after its own return time";
 }
 
 // ---------------------------------------------------------------------------

@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "engine/core/clock.h"
-#include "engine/render/sprite.h"
+#include "engine/scene/sprite.h"
 #include "engine/text/label.h"
 #include "lending/LoanSelect.h"
 #include "office_fixture.h"

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/clock.h"
 #include "lending/EscapeCity.h"
 #include "lending/Gang.h"
 #include "lending/LoanSelect.h"
@@ -152,6 +153,45 @@ TEST_F(TerritoryTest, AbsenceReport) {
     }
 }
 
+// The report comes after a whole day away, to the second: the clock stands
+// still through the splash, so the office reads exactly the time away. One
+// second short, nothing comes until that second has passed.
+TEST_F(TerritoryTest, AbsenceReportComesAfterExactlyADayAwayNotASecondBefore) {
+    struct Case {
+        int64_t away;
+        bool report;
+    };
+    const Case cases[] = {{kDay - 1, false}, {kDay, true}, {kDay + 1, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.away) + " s away");
+        holdClockAt_ = kNow;
+        enterWith(1000000, 1, 1, kNow, [&](bf::Store& s) {
+            s.setBool("KEY_APP_BACK", true);
+            s.setInt("KEY_BACKGROUND", int(kNow - c.away));
+        });
+        holdClockAt_ = 0;
+        ASSERT_EQ(bf::clock::now(), kNow) << "the clock moved during the splash";
+        if (c.report) {
+            EXPECT_EQ(office()->GetMode(), OfficeScene::MODE_ABSENCE);
+            Secretary* s = waitForSecretary();
+            ASSERT_NE(s, nullptr);
+            const std::vector<std::string> lines = readSecretary(s);
+            ASSERT_EQ(lines.size(), 2u);
+            EXPECT_NE(lines[1].find("1人のヤクザさん"), std::string::npos) << lines[1];
+            EXPECT_EQ(money(), 900000);
+        } else {
+            EXPECT_NE(office()->GetMode(), OfficeScene::MODE_ABSENCE);
+            EXPECT_EQ(office()->GetSecretary(), nullptr);
+            EXPECT_EQ(money(), 1000000);
+            run("clock +1");  // now a whole day
+            frames(1);
+            EXPECT_EQ(office()->GetMode(), OfficeScene::MODE_ABSENCE);
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
 // The absence report at 4:3, the design and 19.5:9: the secretary's head
 // stays under the HUD's header, so the funds she reports on can be seen
 // while the tribute comes off; with BF_SCREENSHOT_DIR set the report is
@@ -167,7 +207,7 @@ protected:
         return bf::Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
     }
     void playReport(bool shots) {
-        atEveryReviewSize([&](const std::string& size) {
+        forEachReviewSize([&](const std::string& size) {
             useGL_ = shots;
             enterWith(1000000, 1, 1, kNow, [&](bf::Store& s) {
                 s.setBool("KEY_APP_BACK", true);

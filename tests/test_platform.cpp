@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "app/AppDelegate.h"
 #include "engine/automation/script.h"
+#include "engine/core/clock.h"
 #include "engine/core/files.h"
 #include "engine/scene/director.h"
 #include "engine/scene/events.h"
@@ -198,9 +200,25 @@ TEST_F(Platform, NotificationDaysPastTheMonthEndFallIntoTheNextMonth) {
     EXPECT_EQ(activity().notifications().size(), std::size(cases));
     EXPECT_NE(PendingNotificationsJson().find("\"fire\":\"2027-01-04 17:00:00\""), std::string::npos);
 
+    // A moment past the clock's range (9999-12-31 23:59:59 UTC) is never kept.
+    ShareUtils::CreateNotification("m", 9999, 12, 31 + 2, 17, 0, 0);
+    EXPECT_EQ(activity().calls().back().extra.at("fire"), "");
+    EXPECT_EQ(activity().notifications().size(), std::size(cases));
+
     ShareUtils::CancelNotification();
     EXPECT_TRUE(activity().notifications().empty());
     EXPECT_EQ(PendingNotificationsJson(), "[]");
+}
+
+// Going to the background with the clock at the end of its range schedules
+// only the reminders that fall inside it.
+TEST_F(Platform, NoReminderIsScheduledPastTheClocksRange) {
+    bf::clock::set(bf::clock::kLatestTime - 3600);
+    AppDelegate::SetNotifications();
+    for (const PendingNotification& n : activity().notifications())
+        EXPECT_LE(n.fireEpoch, bf::clock::kLatestTime) << n.message << " at " << n.fire;
+    ShareUtils::CancelNotification();
+    bf::clock::useSystem();
 }
 
 // ---------------------------------------------------------------------------

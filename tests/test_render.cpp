@@ -16,12 +16,12 @@
 #include "engine/core/files.h"
 #include "engine/core/image.h"
 #include "engine/platform/backend.h"
-#include "engine/render/effects.h"
 #include "engine/render/renderer.h"
-#include "engine/render/sprite.h"
-#include "engine/render/sprite_frame.h"
 #include "engine/render/texture_cache.h"
+#include "engine/scene/effects.h"
 #include "engine/scene/node.h"
+#include "engine/scene/sprite.h"
+#include "engine/scene/sprite_frame.h"
 #include "engine/ui/widgets.h"
 #include "gl_fixture.h"
 #include "scratch_dir.h"
@@ -526,6 +526,31 @@ TEST_F(RenderNoGL, QuadsUnderAnOccluderAreCutAroundItUntilItsTurn) {
     r.endFrame();
 }
 
+// Only occluders still to come leave anything out: with one occluder's turn
+// come and another still pending, what lies inside the first is drawn (it
+// goes on top of that picture) and only what lies inside the second is left
+// out, on both recording paths.
+TEST_F(RenderNoGL, WhatLiesInsideAnOccluderWhoseTurnHasComeIsDrawnWhileAnotherIsPending) {
+    Renderer& r = Renderer::shared();
+    int drawnOwner = 0, pendingOwner = 0;
+    const Rect drawnArea(0, 0, 300, 300), pendingArea(320, 600, 300, 300);
+    for (Path path : {Path::Quads, Path::Triangles}) {
+        SCOPED_TRACE(PathName(path));
+        BeginFullFrame();
+        r.addOccluder(drawnArea, &drawnOwner);
+        r.addOccluder(pendingArea, &pendingOwner);
+        r.passOccluder(&drawnOwner);
+        ASSERT_TRUE(r.occludersPending());
+        DrawRect(path, Rect(10, 10, 100, 100), a_.get(), BlendFunc::premultiplied(), {255, 255, 255, 255});
+        EXPECT_EQ(r.currentStats().vertices, 4) << "inside the occluder already drawn";
+        EXPECT_EQ(r.currentStats().occludedPixels, 0);
+        DrawRect(path, Rect(330, 610, 100, 100), a_.get(), BlendFunc::premultiplied(), {255, 255, 255, 255});
+        EXPECT_EQ(r.currentStats().vertices, 4) << "inside the occluder still to come";
+        EXPECT_NEAR(r.currentStats().occludedPixels, 100 * 100, 0.01);
+        r.endFrame();
+    }
+}
+
 TEST_F(RenderNoGL, AsyncLoadCompletesOnTheRequestedPollOnTheMainThread) {
     WritePicture("sheet.png", 2, 2, {kRed, kGreen, kBlue, kWhite});
     TextureCache& cache = TextureCache::shared();
@@ -559,7 +584,7 @@ TEST_F(RenderNoGL, AsyncLoadCompletesOnTheRequestedPollOnTheMainThread) {
     EXPECT_TRUE(again);
 }
 
-TEST(RenderNullBackend, HasNoGLButKeepsItsSize) {
+TEST(NullBackend, HasNoGLButKeepsItsSize) {
     auto backend = CreateNullBackend();
     BackendConfig config;
     config.width = 320;
@@ -567,7 +592,6 @@ TEST(RenderNullBackend, HasNoGLButKeepsItsSize) {
     std::string error;
     ASSERT_TRUE(backend->open(config, &error));
     EXPECT_FALSE(backend->hasGL());
-    EXPECT_FALSE(Renderer::shared().hasGL());
     int w = 0, h = 0;
     backend->drawableSize(&w, &h);
     EXPECT_EQ(w, 320);
@@ -1282,6 +1306,7 @@ TEST_F(RenderGL, TexturesSurviveANewContext) {
     render({s.get()});
     expectNear(at(270, 618), kRed, 1, "before");
     // Close and reopen: a new GL context; the texture uploads again from its pixels.
+    Renderer::shared().setGLAvailable(false);
     backend_->close();
     EXPECT_FALSE(Renderer::shared().hasGL());
     EXPECT_EQ(s->getTexture()->glName(), 0u);
@@ -1291,6 +1316,7 @@ TEST_F(RenderGL, TexturesSurviveANewContext) {
     config.height = kScreenH;
     std::string error;
     ASSERT_TRUE(backend_->open(config, &error)) << error;
+    Renderer::shared().setGLAvailable(backend_->hasGL());
     render({s.get()});
     expectNear(at(270, 618), kRed, 1, "after");
     expectNear(at(370, 518), kWhite, 1, "after");

@@ -20,6 +20,7 @@
 #include "app/SaveNotice.h"
 #include "engine/core/clock.h"
 #include "engine/store/store.h"
+#include "state/SaveFile.h"
 
 namespace fs = std::filesystem;
 using bf::Store;
@@ -177,6 +178,23 @@ TEST_F(SaveDamageTest, EachDamagedOrUnwritableSaveIsToldKeptAndRestored) {
              fs::remove(p + "-wal");
          },
          Status::WalMissing, 222, true, false},
+        {"a main file emptied beside its log",
+         [this](auto&, auto& p) {
+             playAndKill({333, 444});
+             fs::resize_file(p, 0);
+         },
+         Status::Restored, 222, true, false},  // the killed session backed up 222 at its launch
+        {"a main file cut to 100 bytes beside its log",
+         [this](auto&, auto& p) {
+             playAndKill({333, 444});
+             fs::resize_file(p, 100);
+         },
+         Status::Restored, 222, true, false},  // the killed session backed up 222 at its launch
+        {"a table without constraints",
+         [](auto&, auto& p) {
+             MakeDatabase(p, "CREATE TABLE kv(key, kind, value); INSERT INTO kv VALUES('KEY_MONEY_BELOW', 1, 555)");
+         },
+         Status::Restored, 111, true, false},
         {"a log cut to its header",
          [this](auto&, auto& p) {
              playAndKill({333, 444});
@@ -294,6 +312,98 @@ TEST_F(SaveDamageTest, EachDamagedOrUnwritableSaveIsToldKeptAndRestored) {
     }
 }
 
+// A main file emptied beside its log is damage like any other: told, the
+// newest good backup played, and the launches after it back up that game, so
+// the backups stay good ones.
+TEST_F(SaveDamageTest, AMainFileEmptiedBesideItsLogLeavesTheBackupsGood) {
+    makeSaveWithBackup();
+    for (int launch = 0; launch < Store::kBackupCount; ++launch) {
+        Store s;
+        ASSERT_TRUE(s.open(path_));  // each launch of a good save backs it up
+    }
+    playAndKill({333, 444});
+    fs::resize_file(path_, 0);
+    {
+        Store s;
+        ASSERT_TRUE(s.open(path_));
+        EXPECT_EQ(s.openReport().status, Status::Restored);
+        EXPECT_FALSE(SaveNotice::TextFor(s.openReport()).empty());
+        EXPECT_EQ(s.getInt("KEY_MONEY_BELOW", -1), 222);
+    }
+    for (int launch = 0; launch < Store::kBackupCount; ++launch) {
+        Store s;
+        ASSERT_TRUE(s.open(path_));
+        EXPECT_EQ(s.openReport().status, Status::Opened);
+        EXPECT_EQ(s.getInt("KEY_MONEY_BELOW", -1), 222);
+    }
+    for (int n = 1; n <= Store::kBackupCount; ++n) {
+        std::vector<Store::Entry> entries;
+        std::string why;
+        const std::string backup = path_ + ".backup-" + std::to_string(n);
+        ASSERT_TRUE(Store::readSaveFile(backup, &entries, &why)) << backup << ": " << why;
+        EXPECT_GT(entries.size(), 200u) << backup << " holds the game";
+    }
+}
+
+// A launch checks every entry against the game's key table: one the game
+// could never have written is dropped (its default plays), told, and kept in
+// a copy of the save as found; other entries and unknown keys play on.
+TEST_F(SaveDamageTest, EntriesTheGameCouldNeverHaveWrittenAreDroppedAtLaunch) {
+    struct Case {
+        const char* name;
+        std::function<void(Store&)> write;
+        const char* key;
+        bool dropped;
+    };
+    const Case cases[] = {
+        {"text as the tutorial state", [](Store& s) { s.setString("KEY_TUTORIAL_STATE", "abc"); }, "KEY_TUTORIAL_STATE",
+         true},
+        {"a territory level of 11", [](Store& s) { s.setInt("KEY_MAP_LEVEL2", 11); }, "KEY_MAP_LEVEL2", true},
+        {"a volume over 1", [](Store& s) { s.setFloat("BGM_VOLUME", 1.5f); }, "BGM_VOLUME", true},
+        {"a negative money half", [](Store& s) { s.setInt("KEY_MONEY_BELOW", -5); }, "KEY_MONEY_BELOW", true},
+        {"a ledger type past the last customer", [](Store& s) { s.setInt("KEY_BORROWD_TYPE4", 29); },
+         "KEY_BORROWD_TYPE4", true},
+        {"a number as a flag", [](Store& s) { s.setInt("Push", 1); }, "Push", true},
+        {"a level at Lv.MAX", [](Store& s) { s.setInt("KEY_MAP_LEVEL2", 10); }, "KEY_MAP_LEVEL2", false},
+        {"a key the game does not name", [](Store& s) { s.setString("SOMETHING_ELSE", "x"); }, "SOMETHING_ELSE", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        {
+            Store s;
+            ASSERT_TRUE(s.open(path_));
+            s.setInt("KEY_MONEY_ABOVE", 12);
+            c.write(s);
+            s.flush();
+        }
+        const std::string before = ReadBytes(path_);
+        Store store;
+        store.setEntryCheck(SaveEntryProblem);
+        ASSERT_TRUE(store.open(path_));
+        const Store::OpenReport& report = store.openReport();
+        EXPECT_EQ(report.status, Status::Opened);
+        EXPECT_EQ(store.getInt("KEY_MONEY_ABOVE"), 12) << "the rest plays on";
+        if (c.dropped) {
+            EXPECT_EQ(report.droppedKeys, std::vector<std::string>{c.key});
+            EXPECT_FALSE(store.has(c.key)) << "its default plays";
+            EXPECT_NE(SaveNotice::TextFor(report).find("初期値に戻しました"), std::string::npos);
+            ASSERT_FALSE(report.droppedKeptAs.empty());
+            EXPECT_EQ(ReadBytes(report.droppedKeptAs), before) << "kept as found";
+        } else {
+            EXPECT_TRUE(report.droppedKeys.empty());
+            EXPECT_TRUE(store.has(c.key));
+            EXPECT_TRUE(SaveNotice::TextFor(report).empty());
+        }
+        store.close();
+        // Dropped for good: the next launch is an ordinary one.
+        ASSERT_TRUE(store.open(path_));
+        EXPECT_TRUE(store.openReport().droppedKeys.empty());
+        store.close();
+    }
+}
+
 // A lost log is told only when commits after the main file's last checkpoint
 // were made and are gone; every other way the log can be absent or empty at
 // launch is a save like any other.
@@ -320,6 +430,17 @@ TEST_F(SaveDamageTest, ALostLogIsToldOnlyWhenCommitsWereLost) {
              fs::remove(path_ + "-wal");
          },
          Status::Opened, 333},
+        {"a kill between the log mark and the first commit after a checkpoint",
+         [this] {
+             // The first commit of the session is the first since the launch's checkpoint.
+             setenv("BF_STORE_KILL_BEFORE_COMMIT", std::to_string(Store::commitsMade() + 1).c_str(), 1);
+             killedSession([](Store& s) {
+                 s.setInt("KEY_MONEY_BELOW", 333);
+                 s.flush();
+             });
+             unsetenv("BF_STORE_KILL_BEFORE_COMMIT");
+         },
+         Status::Opened, 222},
         {"a kill during a checkpoint, before the mark was rewritten",
          [this] {
              // The main file holds a later checkpoint than the mark names.
@@ -351,6 +472,10 @@ TEST_F(SaveDamageTest, ALostLogIsToldOnlyWhenCommitsWereLost) {
         ASSERT_TRUE(store.open(path_));
         EXPECT_EQ(store.openReport().status, c.status);
         EXPECT_EQ(store.getInt("KEY_MONEY_BELOW", -1), c.money);
+        if (c.status == Status::Opened) {
+            EXPECT_TRUE(SaveNotice::TextFor(store.openReport()).empty()) << "nothing told";
+            EXPECT_TRUE(asideFiles().empty()) << "nothing set aside";
+        }
         if (c.status == Status::WalMissing) {
             // Told since when: the killed session's launch, in local time.
             EXPECT_EQ(store.openReport().checkpointTime, kPlayed);

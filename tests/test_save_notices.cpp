@@ -220,6 +220,9 @@ TEST_F(SaveNoticeTest, EveryLaunchCaseIsToldOnTheSplashBeforePlay) {
         EXPECT_TRUE(showsText(text)) << text << "\n" << tree();
         expectOnScreen(nodesOfType("SaveNotice")[0]);
         EXPECT_EQ(warningsShown(), 0) << "the notice says it; no strip over it";
+        // A card with the icon of its kind, and a button to go on when there is play to go on to.
+        EXPECT_NE(tree().find(SaveNotice::IconFor(report)), std::string::npos) << tree();
+        EXPECT_EQ(showsText("続ける"), c.status != Status::Locked);
         if (c.status == Status::Restored || c.status == Status::MissingRestored) {
             const std::tm t = bf::clock::local(kPlayed);
             EXPECT_NE(text.find("（" + std::to_string(t.tm_year + 1900) + "年"), std::string::npos) << "which backup";
@@ -233,7 +236,7 @@ TEST_F(SaveNoticeTest, EveryLaunchCaseIsToldOnTheSplashBeforePlay) {
 
         // A tap goes on to play, except when another copy holds the save.
         wait(0.5f);
-        run("tap 0 0");
+        run(c.status == Status::Restored ? "tap-text 続ける" : "tap 0 0");
         if (c.status == Status::Locked) {
             wait(3.0f);
             EXPECT_TRUE(onSplash());

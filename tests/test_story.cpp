@@ -7,8 +7,8 @@
 #include <string>
 
 #include "engine/audio/audio.h"
-#include "engine/render/sprite.h"
 #include "engine/scene/director.h"
+#include "engine/scene/sprite.h"
 #include "engine/ui/widgets.h"
 #include "game_fixture.h"
 #include "story/StoryListLayer.h"
@@ -232,22 +232,6 @@ TEST_F(StoryListTest, PageKeysTurnTheChapters) {
     EXPECT_EQ(list->getPageView()->getCurrentPageIndex(), kStoryTextChapterCount - 1);
 }
 
-// With BF_SCREENSHOT_DIR set, writes the story list at 4:3, the design and
-// 19.5:9 after a page key turned it to chapter 1 (story_list_<size>.png).
-TEST_F(StoryListTest, ScreenshotsOfTheStoryListForReview) {
-    if (!std::getenv("BF_SCREENSHOT_DIR")) GTEST_SKIP() << "BF_SCREENSHOT_DIR not set";
-    atEveryReviewSize([this](const std::string& size) {
-        prepareFinishedTutorial();
-        launch(true);
-        passSplash();
-        StoryListLayer* list = openList();
-        run("key page-forward");
-        frames(60);
-        EXPECT_EQ(list->getChosenChapter(), 1);
-        reviewShot("story_list_" + size);
-    });
-}
-
 // On a 4:3 screen the list shrinks between the screen's top and the footer
 // banner: both buttons stay clear of the banner.
 TEST_F(StoryListTest, ButtonsClearTheFooterBannerOnSquarerScreens) {
@@ -317,3 +301,32 @@ TEST_F(StoryListTest, AReplayReturnsToTheListWithTheOfficeMusicOfTheTerritoriesO
 }
 
 }  // namespace
+
+// The chapter list (its room, the page's mount, the title plaque) on the
+// first and a middle page, and the story scene's pictures of the opening, the
+// first chapter and the ending, at 640 x 1136, 4:3 and 19.5:9
+// (story_list_<page>_<size>.png, story_scene_<chapter>_<size>.png), for
+// review; runs only when BF_SCREENSHOT_DIR names a folder.
+TEST_F(StoryListTest, ScreenshotsForReview) {
+    const char* dir = std::getenv("BF_SCREENSHOT_DIR");
+    if (!dir) GTEST_SKIP() << "set BF_SCREENSHOT_DIR to write the pictures";
+    forEachReviewSize([&](const std::string& suffix) {
+        preparePlayer(1000000, kTutorialFinishedState, [](bf::Store& s) {
+            for (int area = 0; area < 6; ++area) s.setInt("KEY_MAP_LEVEL" + std::to_string(area), 1);
+        });
+        launch(true);
+        passSplash();
+        StoryListLayer* list = openList();
+        frames(10);
+        run(std::string("screenshot ") + dir + "/story_list_0_" + suffix + ".png");
+        turnTo(list, 3);
+        run(std::string("screenshot ") + dir + "/story_list_3_" + suffix + ".png");
+        for (int chapter : {0, 1, 7}) {
+            bf::Director::shared().pushScene(StoryScene::createScene(true, chapter));
+            frames(200);
+            run(std::string("screenshot ") + dir + "/story_scene_" + std::to_string(chapter) + "_" + suffix + ".png");
+            bf::Director::shared().popScene();
+            frames(5);
+        }
+    });
+}

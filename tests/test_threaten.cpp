@@ -3,7 +3,7 @@
 // the pulse wave and taps that must not count.
 #include <string>
 
-#include "engine/render/sprite_frame.h"
+#include "engine/scene/sprite_frame.h"
 #include "engine/text/label.h"
 #include "engine/ui/menu.h"
 #include "state/Common.h"

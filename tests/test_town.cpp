@@ -4,11 +4,13 @@
 // same walkers after a relaunch.
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 
 #include "engine/core/clock.h"
-#include "engine/render/effects.h"
-#include "engine/render/sprite.h"
+#include "engine/render/renderer.h"
+#include "engine/scene/effects.h"
+#include "engine/scene/sprite.h"
 #include "engine/store/store.h"
 #include "state/MapData.h"
 #include "town_fixture.h"
@@ -47,6 +49,9 @@ TEST_F(TownTest, ShowsOneWalkerPerOccupiedSlotInsideTheStartArea) {
         EXPECT_LE(h->getPositionY(), 283);
     }
     EXPECT_EQ(count, DebtorData::kBorrowdSlotCount);
+    // Never shown, it is never cleaned up by the scene graph: its schedules
+    // and actions would keep it and its walkers alive after the test.
+    fresh->cleanup();
 }
 
 TEST_F(TownTest, EmptyLedgerShowsBackgroundAndHudOnly) {
@@ -129,6 +134,45 @@ TEST_F(TownTest, DueDebtorPaysLoanTimesOnePointSevenStoredAtOnceCountedInOverOne
     EXPECT_EQ(coins, TownHuman::kCoinCount);
 }
 
+// A repayment is the loan times 1.7 rounded up to the next 10,000: loans
+// whose 1.7 times is not a multiple of 10,000, some of them nearer the
+// multiple below.
+TEST_F(TownTest, RepaymentIsTheLoanTimesOnePointSevenRoundedUpToTenThousand) {
+    struct Row {
+        int money, type, repayment;
+    };
+    const Row rows[] = {
+        {120000, kTimid, 210000},  // 204,000
+        {130000, kTimid, 230000},  // 221,000
+        {90000, kGeek, 160000},    // 153,000
+        {110000, kGeek, 190000},   // 187,000
+        {630000, 1, 1080000},      // 1,071,000
+        {1250000, 8, 2130000},     // 2,125,000
+        {100000, kTimid, 170000},  // exactly 170,000
+    };
+    std::vector<Loan> ledger;
+    for (int slot = 0; slot < int(std::size(rows)); ++slot)
+        ledger.push_back({slot, 1, rows[slot].money, rows[slot].type});
+    prepareTown(ledger);
+    enterTown();
+    for (int slot = 0; slot < int(std::size(rows)); ++slot) {
+        TownHuman* h = walkerOfSlot(slot);
+        ASSERT_NE(h, nullptr) << "slot " << slot;
+        EXPECT_EQ(h->GetRepayment(), rows[slot].repayment) << "a loan of " << rows[slot].money;
+    }
+}
+
+TEST_F(TownTest, CollectingALoanWhoseRepaymentRoundsUpStoresTheRoundedUpAmount) {
+    prepareTown({{2, 300, 120000, kTimid}}, 100000);
+    enterTown();
+    TownHuman* h = walkerOfSlot(2);
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(h->isDue());
+    tapWalker(h);
+    EXPECT_EQ(money(), 100000 + 210000) << "120,000 x 1.7 = 204,000, rounded up";
+    EXPECT_EQ(Singleton<SaveData>::GetInstance()->GetTotalReturnMoney(), 210000);
+}
+
 TEST_F(TownTest, BoostMakesEveryClockFullOnTheNextFrame) {
     prepareTown({{0, 1, 100000, kTimid}, {1, 1, 90000, kGeek}, {7, 1, 60000, 14}});
     enterTown();
@@ -192,6 +236,50 @@ TEST_F(TownTest, RestartRebuildsTheSameWalkers) {
     EXPECT_EQ(describe(), before);
 }
 
+// Thirty debtors, every third one due: the nearest (lowest on the screen) is
+// drawn over the ones behind it, every due debtor and only those stands on a
+// gold mark, and the walkers still go only where they always went.
+TEST_F(TownTest, CrowdIsDrawnNearestInFrontAndDueDebtorsAreMarked) {
+    auto dueMarks = [this] {
+        int marks = 0;
+        for (bf::Node* n : town()->getChildren()) {
+            auto* s = dynamic_cast<bf::Sprite*>(n);
+            if (s && s->getTexture() && s->getTexture()->path().find("due_mark.png") != std::string::npos) ++marks;
+        }
+        return marks;
+    };
+    std::vector<Loan> ledger;
+    for (int slot = 0; slot < 30; ++slot) ledger.push_back({slot, slot % 3 == 0 ? 100000 : 0, 100000, slot % 29});
+    prepareTown(ledger);
+    enterTown();
+    for (int second = 0; second < 12; ++second) {
+        wait(1.0f);
+        std::vector<TownHuman*> all = walkers();
+        ASSERT_EQ(all.size(), 30u);
+        std::sort(all.begin(), all.end(), [](TownHuman* a, TownHuman* b) {
+            return a->GetSprite()->getLocalZOrder() < b->GetSprite()->getLocalZOrder();
+        });
+        for (size_t i = 1; i < all.size(); ++i)
+            EXPECT_GE(all[i - 1]->getPositionY(), all[i]->getPositionY()) << "drawn after a walker nearer the viewer";
+        int due = 0;
+        for (TownHuman* h : all) {
+            due += h->isDue();
+            EXPECT_GE(h->getPositionX(), -272);
+            EXPECT_LE(h->getPositionX(), 271);
+            EXPECT_GE(h->getPositionY(), -284);
+            EXPECT_LE(h->getPositionY(), 283);
+        }
+        EXPECT_EQ(due, 10);
+        EXPECT_EQ(dueMarks(), due);
+    }
+    // Collecting one takes its mark away.
+    TownHuman* first = walkerOfSlot(0);
+    ASSERT_NE(first, nullptr);
+    tapWalker(first);
+    frames(2);
+    EXPECT_EQ(dueMarks(), 9);
+}
+
 // Pictures of the town and the collection dialog for review; runs only when
 // BF_SCREENSHOT_DIR names a folder.
 TEST_F(TownTest, ScreenshotsForReview) {
@@ -222,4 +310,28 @@ TEST_F(TownTest, ScreenshotsForReview) {
     threaten();
     collect();
     EXPECT_TRUE(session().screenshot(std::string(dir) + "/collected.png", &error)) << error;
+}
+
+// Each district's street with a crowd of thirty, every third one due, at
+// 640 x 1136, 4:3 and 19.5:9 (town_crowd_<district>_<size>.png), for review;
+// runs only when BF_SCREENSHOT_DIR names a folder.
+TEST_F(TownTest, ScreenshotsOfCrowdsForReview) {
+    const char* dir = std::getenv("BF_SCREENSHOT_DIR");
+    if (!dir) GTEST_SKIP() << "set BF_SCREENSHOT_DIR to write the pictures";
+    forEachReviewSize([&](const std::string& suffix) {
+        for (int area = 0; area < 6; ++area) {
+            if (area > 0) {
+                TearDown();
+                SetUp();
+            }
+            std::vector<Loan> ledger;
+            for (int slot = 0; slot < 30; ++slot)
+                ledger.push_back({slot, slot % 3 == 0 ? 100000 : slot * 6, 100000, (slot * 7 + area) % 29});
+            prepareTown(ledger, 1000000, 10, area);
+            enterTown(true, uint32_t(area + 1));
+            wait(2.0f);
+            run(std::string("screenshot ") + dir + "/town_crowd_" + TownScene::BackgroundKey(area) + "_" + suffix +
+                ".png");
+        }
+    });
 }

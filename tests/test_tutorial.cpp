@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/sprite.h"
+#include "engine/scene/sprite.h"
 #include "engine/ui/menu.h"
 #include "lending/Gang.h"
 #include "lending/LoanSelect.h"

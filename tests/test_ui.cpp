@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/audio/audio.h"
-#include "engine/render/sprite.h"
 #include "engine/scene/events.h"
+#include "engine/scene/sprite.h"
 #include "engine/text/label.h"
 #include "game_fixture.h"
 #include "ui/CustomLayer.h"

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "engine/render/renderer.h"
-#include "engine/render/sprite.h"
 #include "engine/scene/director.h"
 #include "engine/scene/events.h"
+#include "engine/scene/sprite.h"
 #include "engine/ui/menu.h"
 #include "engine/ui/widgets.h"
 

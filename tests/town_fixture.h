@@ -35,12 +35,13 @@ protected:
     };
 
     // A store with the given tutorial state, money and ledger (the
-    // outstanding-loan count matches the ledger).
-    void prepareTown(const std::vector<Loan>& loans, long long money = 1000000, int tutorial = 10) {
+    // outstanding-loan count matches the ledger); territories 0..area owned.
+    void prepareTown(const std::vector<Loan>& loans, long long money = 1000000, int tutorial = 10, int area = 0) {
         loans_ = loans;
         money_ = money;
         tutorial_ = tutorial;
         preparePlayer(money, tutorial, [&](bf::Store& s) {
+            for (int owned = 0; owned <= area; ++owned) s.setInt("KEY_MAP_LEVEL" + std::to_string(owned), 1);
             s.setInt("KEY_LOAN_ABOVE", 0);
             s.setInt("KEY_LOAN_BELOW", int(loans.size()));
             for (const Loan& l : loans) {

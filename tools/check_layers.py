@@ -9,6 +9,15 @@ Rules, each with its name as printed in a failure:
                  engine/. A screen may include another screen only while the
                  screens' include graph has no cycle.
   engine-alone   engine/ never includes game/ or demo/.
+  engine-order   engine/ modules include one way (each may include its own
+                 folder and those it stands on):
+                   core <- store
+                   core <- platform <- audio
+                   core <- render <- scene <- text <- ui
+                   automation on top of them all.
+                 A file in a folder of engine/ that is not in this order
+                 breaks it too, and a module's *_internal.h headers are
+                 included only by that module's own files.
   raw-gl         GLES2 headers and gl* calls only in engine/render/.
   platform-only  SDL, EGL and process headers (SDL*.h, EGL/, spawn.h,
                  sys/wait.h) and fork/exec*/system/popen calls only in the
@@ -35,6 +44,21 @@ SCREENS = ("office", "lending", "territory", "story", "album")
 GAME_RANK = {"app": 0, "ui": 2, "platform": 3, "state": 4}
 for _screen in SCREENS:
     GAME_RANK[_screen] = 1
+
+# engine/ modules and the modules each one may include besides its own.
+ENGINE_BELOW = {
+    "core": (),
+    "store": ("core",),
+    "platform": ("core",),
+    "audio": ("core", "platform"),
+    "render": ("core",),
+    "scene": ("core", "render"),
+    "text": ("core", "render", "scene"),
+    "ui": ("core", "render", "scene", "text"),
+    "automation": ("core", "store", "platform", "audio", "render", "scene", "text", "ui"),
+}
+ENGINE_HEADER = re.compile(r"^engine/([^/]+)/")
+INTERNAL_HEADER = re.compile(r"_internal\.h$")
 
 RAW_GL_HEADER = re.compile(r"^(GLES\d?|GL|EGL)/")
 SYSTEM_HEADER = re.compile(r"^(SDL2?/|SDL[_A-Za-z0-9]*\.h$|EGL/|spawn\.h$|sys/wait\.h$)")
@@ -102,6 +126,30 @@ def game_folder(rel):
     return parts[1] if len(parts) > 2 and parts[0] == "game" else None
 
 
+def engine_module(rel):
+    """'engine/render/texture.cpp' -> 'render'; None outside engine/ or for a file at its top."""
+    parts = rel.split("/")
+    return parts[1] if len(parts) > 2 and parts[0] == "engine" else None
+
+
+def engine_order_break(rel, module, header):
+    """What an include of `header` from `rel` (in engine module `module`,
+    None outside engine/) breaks of the engine's order, or None."""
+    m = ENGINE_HEADER.match(header)
+    if not m:
+        return None
+    target = m.group(1)
+    if INTERNAL_HEADER.search(header) and target != module:
+        return "includes %s, internal to engine/%s/" % (header, target)
+    if module is None or target == module:
+        return None
+    if module not in ENGINE_BELOW:
+        return None  # reported once per file
+    if target not in ENGINE_BELOW[module]:
+        return "%s/ includes %s (not below it)" % (module, header)
+    return None
+
+
 def find_cycle(graph):
     """One cycle of the directed graph {node: set(nodes)} as a list, or None."""
     state = {}
@@ -142,6 +190,9 @@ def check(root):
         # files behind it may name the system.
         in_platform_impl = rel.startswith("engine/platform/") and not rel.endswith(".h")
         folder = game_folder(rel)
+        module = engine_module(rel)
+        if module is not None and module not in ENGINE_BELOW:
+            breaks.append(("%s:1" % rel, "engine-order", "engine/%s/ is not in the engine's module order" % module))
 
         for number, raw in enumerate(raw_lines, 1):
             where = "%s:%d" % (rel, number)
@@ -150,6 +201,9 @@ def check(root):
                 header = m.group(2)
                 if in_engine and (header.startswith("game/") or header.startswith("demo/")):
                     breaks.append((where, "engine-alone", "includes " + header))
+                order = engine_order_break(rel, module, header) if m.group(1) == '"' else None
+                if order:
+                    breaks.append((where, "engine-order", order))
                 if RAW_GL_HEADER.match(header) and not header.startswith("EGL/") and not in_render:
                     breaks.append((where, "raw-gl", "includes " + header))
                 if SYSTEM_HEADER.match(header) and not in_platform_impl:

@@ -17,16 +17,23 @@
 # button (territory_list_tutorial_4x3.png, ..._19x9.png); tests/
 # test_save_notices.cpp adds every launch notice about the save and the
 # strip that says progress is not saved, in four scenes, at 640 x 1136, 4:3
-# and 19.5:9 (save_notice_<case>_<size>.png, save_warning_<scene>_<size>.png);
-# tests/test_office_events.cpp adds the absence report before and after the
-# tribute at 4:3, 640 x 1136 and 19.5:9 (absence_report[_paid]_<size>.png);
+# and 19.5:9 (save_notice_<case>_<size>.png, save_warning_<scene>_<size>.png).
+# Further: tests/test_town.cpp writes every district's street with a crowd of
+# thirty, a third of them due (town_crowd_<district>_<size>.png); tests/
+# test_offers.cpp the review and share pop-ups with their own ribbons
+# (popup_review_<size>.png, popup_share_<size>.png); tests/test_story.cpp the
+# story list and the story scene's pictures (story_list_<page>_<size>.png,
+# story_scene_<chapter>_<size>.png); tests/test_office_events.cpp the absence
+# report before and after the tribute (absence_report[_paid]_<size>.png);
 # tests/test_album.cpp the profile at its top and scrolled to its end
-# (profile[_end]_<size>.png); tests/test_story.cpp the story list
-# (story_list_<size>.png); the collection dialog adds the amounts at the
-# height of a threat's pulse (threaten_pulse_*.png).
+# (profile[_end]_<size>.png); the collection dialog adds the amounts at the
+# height of a threat's pulse (threaten_pulse_*.png); <size> is 640x1136, 4x3
+# or 19_5x9.
 #   cmake --build <build dir> --target review_screenshots
 # writes <build dir>/review-screenshots/*.png. Not part of ALL, and ctest
-# leaves these tests out (see the tests section of CMakeLists.txt).
+# leaves these tests out (see the tests section of CMakeLists.txt). With
+# -DBF_BEFORE_REVIEW_DIR=<another build>/review-screenshots it also writes
+# each old screenshot beside its new one to review-screenshots/compare/.
 
 if(BF_BUILD_TESTS)
   set(BF_REVIEW_SCREENSHOT_DIR ${CMAKE_BINARY_DIR}/review-screenshots)
@@ -38,6 +45,14 @@ if(BF_BUILD_TESTS)
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
     COMMENT "Writing review screenshots to ${BF_REVIEW_SCREENSHOT_DIR}"
     VERBATIM)
+  set(BF_BEFORE_REVIEW_DIR "" CACHE PATH "review screenshots of another build, to compare with")
+  if(BF_BEFORE_REVIEW_DIR)
+    add_custom_command(TARGET review_screenshots POST_BUILD
+      COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tools/pictures/compare_pictures.py
+              --before ${BF_BEFORE_REVIEW_DIR} --after ${BF_REVIEW_SCREENSHOT_DIR}
+              --out ${BF_REVIEW_SCREENSHOT_DIR}/compare
+      VERBATIM)
+  endif()
   # brassfern_tests is defined after this file is included; the dependency is
   # resolved when the build is generated.
   add_dependencies(review_screenshots brassfern_tests)

@@ -29,6 +29,16 @@ CLEAN = {
     "game/platform/AdUtils.cpp": '#include "state/SaveData.h"\n#include "engine/core/base.h"\n',
     "game/state/SaveData.cpp": '#include "state/Singleton.h"\n#include "engine/store/store.h"\n',
     "demo/demo.cpp": '#include "engine/scene/director.h"\n',
+    "engine/store/store.cpp": '#include "engine/core/files.h"\n',
+    "engine/audio/audio.h": '#include "engine/platform/backend.h"\n',
+    "engine/platform/backend_null.cpp": '#include "engine/platform/backend.h"\n'
+                                        '#include "engine/platform/backend_internal.h"\n',
+    "engine/render/renderer_batch.cpp": '#include "engine/render/renderer_internal.h"\n',
+    "engine/scene/sprite.cpp": '#include "engine/render/renderer.h"\n#include "engine/scene/node.h"\n',
+    "engine/text/label.h": '#include "engine/scene/sprite.h"\n',
+    "engine/ui/widgets.cpp": '#include "engine/text/label.h"\n#include "engine/render/renderer.h"\n',
+    "engine/automation/session.cpp": '#include "engine/ui/widgets.h"\n#include "engine/store/store.h"\n'
+                                     '#include "engine/audio/audio.h"\n#include "engine/platform/backend.h"\n',
 }
 
 # One file changed or added per case, and the rule it must trip.
@@ -40,6 +50,19 @@ BREAKS = [
     ("game-order", "game/lending/TownScene.cpp", '#include "app/AppDelegate.h"\n'),
     ("engine-alone", "engine/core/files.cpp", '#include "game/state/SaveData.h"\n'),
     ("engine-alone", "engine/core/files.cpp", '#include "demo/demo.h"\n'),
+    ("engine-order", "engine/core/files.cpp", '#include "engine/store/store.h"\n'),
+    ("engine-order", "engine/store/store.cpp", '#include "engine/scene/director.h"\n'),
+    ("engine-order", "engine/platform/backend_sdl.cpp", '#include "engine/render/renderer.h"\n'),
+    ("engine-order", "engine/audio/audio.cpp", '#include "engine/render/renderer.h"\n'),
+    ("engine-order", "engine/render/renderer.cpp", '#include "engine/scene/node.h"\n'),
+    ("engine-order", "engine/render/renderer.cpp", '#include "engine/platform/backend.h"\n'),
+    ("engine-order", "engine/scene/sprite_frame.cpp", '#include "engine/automation/inspect.h"\n'),
+    ("engine-order", "engine/scene/sprite.cpp", '#include "engine/text/label.h"\n'),
+    ("engine-order", "engine/text/label.h", '#include "engine/ui/widgets.h"\n'),
+    ("engine-order", "engine/ui/widgets.cpp", '#include "engine/automation/session.h"\n'),
+    ("engine-order", "engine/scene/node.cpp", '#include "engine/render/renderer_internal.h"\n'),
+    ("engine-order", "game/app/main.cpp", '#include "engine/platform/backend_internal.h"\n'),
+    ("engine-order", "engine/physics/body.cpp", '#include "engine/core/base.h"\n'),
     ("raw-gl", "engine/ui/widgets.cpp", "#include <GLES2/gl2.h>\n"),
     ("raw-gl", "engine/ui/widgets.cpp", "void s() { glScissor(0, 0, 1, 1); }\n"),
     ("raw-gl", "game/ui/Popup.cpp", "void s() { glClear(0); }\n"),

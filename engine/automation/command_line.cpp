@@ -8,9 +8,8 @@ namespace bf {
 
 namespace {
 
-// Smallest and largest window side --size accepts, in pixels.
-constexpr int64_t kMinWindowSide = 64;
-constexpr int64_t kMaxWindowSide = 16384;
+// Highest frame cap --fps accepts.
+constexpr int64_t kMaxFps = 1000;
 // Column at which a flag's summary starts in the help text.
 constexpr size_t kUsageSummaryColumn = 23;
 
@@ -35,9 +34,13 @@ std::string SessionUsage(const std::string& programName, const std::vector<Comma
         std::to_string(int(kDesignWidth)) + "x" + std::to_string(int(kDesignHeight)) +
         ")\n"
         "  --fullscreen         start in fullscreen (F11 or Alt+Enter toggles)\n"
+        "  --fps N              at most N frames a second in a window (default: the display's\n"
+        "                       refresh rate, 60 when unknown)\n"
         "  --seed N             seed every random source of the game\n"
         "  --clock EPOCH        set the wall clock (epoch seconds) at start\n"
         "  --script FILE|-      run automation commands from FILE or standard input\n"
+        "  --verbose            also print the event log (info lines) to the terminal\n"
+        "  --version            print the version and exit\n"
         "  --help               show this text\n"
         "  --help-commands-markdown  print the script commands as a Markdown table\n";
     for (const CommandLineFlag& f : programFlags) {
@@ -63,13 +66,26 @@ bool ParseSessionArgs(int argc, char** argv, SessionOptions* o, std::string* err
         };
         std::string v;
         const CommandLineFlag* own = FindFlag(programFlags, a);
-        if (a != "--data-dir" && a != "--clock" && !(own && own->runAlone)) otherThanDataAndClock = true;
+        if (a != "--data-dir" && a != "--clock" && a != "--verbose" && !(own && own->runAlone))
+            otherThanDataAndClock = true;
         if (a == "--headless") {
             o->headless = true;
         } else if (a == "--no-draw") {
             o->noDraw = true;
         } else if (a == "--fullscreen") {
             o->fullscreen = true;
+        } else if (a == "--verbose") {
+            o->verbose = true;
+        } else if (a == "--version") {
+            o->version = true;
+        } else if (a == "--fps") {
+            if (!value(&v)) return false;
+            int64_t n = 0;
+            if (!ParseInt64(v, &n) || n < 1 || n > kMaxFps) {
+                *error = "--fps wants a number from 1 to " + std::to_string(kMaxFps) + ", got '" + v + "'";
+                return false;
+            }
+            o->fps = int(n);
         } else if (a == "--help" || a == "-h") {
             o->help = true;
         } else if (a == "--help-commands-markdown") {
@@ -85,8 +101,9 @@ bool ParseSessionArgs(int argc, char** argv, SessionOptions* o, std::string* err
             if (!value(&v)) return false;
             const size_t x = v.find('x');
             int64_t w = 0, h = 0;
-            if (x == std::string::npos || !ParseInt64(v.substr(0, x), &w) || !ParseInt64(v.substr(x + 1), &h) ||
-                w < kMinWindowSide || h < kMinWindowSide || w > kMaxWindowSide || h > kMaxWindowSide) {
+            if (x == std::string::npos || !ParseInt64(v.substr(0, x), &w, Sign::Refused) ||
+                !ParseInt64(v.substr(x + 1), &h, Sign::Refused) || w < kMinWindowSide || h < kMinWindowSide ||
+                w > kMaxWindowSide || h > kMaxWindowSide) {
                 *error = "--size wants WxH in pixels (64..16384), got '" + v + "'";
                 return false;
             }
@@ -95,7 +112,7 @@ bool ParseSessionArgs(int argc, char** argv, SessionOptions* o, std::string* err
         } else if (a == "--seed") {
             if (!value(&v)) return false;
             int64_t s = 0;
-            if (!ParseInt64(v, &s) || s < 0 || s > 0xFFFFFFFFll) {
+            if (!ParseInt64(v, &s, Sign::Refused) || s > 0xFFFFFFFFll) {
                 *error = "--seed wants a number from 0 to 4294967295, got '" + v + "'";
                 return false;
             }
@@ -104,7 +121,7 @@ bool ParseSessionArgs(int argc, char** argv, SessionOptions* o, std::string* err
         } else if (a == "--clock") {
             if (!value(&v)) return false;
             int64_t c = 0;
-            if (!ParseInt64(v, &c) || c < 0) {
+            if (!ParseInt64(v, &c, Sign::Refused)) {
                 *error = "--clock wants epoch seconds, got '" + v + "'";
                 return false;
             }
@@ -140,7 +157,7 @@ bool ParseSessionArgs(int argc, char** argv, SessionOptions* o, std::string* err
         *error = o->runAloneFlag + " runs alone: only --data-dir and --clock go with it";
         return false;
     }
-    if (o->headless && o->script.empty() && !o->help && !o->helpCommandsMarkdown) {
+    if (o->headless && o->script.empty() && !o->help && !o->helpCommandsMarkdown && !o->version) {
         *error = "--headless needs --script FILE|-";
         return false;
     }

@@ -1,8 +1,8 @@
 // command_line.h - the program's flags:
 //
-//   NAME [--headless [--no-draw]] [--data-dir DIR] [--size WxH] [--fullscreen] [--seed N]
-//        [--clock EPOCH] [--script FILE|-] [--help] [--help-commands-markdown]
-//        [the program's own flags]
+//   NAME [--headless [--no-draw]] [--data-dir DIR] [--size WxH] [--fullscreen] [--fps N]
+//        [--seed N] [--clock EPOCH] [--script FILE|-] [--verbose] [--version] [--help]
+//        [--help-commands-markdown] [the program's own flags]
 //
 // Parsing never exits or prints: a bad flag or value comes back as a message.
 #pragma once
@@ -15,6 +15,10 @@
 
 namespace bf {
 
+// Smallest and largest window side --size and `resize` accept, in pixels.
+constexpr int64_t kMinWindowSide = 64;
+constexpr int64_t kMaxWindowSide = 16384;
+
 struct SessionOptions {
     bool headless = false;
     bool noDraw = false;  // headless frames run the game without drawing
@@ -25,8 +29,11 @@ struct SessionOptions {
     uint32_t seed = 0;
     bool haveClock = false;
     int64_t clock = 0;
-    std::string script;  // file, "-" for standard input, empty for none
+    std::string script;    // file, "-" for standard input, empty for none
+    bool verbose = false;  // the info lines (the event log) on the terminal too
+    int fps = 0;           // frames a second at most in a window; 0 = the display's refresh rate
     bool help = false;
+    bool version = false;               // print the program's name and version
     bool helpCommandsMarkdown = false;  // print the script commands as a Markdown table
     std::string runAloneFlag;           // a program flag that runs instead of a session ("" for none)
 };

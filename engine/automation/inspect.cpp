@@ -1,4 +1,5 @@
-// inspect.cpp - enabled states, touch targets and asset loading by name.
+// inspect.cpp - enabled states, touch targets and asset loading by name
+// (pictures, sprite sheets, fonts, sounds, shaders, and what a module adds).
 #include "engine/automation/inspect.h"
 
 #include <map>
@@ -7,6 +8,7 @@
 #include "engine/core/files.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture_cache.h"
+#include "engine/scene/sprite_frame.h"
 #include "engine/text/font_atlas.h"
 #include "engine/ui/menu.h"
 #include "engine/ui/widgets.h"
@@ -57,6 +59,12 @@ bool LoadAsset(const std::string& name, std::string* error) {
     const std::string ext = Extension(name);
     auto custom = Loaders().find(ext);
     if (custom != Loaders().end()) return custom->second(name, error);
+    if (ext == ".plist") {
+        std::string why;
+        if (SpriteFrameCache::shared().addSpriteFramesWithFile(name, &why)) return true;
+        *error = why;
+        return false;
+    }
     if (files::fullPath(name).empty()) {
         *error = "asset '" + name + "' not found";
         return false;

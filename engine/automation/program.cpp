@@ -48,6 +48,11 @@ int RunMain(Application& app, int argc, char** argv) {
         std::fprintf(stderr, "%s: %s\n\n%s", name, error.c_str(), SessionUsage(app.name, programFlags).c_str());
         return kUsageErrorStatus;
     }
+    setLogVerbose(options.verbose);
+    if (options.version) {
+        std::printf("%s %s\n", name, app.version.empty() ? "(no version)" : app.version.c_str());
+        return 0;
+    }
     if (options.help || options.helpCommandsMarkdown) {
         // The command table belongs to a session; this one never starts.
         const Session unstarted(app, options);

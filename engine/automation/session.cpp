@@ -15,6 +15,7 @@
 #include "engine/core/clock.h"
 #include "engine/core/design_size.h"
 #include "engine/core/files.h"
+#include "engine/core/image.h"
 #include "engine/core/json.h"
 #include "engine/core/log.h"
 #include "engine/platform/web_page.h"
@@ -31,6 +32,8 @@ namespace {
 
 // Where the window's size and place are remembered.
 constexpr const char* kWindowFile = "window.txt";
+// With --verbose the window's frame rate is logged this often (seconds).
+constexpr double kFrameRateLogSeconds = 10.0;
 // Longest frame the interactive loop passes on (a stall must not make every
 // timer jump).
 constexpr float kMaxFrameDt = 0.25f;
@@ -81,6 +84,9 @@ static void ReadWindowPlacement(const std::string& path, BackendConfig* c) {
 }
 
 bool Session::start(std::string* error) {
+    // Without its pictures and shaders the game would show a black window:
+    // it says what is missing instead, before anything opens.
+    if (!files::haveResources(error)) return false;
     if (!backend_) backend_ = CreatePlatformBackend();
     // Without its data folder nothing the player does could be kept: the
     // session does not start (and leaves no folder behind).
@@ -108,6 +114,12 @@ bool Session::start(std::string* error) {
         // A 9:16 window that fits the display, or the last run's while it still fits one.
         config.fitToDisplays = true;
         ReadWindowPlacement(files::dataDir() + "/" + kWindowFile, &config);
+    }
+    config.maxFps = options_.fps;
+    if (!app_.windowIcon.empty()) {
+        const std::string icon = files::fullPath(app_.windowIcon);
+        if (icon.empty() || !ReadPng(icon, &config.iconRgba, &config.iconWidth, &config.iconHeight))
+            logWarn("no window icon: cannot read %s", app_.windowIcon.c_str());
     }
     if (!backend_->open(config, error)) return false;
     // Where files alone are not durable (the browser), every flush is
@@ -150,12 +162,16 @@ void Session::shutdown() {
     Store::shared().setFlushListener(nullptr);
     Audio::shared().attach(nullptr);
     SetWebPageBackend(nullptr);
+    Renderer::shared().setGLAvailable(false);  // the context goes with the window
     backend_->close();
     running_ = false;
 }
 
 void Session::saveWindowPlacement() {
     if (backend_->isFullscreen()) return;
+    // A copy refused on a save another copy has open leaves everything of
+    // that copy's alone, its window's place too.
+    if (Store::shared().openReport().status == Store::OpenStatus::Locked) return;
     int x, y, w, h;
     backend_->windowPlacement(&x, &y, &w, &h);
     std::ofstream out(files::dataDir() + "/" + kWindowFile);
@@ -190,7 +206,27 @@ void Session::focusGained() {
     app_.applicationDidGainFocus();
 }
 
+void Session::resize(int w, int h) {
+    backend_->setWindowSize(w, h);
+    followDrawableSize();
+}
+
+void Session::followDrawableSize() {
+    int w = 0, h = 0;
+    backend_->drawableSize(&w, &h);
+    const Size frame = Director::shared().getFrameSize();
+    if (float(w) != frame.width || float(h) != frame.height) Director::shared().setFrameSize(w, h);
+}
+
 void Session::dropFile(const std::string& path) { app_.applicationDidReceiveFile(path); }
+
+void Session::exportFile() {
+    const std::string path = app_.applicationExportFile();
+    if (path.empty()) return;
+    const size_t slash = path.find_last_of('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (!backend_->offerFile(path, name)) logWarn("session: the exported file %s cannot be offered", path.c_str());
+}
 
 void Session::restart(bool hard) {
     app_.relaunchRequested = false;
@@ -225,6 +261,8 @@ void Session::dropScenes() {
 void Session::frame(float dt) {
     if (clock::isManual()) clock::advance(dt);
     if (Director::shared().isAnimating()) Director::shared().mainLoop(dt);
+    // The sounds' clock moves with the game's: voices age, fades move on.
+    Audio::shared().update(dt);
     if (app_.relaunchRequested) {
         restart(false);
         return;
@@ -322,6 +360,7 @@ void Session::handleEvent(const BackendEvent& e) {
             break;
         case BackendEventType::ToggleFullscreen:
             backend_->setFullscreen(!backend_->isFullscreen());
+            followDrawableSize();
             break;
         case BackendEventType::Resized:
             d.setFrameSize(e.w, e.h);
@@ -342,6 +381,9 @@ void Session::handleEvent(const BackendEvent& e) {
         case BackendEventType::FileDropped:
             dropFile(e.path);
             break;
+        case BackendEventType::ExportRequested:
+            exportFile();
+            break;
         case BackendEventType::None:
             break;
     }
@@ -350,7 +392,10 @@ void Session::handleEvent(const BackendEvent& e) {
 int Session::runInteractive() {
     backend_->setAutomationHandler([this](const std::string& line) { return executeFromOutside(line); });
     double last = backend_->monotonicSeconds();
-    backend_->runLoop([this, last]() mutable {
+    // Frames presented since `countedSince`, for the verbose frame-rate line.
+    double countedSince = last;
+    int presented = 0;
+    backend_->runLoop([this, last, countedSince, presented]() mutable {
         BackendEvent e;
         while (backend_->pollEvent(&e)) handleEvent(e);
         if (g_stopSignal) {
@@ -361,13 +406,24 @@ int Session::runInteractive() {
         const double now = backend_->monotonicSeconds();
         const float dt = std::min(float(now - last), kMaxFrameDt);
         last = now;
+        // Hidden or minimised: no frames and nothing presented; the backend
+        // waits for the restore.
         if (inBackground_) {
-            // Minimised: no frames, but stay responsive to the restore.
-            backend_->present();
+            countedSince = now;
+            presented = 0;
             return true;
         }
+        followDrawableSize();
         frame(dt);
         backend_->present();
+        ++presented;
+        if (now - countedSince >= kFrameRateLogSeconds) {
+            if (isLogVerbose())
+                logInfo("window: %d frames in %.1f s (%.1f a second)", presented, now - countedSince,
+                        double(presented) / (now - countedSince));
+            countedSince = now;
+            presented = 0;
+        }
         return true;
     });
     backend_->setAutomationHandler(nullptr);

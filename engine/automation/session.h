@@ -61,8 +61,14 @@ public:
     void foreground();
     // The window got the focus back while in the foreground.
     void focusGained();
+    // The window resized to w x h pixels, as by the player: every screen
+    // lays itself out again for the new visible size.
+    void resize(int w, int h);
     // A file dropped onto the window: handed to the application.
     void dropFile(const std::string& path);
+    // The platform's menu asked for an export: the application writes the
+    // file, the backend offers it to the player.
+    void exportFile();
     // Relaunch on the same data directory: soft = through the background hook
     // and a flush; hard = as if killed (unflushed store writes are lost). A
     // soft relaunch also follows Application::requestRelaunch at the end of
@@ -120,6 +126,11 @@ private:
     // `what` goes nowhere.
     bool takesInput(const char* what);
     void saveWindowPlacement();
+    // Tells the director the drawable's size when it differs from what it
+    // was told: after a fullscreen switch, and before every frame, since not
+    // every window system reports every change (a bare X server without a
+    // window manager says nothing of a fullscreen window's new size).
+    void followDrawableSize();
 
     Application& app_;
     SessionOptions options_;

@@ -80,6 +80,10 @@ public:
     // A file was dropped onto the window (or a script's `drop FILE`). The
     // path is outside input: the program checks what it reads.
     virtual void applicationDidReceiveFile(const std::string& path) {}
+    // The platform's own menu asks for the program's data as a file (the
+    // page's "export"): write it and return its path, "" when there is none
+    // (the program has told the player why). The backend offers the file.
+    virtual std::string applicationExportFile() { return ""; }
 
     // Asks the session for a relaunch in the same process at the end of the
     // current frame (through the background hook, then applicationWillRelaunch
@@ -97,13 +101,20 @@ public:
     // The program's own command-line flags. A name the engine already has is
     // never reached.
     virtual std::vector<CommandLineFlag> commandLineFlags() { return {}; }
+    // True when `key` is one the program keeps in its store: a script's `set`
+    // of any other key is refused (by default every key is kept).
+    virtual bool keepsStoreKey(const std::string& key) const { return true; }
     // JSON array of every call made to the platform layer, in order.
     virtual std::string automationCallLog() { return "[]"; }
 
     const std::string name;
+    // The program's version, printed by --version.
+    std::string version;
 
     // The window's title, read when the window opens (before the launch hook).
     std::string windowTitle;
+    // The resource name of the window's icon (a PNG); "" for none.
+    std::string windowIcon;
 
     // True when the session draws offscreen (set before the launch hook):
     // nothing may open outside the game window then (no browser).

@@ -11,12 +11,10 @@
 
 #include "engine/core/log.h"
 
-#ifndef BF_SOURCE_RESOURCES
-#define BF_SOURCE_RESOURCES "resources"
-#endif
-#ifndef BF_GENERATED_DIR
-#define BF_GENERATED_DIR "generated"
-#endif
+// Build settings: where the installed resources lie relative to the
+// program's folder (BF_INSTALLED_RESOURCES_RELATIVE) and the data folder the
+// build installs to (BF_INSTALLED_RESOURCES); a browser build packs its files
+// at BF_SOURCE_RESOURCES and BF_GENERATED_DIR instead.
 
 namespace bf {
 namespace files {
@@ -40,16 +38,55 @@ std::vector<std::string> splitColons(const std::string& text) {
     return parts;
 }
 
-// Fills the search list from the environment or the build settings on first use.
+// The folder the running program lies in, "" when it cannot be told.
+std::string programFolder() {
+#if defined(__EMSCRIPTEN__)
+    return "";
+#else
+    char buffer[4096];
+    const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (n <= 0) return "";
+    const std::string path(buffer, size_t(n));
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "" : path.substr(0, slash);
+#endif
+}
+
+bool holdsMarker(const std::vector<std::string>& folders);
+
+// The places the resources may be, in the order they are tried.
+std::vector<std::vector<std::string>> candidateSearchPaths() {
+    std::vector<std::vector<std::string>> candidates;
+#if defined(BF_SOURCE_RESOURCES) && defined(BF_GENERATED_DIR)
+    // A build that packs its files at fixed places (the browser's).
+    candidates.push_back({BF_SOURCE_RESOURCES, BF_GENERATED_DIR});
+#endif
+    const std::string here = programFolder();
+    if (!here.empty()) candidates.push_back({here + "/resources", here + "/generated"});
+#if defined(BF_INSTALLED_RESOURCES_RELATIVE)
+    if (!here.empty()) candidates.push_back({here + "/" + BF_INSTALLED_RESOURCES_RELATIVE});
+#endif
+#if defined(BF_INSTALLED_RESOURCES)
+    candidates.push_back({BF_INSTALLED_RESOURCES});
+#endif
+    const char* env = getenv(kResourcesEnv);
+    if (env && *env) candidates.push_back(splitColons(env));
+    return candidates;
+}
+
+// Fills the search list on first use: the first place that holds the
+// resources, else (for the message) the program's own.
 void ensureSearchPaths() {
     if (g_searchPathsSet) return;
     g_searchPathsSet = true;
-    const char* env = getenv(kResourcesEnv);
-    if (env && *env) {
-        g_searchPaths = splitColons(env);
-        if (!g_searchPaths.empty()) return;
+    const std::vector<std::vector<std::string>> candidates = candidateSearchPaths();
+    for (const std::vector<std::string>& folders : candidates) {
+        if (holdsMarker(folders)) {
+            g_searchPaths = folders;
+            return;
+        }
     }
-    g_searchPaths = {BF_SOURCE_RESOURCES, BF_GENERATED_DIR};
+    g_searchPaths = candidates.empty() ? std::vector<std::string>() : candidates.front();
 }
 
 // True for relative names without "..", empty or NUL-carrying parts.
@@ -76,6 +113,12 @@ bool isDirectory(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool holdsMarker(const std::vector<std::string>& folders) {
+    for (const std::string& folder : folders)
+        if (isRegularFile(folder + "/" + kResourceMarker)) return true;
+    return false;
+}
+
 }  // namespace
 
 // --- resource search -------------------------------------------------------
@@ -93,6 +136,17 @@ void addSearchPath(const std::string& path) {
 const std::vector<std::string>& searchPaths() {
     ensureSearchPaths();
     return g_searchPaths;
+}
+
+bool haveResources(std::string* error) {
+    ensureSearchPaths();
+    if (holdsMarker(g_searchPaths)) return true;
+    std::string places;
+    for (const std::vector<std::string>& folders : candidateSearchPaths())
+        for (const std::string& folder : folders) places += "\n  " + folder;
+    *error = std::string("cannot find the game's pictures, sounds and fonts; looked in:") + places +
+        "\nreinstall the game, or set " + kResourcesEnv + " to the folder that holds them";
+    return false;
 }
 
 std::string fullPath(const std::string& name) {

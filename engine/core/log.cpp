@@ -15,16 +15,19 @@ namespace {
 std::mutex g_logMutex;
 FILE* g_logFile = nullptr;
 
+// Info lines on stderr as well (--verbose).
+bool g_verbose = false;
+
 // "[NAME]" of the running program; empty until the session names it.
 std::string g_prefix;
 
-// Formats one message and writes it to stderr and the log file.
-void writeLine(const char* level, const char* fmt, va_list args) {
+// Formats one message and writes it to stderr (unless `quiet`) and the log file.
+void writeLine(const char* level, bool quiet, const char* fmt, va_list args) {
     char buffer[2048];
     vsnprintf(buffer, sizeof buffer, fmt, args);
     std::lock_guard<std::mutex> lock(g_logMutex);
     const char* space = g_prefix.empty() ? "" : " ";
-    fprintf(stderr, "%s%s%s: %s\n", g_prefix.c_str(), space, level, buffer);
+    if (!quiet) fprintf(stderr, "%s%s%s: %s\n", g_prefix.c_str(), space, level, buffer);
     if (g_logFile) {
         fprintf(g_logFile, "%s%s%s: %s\n", g_prefix.c_str(), space, level, buffer);
         fflush(g_logFile);
@@ -36,22 +39,32 @@ void writeLine(const char* level, const char* fmt, va_list args) {
 void logInfo(const char* fmt, ...) {
     va_list args;
     va_start(args, fmt);
-    writeLine("info", fmt, args);
+    writeLine("info", !g_verbose, fmt, args);
     va_end(args);
 }
 
 void logWarn(const char* fmt, ...) {
     va_list args;
     va_start(args, fmt);
-    writeLine("warning", fmt, args);
+    writeLine("warning", false, fmt, args);
     va_end(args);
 }
 
 void logError(const char* fmt, ...) {
     va_list args;
     va_start(args, fmt);
-    writeLine("error", fmt, args);
+    writeLine("error", false, fmt, args);
     va_end(args);
+}
+
+void setLogVerbose(bool on) {
+    std::lock_guard<std::mutex> lock(g_logMutex);
+    g_verbose = on;
+}
+
+bool isLogVerbose() {
+    std::lock_guard<std::mutex> lock(g_logMutex);
+    return g_verbose;
 }
 
 void setLogProgramName(const std::string& programName) {

@@ -7,8 +7,12 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -32,6 +36,22 @@ constexpr size_t kMaxPitchedChunks = 64;
 constexpr float kPitchEpsilon = 0.005f;
 // Pitched copies are cached per hundredth of pitch.
 constexpr float kPitchSteps = 100.f;
+
+// True when nothing could play sound: the kernel knows no sound card and no
+// sound server (PulseAudio, PipeWire) listens for this user.
+bool NoSoundOutput() {
+    std::ifstream cards("/proc/asound/cards");
+    std::string first;
+    if (cards && std::getline(cards, first) && first.find("no soundcards") == std::string::npos) return false;
+    if (std::getenv("PULSE_SERVER")) return false;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && *runtime) {
+        struct stat st;
+        for (const char* socket : {"/pulse/native", "/pipewire-0"})
+            if (stat((std::string(runtime) + socket).c_str(), &st) == 0) return false;
+    }
+    return true;
+}
 
 // --- the SDL2_mixer device -----------------------------------------------------
 
@@ -124,14 +144,35 @@ public:
             Mix_Volume(channel, toMixVolume(gains_[channel] * v));
         }
     }
+    float effectSeconds(const std::string& path) override {
+        auto it = chunks_.find(path);
+        if (!open_ || it == chunks_.end() || frequency_ <= 0 || channels_ <= 0) return 0.f;
+        const int frameBytes = (SDL_AUDIO_BITSIZE(format_) / 8) * channels_;
+        return frameBytes > 0 ? static_cast<float>(it->second->alen / frameBytes) / frequency_ : 0.f;
+    }
+    void fadeOutEffect(int channel, float seconds) override {
+        if (!validChannel(channel)) return;
+        // The channel stays busy (and is not handed out) until the fade ends.
+        Mix_FadeOutChannel(channel, std::max(1, static_cast<int>(std::lround(seconds * 1000.f))));
+    }
 
 private:
     static int toMixVolume(float v) {
         return static_cast<int>(std::lround(std::min(1.f, std::max(0.f, v)) * MIX_MAX_VOLUME));
     }
 
-    // Opens the output: the configured driver first, then "dummy"; silent if both fail.
+    // Opens the output: the configured driver first, then "dummy"; silent if
+    // both fail. With no sound card and no sound server, the real drivers are
+    // not tried at all (ALSA would fill the terminal with its complaints):
+    // one line says that sound is off.
     void open() {
+        if (!SDL_GetHint(SDL_HINT_AUDIODRIVER) && NoSoundOutput()) {
+            logWarn("audio: no sound card or sound server found; sound is off");
+            SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+            if (!tryOpen()) logWarn("audio: the dummy driver failed (%s)", SDL_GetError());
+            SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+            return;
+        }
         if (tryOpen()) return;
         logWarn("audio: no output device (%s); trying the dummy driver", SDL_GetError());
         SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
@@ -179,13 +220,23 @@ private:
 
     bool validChannel(int channel) const { return open_ && channel >= 0 && channel < static_cast<int>(gains_.size()); }
 
-    // A channel with nothing on it (paused channels count as busy), growing the pool if needed.
+    // A channel with nothing on it (paused channels count as busy), growing the
+    // pool if needed; when the pool is full, one whose sound is fading out
+    // (being cut short anyway) is taken.
     int freeChannel() {
         int count = static_cast<int>(gains_.size());
         for (int channel = 0; channel < count; ++channel) {
             if (!Mix_Playing(channel)) return channel;
         }
-        if (count >= kMaxMixChannels) return -1;
+        if (count >= kMaxMixChannels) {
+            for (int channel = 0; channel < count; ++channel) {
+                if (Mix_FadingChannel(channel) == MIX_FADING_OUT) {
+                    Mix_HaltChannel(channel);
+                    return channel;
+                }
+            }
+            return -1;
+        }
         int grown = std::min(kMaxMixChannels, count * 2);
         Mix_AllocateChannels(grown);
         gains_.resize(static_cast<size_t>(grown), 1.f);

@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/design_size.h"
 #include "engine/platform/window_fit.h"
@@ -45,11 +46,17 @@ struct BackendConfig {
     bool fitToDisplays = false;
     bool hasRemembered = false;
     WindowRect remembered;
+    // Frames a second at most in a visible window; 0 = the display's refresh
+    // rate (60 when the display does not tell).
+    int maxFps = 0;
+    // The window's icon: RGBA8 rows top to bottom (empty = none).
+    std::vector<uint8_t> iconRgba;
+    int iconWidth = 0, iconHeight = 0;
 };
 
 enum class BackendEventType {
     None,
-    PointerDown,  // x, y in window pixels, origin top-left
+    PointerDown,  // x, y in drawable pixels (those of drawableSize), origin top-left
     PointerMove,
     PointerUp,
     PointerCancel,
@@ -57,12 +64,13 @@ enum class BackendEventType {
     KeyPageBack,     // the left arrow key, the mouse wheel turned up
     KeyPageForward,  // the right arrow key, the mouse wheel turned down
     ToggleFullscreen,
-    Resized,         // w, h: new drawable size in pixels
-    Minimized,       // app goes to the background
-    Restored,        // app comes back to the foreground
-    FocusGained,     // the window has the keyboard focus again (the player came back to it)
-    CloseRequested,  // the user closed the window
-    FileDropped,     // path: a file dropped onto the window
+    Resized,          // w, h: new drawable size in pixels
+    Minimized,        // app goes to the background
+    Restored,         // app comes back to the foreground
+    FocusGained,      // the window has the keyboard focus again (the player came back to it)
+    CloseRequested,   // the user closed the window
+    FileDropped,      // path: a file dropped onto the window (or picked in the page's menu)
+    ExportRequested,  // the platform's own menu asks for the program's data as a file (the page's menu)
 };
 
 struct BackendEvent {
@@ -101,6 +109,10 @@ public:
     virtual void resumeAllEffects() = 0;
     virtual void stopAllEffects() = 0;
     virtual void setEffectVolume(float v) = 0;  // 0..1, applies to every channel
+    // Length in seconds of an effect at pitch 1; 0 when not known (yet).
+    virtual float effectSeconds(const std::string& path) { return 0.f; }
+    // Stops a channel after fading it out over `seconds` (a hard cut clicks).
+    virtual void fadeOutEffect(int channel, float seconds) { stopEffect(channel); }
 };
 
 // ---------------------------------------------------------------------------
@@ -115,6 +127,9 @@ public:
     // stencil 8). Returns false with a message in *error when it cannot, and
     // when a visible window was asked for but there is no display to show it
     // on: a window nobody can see is never opened in place of a real one.
+    // A backend knows nothing of the renderer: whoever opens and closes it
+    // (the session, a test) tells the renderer whether GL is there
+    // (Renderer::setGLAvailable(hasGL()) after open, false before close).
     virtual bool open(const BackendConfig& config, std::string* error) = 0;
     virtual void close() = 0;
     // True when a GL context is current and drawing is possible.
@@ -125,9 +140,16 @@ public:
     virtual void present() = 0;
     virtual void drawableSize(int* w, int* h) const = 0;
 
+    // Asks for a window of w x h pixels (a script's `resize`); the new
+    // drawable size is read back with drawableSize(). Nothing where the
+    // program does not own its window's size (the browser's page does).
+    virtual void setWindowSize(int w, int h) {}
     virtual void setFullscreen(bool on) = 0;
     virtual bool isFullscreen() const = 0;
-    // Current window position and size (for remembering them between runs).
+    // Current window position and size (for remembering them between runs):
+    // the position of the window's outer frame (title bar and borders
+    // included, the place a window manager puts a new window at), the size of
+    // its inside. Opening with these gives the same window again.
     virtual void windowPlacement(int* x, int* y, int* w, int* h) const = 0;
 
     virtual double monotonicSeconds() const = 0;
@@ -142,11 +164,17 @@ public:
     // never through a shell; false when refused or not possible.
     virtual bool openUrl(const std::string& url) = 0;
 
+    // Hands a file the program wrote to the player to keep, as `name` (the
+    // browser downloads it). False where the platform has no such way.
+    virtual bool offerFile(const std::string& path, const std::string& name) { return false; }
+
     virtual AudioDevice& audio() = 0;
 
     // Runs the interactive loop: calls `step` once per displayed frame until
-    // it returns false. A desktop loops here; the browser calls `step` from
-    // its animation frames and this call never returns to its caller.
+    // it returns false. A desktop loops here, at most at the frame rate of
+    // BackendConfig::maxFps, and while the window is hidden or minimised only
+    // wakes for events; the browser calls `step` from its animation frames
+    // and this call never returns to its caller.
     virtual void runLoop(std::function<bool()> step) {
         while (step()) {}
     }

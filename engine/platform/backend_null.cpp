@@ -1,13 +1,12 @@
 // backend_null.cpp - a backend with no window, no GL and no sound, for tests
 // of pure logic. The drawable size is the configured size, so the director
-// can still lay out the view; the renderer then records but draws nothing.
+// can still lay out the view; with no GL the renderer records but draws nothing.
 #include <chrono>
 #include <ctime>
 
 #include "engine/core/files.h"
 #include "engine/platform/backend.h"
 #include "engine/platform/backend_internal.h"
-#include "engine/render/renderer.h"
 
 namespace bf {
 
@@ -18,7 +17,6 @@ public:
     bool open(const BackendConfig& config, std::string* error) override {
         config_ = config;
         open_ = true;
-        Renderer::shared().setGLAvailable(false);  // record and count only
         return true;
     }
     void close() override { open_ = false; }
@@ -31,6 +29,10 @@ public:
         *h = config_.height;
     }
 
+    void setWindowSize(int w, int h) override {
+        config_.width = w;
+        config_.height = h;
+    }
     void setFullscreen(bool on) override { fullscreen_ = on; }
     bool isFullscreen() const override { return fullscreen_; }
     void windowPlacement(int* x, int* y, int* w, int* h) const override {

@@ -8,16 +8,17 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <thread>
 #include <vector>
 
 #include "engine/core/files.h"
 #include "engine/core/log.h"
 #include "engine/platform/backend.h"
 #include "engine/platform/backend_internal.h"
-#include "engine/render/renderer.h"
 
 extern char** environ;
 
@@ -28,6 +29,13 @@ namespace {
 constexpr int kColorBits = 8;
 constexpr int kDepthBits = 24;
 constexpr int kStencilBits = 8;
+// Frame rate when neither --fps nor the display tells one.
+constexpr int kDefaultFps = 60;
+// While hidden or minimised the loop sleeps until an event comes, but wakes
+// this often (milliseconds) to notice a stop signal.
+constexpr int kHiddenWakeMs = 250;
+// Shorter waits than this before the next frame are not slept.
+constexpr double kMinSleepSeconds = 0.0005;
 // What a player who started the program without a display is told; SDL's
 // reason goes between the two.
 constexpr const char* kNoDisplayMessage = "no display to open the window on";
@@ -60,13 +68,8 @@ public:
         if (window_) SDL_GL_GetDrawableSize(window_, w, h);
     }
 
-    void setFullscreen(bool on) override {
-        if (!window_ || on == fullscreen_) return;
-        if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0)
-            fullscreen_ = on;
-        else
-            logWarn("backend: cannot switch fullscreen: %s", SDL_GetError());
-    }
+    void setWindowSize(int w, int h) override;
+    void setFullscreen(bool on) override;
     bool isFullscreen() const override { return fullscreen_; }
     void windowPlacement(int* x, int* y, int* w, int* h) const override {
         *x = *y = 0;
@@ -75,6 +78,15 @@ public:
         if (!window_) return;
         SDL_GetWindowPosition(window_, x, y);
         SDL_GetWindowSize(window_, w, h);
+        // SDL tells where the inside of the window is; a window manager puts
+        // a new window's frame where it is asked to. The frame's place, kept,
+        // opens the window where it was (the inside's would move it down by
+        // the title bar at every launch).
+        int top = 0, left = 0, bottom = 0, right = 0;
+        if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0) {
+            *x -= left;
+            *y -= top;
+        }
     }
 
     double monotonicSeconds() const override {
@@ -91,9 +103,14 @@ public:
         if (!audio_) audio_ = CreateNullAudioDevice();
         return *audio_;
     }
+    void runLoop(std::function<bool()> step) override;
 
 private:
+    // The frames a second the loop runs at most.
+    double frameRate() const;
+    void setIcon(const BackendConfig& config);
     bool translate(const SDL_Event& e, BackendEvent* out);
+    void toDrawable(float x, float y, BackendEvent* out) const;
     // Usable areas of the connected displays, the first display first.
     static std::vector<WindowRect> usableDisplayAreas();
     void reapChildren();
@@ -102,8 +119,15 @@ private:
     SDL_GLContext context_ = nullptr;
     std::unique_ptr<AudioDevice> audio_;
     bool initialised_ = false;
+    bool headless_ = false;
+    std::string title_;
     bool fullscreen_ = false;
     bool minimized_ = false;
+    int maxFps_ = 0;
+    // The window's place and size before a fullscreen made by hand (no
+    // window manager), to go back to.
+    SDL_Rect windowed_{0, 0, 0, 0};
+    bool coveringByHand_ = false;
     int width_ = 0, height_ = 0;
     bool fingerDown_ = false;  // one touch at a time: the first finger
     SDL_FingerID finger_ = 0;
@@ -156,7 +180,6 @@ bool SdlBackend::open(const BackendConfig& config, std::string* error) {
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
 
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (config.fullscreen && !config.headless) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     int x = config.x >= 0 ? config.x : int(SDL_WINDOWPOS_CENTERED);
     int y = config.y >= 0 ? config.y : int(SDL_WINDOWPOS_CENTERED);
     int width = config.width, height = config.height;
@@ -176,29 +199,103 @@ bool SdlBackend::open(const BackendConfig& config, std::string* error) {
     // Vsync paces a visible window; headless frames run as fast as they can.
     SDL_GL_SetSwapInterval(config.headless ? 0 : 1);
 
-    fullscreen_ = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    fullscreen_ = false;
+    coveringByHand_ = false;
+    // Fullscreen from the start goes the same way as F11 (a window manager's,
+    // or by hand without one).
+    if (config.fullscreen && !config.headless) setFullscreen(true);
+    headless_ = config.headless;
+    title_ = config.title;
+    maxFps_ = config.maxFps;
+    setIcon(config);
     width_ = width;
     height_ = height;
     minimized_ = false;
     fingerDown_ = false;
     audio_ = CreateSdlAudioDevice();
-    Renderer::shared().setGLAvailable(true);  // a new context: GL objects are made afresh
     logInfo("backend: SDL video driver \"%s\"", SDL_GetCurrentVideoDriver());
     return true;
 }
 
+void SdlBackend::setIcon(const BackendConfig& config) {
+    if (config.iconRgba.empty() || config.iconWidth <= 0 || config.iconHeight <= 0 ||
+        config.iconRgba.size() != size_t(config.iconWidth) * size_t(config.iconHeight) * 4)
+        return;
+    // SDL copies the pixels; the surface only borrows them for the call.
+    SDL_Surface* icon =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(config.iconRgba.data()), config.iconWidth,
+                                           config.iconHeight, 32, config.iconWidth * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!icon) return;
+    SDL_SetWindowIcon(window_, icon);
+    SDL_FreeSurface(icon);
+}
+
 void SdlBackend::close() {
     audio_.reset();
-    if (context_) {
-        Renderer::shared().setGLAvailable(false);
-        SDL_GL_DeleteContext(context_);
-    }
+    if (context_) SDL_GL_DeleteContext(context_);
     context_ = nullptr;
     if (window_) SDL_DestroyWindow(window_);
     window_ = nullptr;
     if (initialised_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER);
     initialised_ = false;
     reapChildren();
+}
+
+void SdlBackend::setWindowSize(int w, int h) {
+    width_ = w;
+    height_ = h;
+    if (!window_) return;
+    if (!headless_) {
+        SDL_SetWindowSize(window_, w, h);
+        return;
+    }
+    // The offscreen driver's surface keeps the size it was made with: a new
+    // window of the new size takes over the same context (and so every
+    // texture and shader made so far).
+    SDL_Window* bigger = SDL_CreateWindow(title_.c_str(), 0, 0, w, h, SDL_GetWindowFlags(window_));
+    if (!bigger || SDL_GL_MakeCurrent(bigger, context_) != 0) {
+        logWarn("backend: cannot resize the offscreen window: %s", SDL_GetError());
+        if (bigger) SDL_DestroyWindow(bigger);
+        SDL_GL_MakeCurrent(window_, context_);
+        return;
+    }
+    SDL_DestroyWindow(window_);
+    window_ = bigger;
+}
+
+// Fullscreen is asked of the window manager, which sizes the window to the
+// display. Without one (a bare X server) nobody would: the window itself
+// drops its border and covers its display, and goes back the same way.
+void SdlBackend::setFullscreen(bool on) {
+    if (!window_ || on == fullscreen_) return;
+    if (coveringByHand_ || (on && !HasWindowManager(window_))) {
+        if (on) {
+            SDL_Rect display;
+            const int index = SDL_GetWindowDisplayIndex(window_);
+            if (SDL_GetDisplayBounds(index < 0 ? 0 : index, &display) != 0) {
+                logWarn("backend: cannot switch fullscreen: %s", SDL_GetError());
+                return;
+            }
+            SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+            SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+            SDL_SetWindowBordered(window_, SDL_FALSE);
+            SDL_SetWindowPosition(window_, display.x, display.y);
+            SDL_SetWindowSize(window_, display.w, display.h);
+            SDL_RaiseWindow(window_);
+            coveringByHand_ = true;
+        } else {
+            SDL_SetWindowBordered(window_, SDL_TRUE);
+            SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+            SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+            coveringByHand_ = false;
+        }
+        fullscreen_ = on;
+        return;
+    }
+    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0)
+        fullscreen_ = on;
+    else
+        logWarn("backend: cannot switch fullscreen: %s", SDL_GetError());
 }
 
 std::vector<WindowRect> SdlBackend::usableDisplayAreas() {
@@ -215,6 +312,43 @@ std::vector<WindowRect> SdlBackend::usableDisplayAreas() {
         areas.push_back(area);
     }
     return areas;
+}
+
+// ---------------------------------------------------------------------------
+// The loop
+// ---------------------------------------------------------------------------
+
+double SdlBackend::frameRate() const {
+    if (maxFps_ > 0) return maxFps_;
+    SDL_DisplayMode mode;
+    const int display = window_ ? SDL_GetWindowDisplayIndex(window_) : 0;
+    if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 && mode.refresh_rate > 0)
+        return mode.refresh_rate;
+    return kDefaultFps;
+}
+
+// Vsync paces the swap where it works; where it does not (Xvfb, some
+// compositors and virtual machines) the loop sleeps out the rest of each
+// frame, so it never runs faster than the display. Hidden or minimised
+// nothing is drawn (the step presents nothing then) and the loop only waits.
+void SdlBackend::runLoop(std::function<bool()> step) {
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point due = Clock::now();
+    while (step()) {
+        if (minimized_) {
+            SDL_WaitEventTimeout(nullptr, kHiddenWakeMs);
+            due = Clock::now();
+            continue;
+        }
+        const auto interval =
+            std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / frameRate()));
+        due += interval;
+        const Clock::time_point now = Clock::now();
+        if (due - now > std::chrono::duration<double>(kMinSleepSeconds)) std::this_thread::sleep_until(due);
+        // Far behind (a stall, a slow frame): start counting afresh instead
+        // of rushing frames to catch up.
+        if (now - due > interval) due = now;
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -237,6 +371,16 @@ bool SdlBackend::pollEvent(BackendEvent* event) {
     return false;
 }
 
+// A mouse position in window points to drawable pixels: on a high-density
+// display the frame has more pixels than the window has points.
+void SdlBackend::toDrawable(float x, float y, BackendEvent* out) const {
+    int ww = 0, wh = 0, dw = 0, dh = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    drawableSize(&dw, &dh);
+    out->x = ww > 0 ? x * float(dw) / float(ww) : x;
+    out->y = wh > 0 ? y * float(dh) / float(wh) : y;
+}
+
 // Maps one SDL event to ours; false for events the engine does not use.
 bool SdlBackend::translate(const SDL_Event& e, BackendEvent* out) {
     switch (e.type) {
@@ -255,14 +399,12 @@ bool SdlBackend::translate(const SDL_Event& e, BackendEvent* out) {
         case SDL_MOUSEBUTTONUP:
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return false;
             out->type = e.type == SDL_MOUSEBUTTONDOWN ? BackendEventType::PointerDown : BackendEventType::PointerUp;
-            out->x = float(e.button.x);
-            out->y = float(e.button.y);
+            toDrawable(float(e.button.x), float(e.button.y), out);
             return true;
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID || !(e.motion.state & SDL_BUTTON_LMASK)) return false;
             out->type = BackendEventType::PointerMove;
-            out->x = float(e.motion.x);
-            out->y = float(e.motion.y);
+            toDrawable(float(e.motion.x), float(e.motion.y), out);
             return true;
 
         case SDL_FINGERDOWN:
@@ -284,7 +426,7 @@ bool SdlBackend::translate(const SDL_Event& e, BackendEvent* out) {
             }
             // Finger positions are 0..1 across the window.
             int w = width_, h = height_;
-            if (window_) SDL_GetWindowSize(window_, &w, &h);
+            drawableSize(&w, &h);
             out->x = e.tfinger.x * float(w);
             out->y = e.tfinger.y * float(h);
             return true;

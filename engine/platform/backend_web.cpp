@@ -1,11 +1,14 @@
 // backend_web.cpp - the platform backend in a browser page (built with
 // emscripten): the page's canvas with a WebGL 1 context (the GL ES 2.0
 // renderer as it is), mouse and touch on the canvas, the page's visibility
-// as background/foreground, Escape and the browser's back gesture as the back
-// key, the animation frames as the loop, Web Audio, the save folder kept in
-// IndexedDB (backend_web_pre.js mounts it; persistData copies it back), web
-// pages opened in a new tab, and the page's test hooks into the automation
-// interface (window.Module.bf.run(line)).
+// and pagehide as background/foreground, Escape and the browser's back
+// gesture as the back key, every size change of the canvas (a resize, a
+// turned phone, a new pixel ratio) as a Resized event, the animation frames
+// as the loop, Web Audio, the save folder kept in IndexedDB
+// (backend_web_pre.js mounts it; persistData copies it back), the page
+// menu's import (a dropped file) and export (a download), web pages opened in
+// a new tab, and the page's test hooks into the automation interface
+// (window.Module.bf.run(line)).
 //
 // One touch counts once: the first finger down is followed until it lifts,
 // other fingers are ignored, and touches are not turned into mouse events.
@@ -19,7 +22,6 @@
 #include "engine/core/log.h"
 #include "engine/platform/backend.h"
 #include "engine/platform/backend_internal.h"
-#include "engine/render/renderer.h"
 
 namespace bf {
 
@@ -69,6 +71,7 @@ public:
     std::string defaultDataDir(const std::string& programName) const override { return kDataDir; }
 
     bool openUrl(const std::string& url) override;
+    bool offerFile(const std::string& path, const std::string& name) override;
     AudioDevice& audio() override {
         if (!audio_) audio_ = CreateWebAudioDevice();
         return *audio_;
@@ -87,6 +90,23 @@ public:
         return automation_(line);
     }
 
+    // From the page (backend_web_pre.js): a file picked in its menu, its
+    // export entry, the page being closed or put away.
+    void filePicked(const std::string& path) {
+        BackendEvent e;
+        e.type = BackendEventType::FileDropped;
+        e.path = path;
+        events_.push_back(e);
+    }
+    void exportAsked() {
+        BackendEvent e;
+        e.type = BackendEventType::ExportRequested;
+        events_.push_back(e);
+    }
+    // The page is being hidden or left: the background event is handled at
+    // once (no animation frame may come), so the store flushes now.
+    void leaveNow();
+
 private:
     static void Frame(void* self);
     static EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void* self);
@@ -98,10 +118,9 @@ private:
 
     // Sizes the canvas's pixels to its CSS size times the device pixel ratio.
     void fitCanvas();
+    // Measures the canvas again; a new size is a Resized event.
+    void checkSize();
     void pushPointer(BackendEventType type, double cssX, double cssY);
-    // The page is being hidden or left: the background event is handled at
-    // once (no animation frame may come), so the store flushes now.
-    void leaveNow();
 
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context_ = 0;
     std::unique_ptr<AudioDevice> audio_;
@@ -156,23 +175,22 @@ bool WebBackend::open(const BackendConfig& config, std::string* error) {
     // The browser's back gesture: one history entry of our own is kept on
     // top, and going back from it counts as the back key.
     EM_ASM({
-        if (Module.bf) Module.bf.watchBack();
+        if (!Module.bf) return;
+        Module.bf.watchBack();
+        Module.bf.watchSize(Module.canvas);
+        Module.bf.watchLeave();
     });
 
     hidden_ = false;
     mouseDown_ = touchDown_ = false;
     audio_ = CreateWebAudioDevice();
-    Renderer::shared().setGLAvailable(true);
     logInfo("backend: browser canvas %dx%d pixels (device pixel ratio %.2f)", width_, height_, pixelRatio_);
     return true;
 }
 
 void WebBackend::close() {
     audio_.reset();
-    if (context_ > 0) {
-        Renderer::shared().setGLAvailable(false);
-        emscripten_webgl_destroy_context(context_);
-    }
+    if (context_ > 0) emscripten_webgl_destroy_context(context_);
     context_ = 0;
     events_.clear();
 }
@@ -185,6 +203,18 @@ void WebBackend::fitCanvas() {
     width_ = std::max(1, int(std::lround(cssW * pixelRatio_)));
     height_ = std::max(1, int(std::lround(cssH * pixelRatio_)));
     emscripten_set_canvas_element_size(kCanvas, width_, height_);
+}
+
+void WebBackend::checkSize() {
+    const int oldW = width_, oldH = height_;
+    fitCanvas();
+    if (width_ == oldW && height_ == oldH) return;
+    logInfo("backend: canvas now %dx%d pixels (device pixel ratio %.2f)", width_, height_, pixelRatio_);
+    BackendEvent out;
+    out.type = BackendEventType::Resized;
+    out.w = width_;
+    out.h = height_;
+    events_.push_back(out);
 }
 
 void WebBackend::setFullscreen(bool on) {
@@ -228,6 +258,10 @@ void WebBackend::leaveNow() {
 // ---------------------------------------------------------------------------
 
 bool WebBackend::pollEvent(BackendEvent* event) {
+    // A size change noted by the page, or a new pixel ratio (the page zoomed,
+    // the window moved to another screen).
+    const bool resized = EM_ASM_INT({ return Module.bf ? Module.bf.takeSizeChange() : 0; });
+    if (resized || emscripten_get_device_pixel_ratio() != pixelRatio_) checkSize();
     const int backPresses = EM_ASM_INT({ return Module.bf ? Module.bf.takeBackPresses() : 0; });
     for (int i = 0; i < backPresses; ++i) {
         BackendEvent e;
@@ -314,13 +348,7 @@ EM_BOOL WebBackend::OnKey(int type, const EmscriptenKeyboardEvent* e, void* self
 }
 
 EM_BOOL WebBackend::OnResize(int type, const EmscriptenUiEvent* e, void* self) {
-    auto* b = static_cast<WebBackend*>(self);
-    b->fitCanvas();
-    BackendEvent out;
-    out.type = BackendEventType::Resized;
-    out.w = b->width_;
-    out.h = b->height_;
-    b->events_.push_back(out);
+    static_cast<WebBackend*>(self)->checkSize();
     return EM_FALSE;
 }
 
@@ -364,6 +392,14 @@ bool WebBackend::openUrl(const std::string& url) {
     return opened != 0;
 }
 
+bool WebBackend::offerFile(const std::string& path, const std::string& name) {
+    // clang-format off
+    return EM_ASM_INT({
+        return Module.bf && Module.bf.offer(UTF8ToString($0), UTF8ToString($1)) ? 1 : 0;
+    }, path.c_str(), name.c_str()) != 0;
+    // clang-format on
+}
+
 }  // namespace
 
 std::unique_ptr<Backend> CreateWebBackend() { return std::make_unique<WebBackend>(); }
@@ -378,4 +414,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* bf_automation(const char* line) {
     result = bf::g_backend ? bf::g_backend->runAutomation(line ? line : "")
                            : "{\"ok\":false,\"error\":\"no backend\",\"output\":[]}";
     return result.c_str();
+}
+
+// The page menu and the page's life (backend_web_pre.js).
+extern "C" EMSCRIPTEN_KEEPALIVE void bf_page_file_picked(const char* path) {
+    if (bf::g_backend && path) bf::g_backend->filePicked(path);
+}
+extern "C" EMSCRIPTEN_KEEPALIVE void bf_page_export() {
+    if (bf::g_backend) bf::g_backend->exportAsked();
+}
+extern "C" EMSCRIPTEN_KEEPALIVE void bf_page_leaving() {
+    if (bf::g_backend) bf::g_backend->leaveNow();
 }

@@ -34,8 +34,41 @@ void Director::setFrameSize(int w, int h) {
         visibleHeight = kMinVisibleHeight;
         vpWidth = float(h) * kDesignWidth / kMinVisibleHeight;
     }
+    const Size old = visible_;
     visible_ = Size(kDesignWidth, visibleHeight);
     viewport_ = Rect((float(w) - vpWidth) * 0.5f, 0, vpWidth, float(h));
+    if (old.width != visible_.width || old.height != visible_.height) notifyVisibleSizeChanged(old);
+}
+
+namespace {
+
+// Tells `node`'s subtree, children first, and a transition's two scenes
+// (which are not its children). `roots` holds the scenes told so far: a
+// scene may be both on the stack and in a transition.
+void TellVisibleSizeChanged(Node* node, Size oldSize, Size newSize, std::vector<Node*>* roots) {
+    if (!node) return;
+    if (dynamic_cast<Scene*>(node)) {
+        if (std::find(roots->begin(), roots->end(), node) != roots->end()) return;
+        roots->push_back(node);
+    }
+    if (auto* transition = dynamic_cast<TransitionScene*>(node)) {
+        TellVisibleSizeChanged(transition->getOutScene(), oldSize, newSize, roots);
+        TellVisibleSizeChanged(transition->getInScene(), oldSize, newSize, roots);
+    }
+    // A copy: a relayout may add children (it never removes one).
+    const std::vector<Node*> children = node->getChildren();
+    for (Node* child : children) TellVisibleSizeChanged(child, oldSize, newSize, roots);
+    node->onVisibleSizeChanged(oldSize, newSize);
+}
+
+}  // namespace
+
+void Director::notifyVisibleSizeChanged(Size oldSize) {
+    std::vector<Node*> roots;
+    for (Scene* s : stack_) TellVisibleSizeChanged(s, oldSize, visible_, &roots);
+    TellVisibleSizeChanged(running_, oldSize, visible_, &roots);
+    TellVisibleSizeChanged(next_, oldSize, visible_, &roots);
+    TellVisibleSizeChanged(overlay_.get(), oldSize, visible_, &roots);
 }
 
 bool Director::windowToWorld(Vec2 px, Vec2* world) const {
@@ -186,6 +219,7 @@ void Director::reset() {
     EventDispatcher::shared().stopHoldingTouches();
     endRequested_ = false;
     animating_ = true;
+    setDepthTest(false);  // as a new process starts, whatever the dropped scenes left on
 }
 
 void Director::setOverlay(Node* overlay) {

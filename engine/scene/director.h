@@ -29,7 +29,11 @@ public:
     static Director& shared();
 
     // --- view ---------------------------------------------------------------
-    // Tells the director the framebuffer size in pixels (at start and on resize).
+    // Tells the director the framebuffer size in pixels (at start and on
+    // resize). When the visible size changes, every node of every scene held
+    // (the running one, those under it, a transition's, the next one, the
+    // overlay) hears of it through Node::onVisibleSizeChanged: the one place
+    // where screens lay themselves out again.
     void setFrameSize(int widthPixels, int heightPixels);
     Size getFrameSize() const { return frame_; }
     // The visible area in design points (what the game calls the screen size).
@@ -59,7 +63,8 @@ public:
     const std::vector<Scene*>& getSceneStack() const { return stack_; }
     bool isSendCleanupToScene() const { return sendCleanup_; }
     // Drops every scene without running exit hooks' side effects on a new
-    // scene (used when the app restarts in the same process).
+    // scene (used when the app restarts in the same process), and leaves the
+    // depth test off, as a new process has it.
     void reset();
 
     // A node drawn above every scene (the platform's modal dialogs).
@@ -111,6 +116,7 @@ public:
 private:
     Director() = default;
     void setNextScene();
+    void notifyVisibleSizeChanged(Size oldSize);
 
     Size frame_{kDesignWidth, kDesignHeight};
     Size visible_{kDesignWidth, kDesignHeight};

@@ -47,6 +47,14 @@ Node* Node::create() {
 
 bool Node::init() { return true; }
 
+void Node::onVisibleSizeChanged(Size, Size) {
+    if (relayout_) (*relayout_)(this);
+}
+
+void Node::setRelayout(std::function<void(Node* self)> relayout) {
+    relayout_ = relayout ? std::make_unique<std::function<void(Node*)>>(std::move(relayout)) : nullptr;
+}
+
 // ---------------------------------------------------------------------------
 // Tree
 // ---------------------------------------------------------------------------
@@ -478,6 +486,11 @@ bool Layer::init() {
     return true;
 }
 
+void Layer::onVisibleSizeChanged(Size oldSize, Size newSize) {
+    if (size_.width == oldSize.width && size_.height == oldSize.height) setContentSize(newSize);
+    Node::onVisibleSizeChanged(oldSize, newSize);
+}
+
 LayerColor* LayerColor::create(Color4B color) {
     const Size s = Director::shared().getVisibleSize();
     return create(color, s.width, s.height);
@@ -630,6 +643,11 @@ bool Scene::init() {
     setAnchorPoint(Vec2(0.5f, 0.5f));
     setContentSize(Director::shared().getVisibleSize());
     return true;
+}
+
+void Scene::onVisibleSizeChanged(Size oldSize, Size newSize) {
+    setContentSize(newSize);
+    Node::onVisibleSizeChanged(oldSize, newSize);
 }
 
 }  // namespace bf

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -214,6 +215,21 @@ public:
     // dimmer taken in, see Dimmer) look only into such nodes.
     virtual bool visitsLikeNode() const { return true; }
 
+    // --- the visible size ----------------------------------------------------
+    // The visible area changed from `oldSize` to `newSize` (design points: the
+    // window was resized or went fullscreen). The director calls it on every
+    // node of every scene it holds (the running one, those under it on the
+    // stack, a transition's, the overlay), children before their parent, so
+    // a parent places its children after they have laid themselves out. A
+    // class whose layout follows the visible size overrides it (and calls its
+    // base first); by default it runs the node's relayout, if it has one.
+    virtual void onVisibleSizeChanged(Size oldSize, Size newSize);
+    // What places this node again when the visible size changes, for a node
+    // placed by a rule from outside (a header moved by the screen's aspect,
+    // a backdrop sized to the screen). Not run now: the caller places the
+    // node itself the first time.
+    void setRelayout(std::function<void(Node* self)> relayout);
+
     // An arbitrary value owned by the caller.
     void setUserData(void* p) { userData_ = p; }
     void* getUserData() const { return userData_; }
@@ -246,6 +262,7 @@ protected:
     Color3B color_, displayedColor_;
     bool cascadeOpacity_ = false, cascadeColor_ = false;
     void* userData_ = nullptr;
+    std::unique_ptr<std::function<void(Node*)>> relayout_;
 
 private:
     static int liveCount_;
@@ -258,6 +275,8 @@ public:
     static Layer* create();
     bool init() override;
     const char* typeName() const override { return "Layer"; }
+    // A layer of the visible size (the default) keeps the visible size.
+    void onVisibleSizeChanged(Size oldSize, Size newSize) override;
 };
 
 // A plain coloured full-screen layer.
@@ -312,6 +331,8 @@ public:
     static Scene* create();
     bool init() override;
     const char* typeName() const override { return "Scene"; }
+    // A scene keeps the visible size.
+    void onVisibleSizeChanged(Size oldSize, Size newSize) override;
 };
 
 // Draws the nodes whose global z deferred them, in order of that z; the

@@ -75,6 +75,10 @@ public:
         // after it is missing (WalMissing; 0 when the save never had one).
         int64_t checkpointTime = 0;
         std::string detail;  // the reason, for the log
+        // Entries that failed the entry check (setEntryCheck): dropped, so
+        // their defaults play, and kept in the copy of the save as found.
+        std::vector<std::string> droppedKeys;
+        std::string droppedKeptAs;
     };
 
     // Groups every write made while it lives into one commit, made when the
@@ -115,6 +119,10 @@ public:
     // working in memory only. openReport() tells which case it was.
     bool open(const std::string& path);
     const OpenReport& openReport() const { return report_; }
+    // What the program keeps, for open() to check every entry against: the
+    // reason an entry could never have been written by it ("" when it could).
+    // Unset: every entry plays.
+    void setEntryCheck(std::function<std::string(const Entry&)> check) { entryCheck_ = std::move(check); }
     // Closes WITHOUT flushing: writes since the last flush are lost, as if the
     // process had been killed. Reads afterwards give the defaults.
     void close();
@@ -162,6 +170,10 @@ public:
     // save folder to IndexedDB then). Empty to stop.
     void setFlushListener(std::function<void()> listener) { flushListener_ = std::move(listener); }
 
+    // Commits made by this process so far, across reopens (what the fault
+    // injection of the crash campaign counts).
+    static long long commitsMade();
+
     // All entries sorted by key (for the automation state dump).
     std::vector<Entry> entries() const;
 
@@ -177,6 +189,16 @@ public:
 
 private:
     std::function<void()> flushListener_;
+    std::function<std::string(const Entry&)> entryCheck_;
+    // The save's main file and log as open() found them, before SQLite read
+    // them: what a copy kept aside holds.
+    struct AsFound {
+        bool whole = false;  // false when the files were too large to read whole
+        std::string main, log;
+        static constexpr int64_t kMaxAsFoundBytes = 64 << 20;
+        bool read(const std::string& path);
+    };
+    AsFound asFound_;
     struct Value {
         Entry::Kind kind = Entry::Int;
         int64_t number = 0;  // Bool (0/1) and Int
@@ -200,6 +222,8 @@ private:
     bool putBackupInPlace(int n) const;
     bool anyBackupExists() const;
     void afterOpen(bool backup);
+    void dropEntriesThatFailTheCheck();
+    std::string setAside(const std::string& path, const char* label, bool removeOriginal) const;
     // Moves the log into the main file, stamped with the next checkpoint
     // number and time; false when it could not.
     bool checkpoint();

@@ -1,9 +1,9 @@
 // menu.cpp - menus and their items.
 #include "engine/ui/menu.h"
 
-#include "engine/render/sprite.h"
 #include "engine/scene/director.h"
 #include "engine/scene/events.h"
+#include "engine/scene/sprite.h"
 
 namespace bf {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/sprite.h"
 #include "engine/scene/node.h"
+#include "engine/scene/sprite.h"
 
 namespace bf {
 

@@ -4,10 +4,13 @@
 #pragma once
 
 #include "engine/core/application.h"
+#include "state/GameVersion.h"
 
 class AppDelegate : public bf::Application {
 public:
-    AppDelegate() : bf::Application("brassfern") { windowTitle = kWindowTitle; }
+    // Also names the save's key table to the store, so that a launch checks
+    // every entry against it.
+    AppDelegate();
 
     // The desktop window's title: the game's name.
     static constexpr const char* kWindowTitle = "ブラスファーン〜brassfern〜";
@@ -29,7 +32,11 @@ public:
     std::vector<bf::CommandLineFlag> commandLineFlags() override;
     // A save file dropped onto the window: asked about, then imported.
     void applicationDidReceiveFile(const std::string& path) override;
+    // The page's "export": the running game's save as a save file.
+    std::string applicationExportFile() override;
     std::string automationCallLog() override;
+    // A key of the save's key table (SaveKeys.h).
+    bool keepsStoreKey(const std::string& key) const override;
 
     // Schedules the reminders; called only from the background hook.
     static void SetNotifications();

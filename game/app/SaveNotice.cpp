@@ -5,8 +5,11 @@
 
 #include "engine/core/clock.h"
 #include "engine/scene/events.h"
+#include "engine/scene/sprite.h"
 #include "engine/text/label.h"
+#include "engine/ui/menu.h"
 #include "state/GameLook.h"
+#include "ui/CaptionedButton.h"
 #include "ui/ModalBackdrop.h"
 
 using namespace bf;
@@ -15,15 +18,22 @@ namespace {
 constexpr int kTextSize = 28;
 constexpr float kTextWidth = 560.0f;
 constexpr uint8_t kDimmerOpacity = 220;
-// Where the message and the tap hint sit, from the centre: the hint clear of the
-// splash's dimmed title lines.
-constexpr float kMessageY = 60;
-constexpr float kHintY = -280;
+// The card (620 x 600, centred) holds, from the top: the icon, the message
+// (up to six lines) and the button; all of it inside the 853-point height of
+// a 4:3 screen.
+const char* kCardImage = "notice_card.png";
+constexpr float kIconY = 205;
+constexpr float kMessageY = 40;
+constexpr float kButtonY = -205;
+constexpr float kButtonTextSize = 32;
+const Color4B kMessageColor(40, 30, 26, 255);
+const Color4B kButtonTextColor(255, 236, 200, 255);
+const Color4B kButtonOutline(60, 10, 30, 255);
 // Each text breaks its lines itself, where a reader would: a line holds at
 // most 20 full-width letters of kTextSize in kTextWidth.
 const char* kKeptAside = "\n\n壊れたデータは別の名前で残してあります。";
 const char* kNotSaved = "\n\nこのまま遊ぶと、進行は保存されません。";
-const char* kTapToContinue = "画面をタップして続ける";
+const char* kContinue = "続ける";
 
 std::string LocalTimeText(int64_t epoch) {
     const std::tm t = clock::local(epoch);
@@ -35,6 +45,16 @@ std::string LocalTimeText(int64_t epoch) {
 }  // namespace
 
 std::string SaveNotice::TextFor(const Store::OpenReport& report) {
+    std::string text = StatusText(report);
+    if (report.droppedKeys.empty()) return text;
+    // Entries the game could never have written, set back at launch.
+    const std::string dropped =
+        std::string("セーブデータの一部に\nありえない値があったため、\nその値を初期値に戻しました。") +
+        (text.empty() ? kKeptAside : "");
+    return text.empty() ? dropped : text + "\n\n" + dropped;
+}
+
+std::string SaveNotice::StatusText(const Store::OpenReport& report) {
     using S = Store::OpenStatus;
     // Which backup a restore took, "" when its time is unknown.
     const std::string fromBackup =
@@ -72,9 +92,26 @@ std::string SaveNotice::TextFor(const Store::OpenReport& report) {
 
 bool SaveNotice::CanPlayAfter(const Store::OpenReport& report) { return report.status != Store::OpenStatus::Locked; }
 
-SaveNotice* SaveNotice::create(const std::string& text, bool canContinue) {
+const char* SaveNotice::IconFor(const Store::OpenReport& report) {
+    using S = Store::OpenStatus;
+    switch (report.status) {
+        case S::Restored:
+        case S::MissingRestored:
+            return kIconRestored;
+        case S::ReadOnly:
+        case S::NotAFile:
+        case S::NoFolder:
+            return kIconUnsaved;
+        case S::Locked:
+            return kIconLocked;
+        default:
+            return kIconDamaged;
+    }
+}
+
+SaveNotice* SaveNotice::create(const std::string& text, bool canContinue, const char* icon) {
     auto* n = new SaveNotice();
-    if (!n->initWith(text, canContinue)) {
+    if (!n->initWith(text, canContinue, icon)) {
         delete n;
         return nullptr;
     }
@@ -82,7 +119,7 @@ SaveNotice* SaveNotice::create(const std::string& text, bool canContinue) {
     return n;
 }
 
-bool SaveNotice::initWith(const std::string& text, bool canContinue) {
+bool SaveNotice::initWith(const std::string& text, bool canContinue, const char* icon) {
     if (!CustomLayer::init()) return false;
     // Its owner, the splash, already has its origin at the screen centre.
     setPosition(Vec2(0, 0));
@@ -91,16 +128,23 @@ bool SaveNotice::initWith(const std::string& text, bool canContinue) {
     dimmer->setOpacity(kDimmerOpacity);
     addChild(dimmer);
 
+    addChild(Sprite::create(kCardImage));
+    auto* mark = Sprite::create(icon ? icon : kIconDamaged);
+    mark->setPosition(Vec2(0, kIconY));
+    addChild(mark);
     auto* message = Label::createWithTTF(text, kFontBlack, kTextSize, Size(kTextWidth, 0), TextHAlignment::Center,
                                          TextVAlignment::Center);
+    message->setTextColor(kMessageColor);
     message->setPosition(Vec2(0, kMessageY));
     addChild(message);
     if (canContinue) {
-        auto* hint = Label::createWithTTF(kTapToContinue, kFontBlack, kTextSize, Size(0, 0), TextHAlignment::Center,
-                                          TextVAlignment::Center);
-        hint->setPosition(Vec2(0, kHintY));
-        addChild(hint);
+        Menu* next = MakeCaptionedButton("button_positive.png", "button_positive_tap.png",
+                                         {kContinue, kButtonTextSize, kButtonTextColor, kButtonOutline},
+                                         [this] { dismissed = true; });
+        next->setPosition(Vec2(0, kButtonY));
+        addChild(next, 1);
     }
+    // A tap anywhere goes on as well; the button is what the card offers.
     auto* listener = EventListenerTouchOneByOne::create();
     listener->setSwallowTouches(true);
     listener->onTouchBegan = [this](Touch*, Event*) {

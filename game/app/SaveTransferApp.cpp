@@ -23,6 +23,11 @@ const char* kRefusedTitle = "読み込めません";
 const char* kRefusedTail = "\n今のゲームはそのままです。";
 const char* kDoneTitle = "読み込み完了";
 const char* kDoneMessage = "ゲームを置き換えました。\n元のゲームの控え：\n";
+const char* kExportRefusedTitle = "書き出せません";
+// Where the page's export is written before the browser downloads it: outside
+// the data folder, so that it never joins the save kept in IndexedDB.
+const char* kExportFolder = "/tmp";
+const char* kExportName = "brassfern.bfsave";
 
 // The file the player dropped, checked, waiting for the answer (or for the relaunch).
 std::vector<Store::Entry> g_dropped;
@@ -128,6 +133,21 @@ void FileDropped(bf::Application& app, const std::string& path) {
     g_dropped = std::move(entries);
     g_app = &app;
     ShareUtils::ShowAlertOkCancel(kAskTitle, kAskMessage, OnAnswer);
+}
+
+std::string ExportRunningGame() {
+    Store& store = Store::shared();
+    const std::string file = std::string(kExportFolder) + "/" + kExportName;
+    SaveTransferResult result;
+    result.problem = StoreProblem(store, false);
+    if (!result.problem) result = ExportSave(store, file);
+    if (result.problem) {
+        bf::logWarn("export refused: %s", result.problem.message.c_str());
+        ShareUtils::ShowAlert(kExportRefusedTitle, SaveProblemJapanese(result.problem));
+        return "";
+    }
+    bf::logInfo("exported %zu entries of the save to %s", result.entryCount, file.c_str());
+    return file;
 }
 
 void ApplyAcceptedImport() {

@@ -24,7 +24,12 @@ constexpr int kRefusedStatus = 1;
 std::vector<bf::CommandLineFlag> Flags();
 
 // A file dropped onto the window: checks it and asks (or tells why not).
+// The page's "import" hands the picked file over the same way.
 void FileDropped(bf::Application& app, const std::string& path);
+// The page's "export": writes the running game's whole save to a save file
+// (the same file `--export-save` writes) in the temporary folder and returns
+// its path; "" after telling the player why not.
+std::string ExportRunningGame();
 // Between the old game's end and the new launch: replaces the save when the
 // player said yes (and forgets a dropped file still asked about). Called from
 // the relaunch hook, with the store closed.

@@ -3,10 +3,10 @@
 
 #include "app/SaveNotice.h"
 #include "app/SaveWarningStrip.h"
-#include "engine/render/sprite.h"
 #include "engine/render/texture_cache.h"
 #include "engine/scene/action.h"
 #include "engine/scene/director.h"
+#include "engine/scene/sprite.h"
 #include "engine/store/store.h"
 #include "state/DebtorData.h"
 #include "state/SaveData.h"
@@ -54,7 +54,8 @@ void SplashScene::update(float) {
         m_NoticeShown = true;
         const Store::OpenReport& report = Store::shared().openReport();
         const std::string text = SaveNotice::TextFor(report);
-        if (!text.empty()) m_Notice = SaveNotice::create(text, SaveNotice::CanPlayAfter(report));
+        if (!text.empty())
+            m_Notice = SaveNotice::create(text, SaveNotice::CanPlayAfter(report), SaveNotice::IconFor(report));
         if (m_Notice) addChild(m_Notice, kZNotice);
     }
     if (m_Notice && !m_Notice->dismissed) return;

@@ -1,11 +1,11 @@
 // EscapeCity.cpp - the escape notice of a fled debtor.
 #include "lending/EscapeCity.h"
 
-#include "engine/render/effects.h"
-#include "engine/render/sprite.h"
 #include "engine/scene/action.h"
 #include "engine/scene/director.h"
+#include "engine/scene/effects.h"
 #include "engine/scene/events.h"
+#include "engine/scene/sprite.h"
 #include "engine/ui/menu.h"
 #include "lending/TownScene.h"
 #include "platform/AdUtils.h"

@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
-#include "engine/render/sprite.h"
 #include "engine/scene/action.h"
 #include "engine/scene/director.h"
 #include "engine/scene/events.h"
+#include "engine/scene/sprite.h"
 #include "engine/text/label.h"
 #include "engine/ui/menu.h"
 #include "platform/AdUtils.h"
@@ -139,6 +139,7 @@ bool Gang::initWithHud(UILayer* hud) {
         m_CloseMenu, kButtonRowHalfHeight,
         Ease::create(EaseKind::Out, MoveTo::create(0.8f, Vec2(0, ButtonRowY(kButtonRowY, kButtonRowHalfHeight))),
                      0.4f));
+    KeepButtonRowPlace(m_CloseMenu, kButtonRowY, kButtonRowHalfHeight);
     addChild(m_CloseMenu, 1);
 
     // Who comes and what he takes.
@@ -157,7 +158,7 @@ bool Gang::initWithHud(UILayer* hud) {
     const std::string amount = common->toStringWithAddComma((long long)tribute);
     const std::string line = TextWindow::FillAmount(m_GangText[rank][common->getRandom(0, kLinesPerRank)], amount);
     m_TextWindow = TextWindow::create(line, kTypingSeconds);
-    m_TextWindow->setPosition(Vec2(0, kTextWindowY + ButtonRowRaise(kButtonRowY, kButtonRowHalfHeight)));
+    KeepRaisedWithButtonRow(m_TextWindow, kTextWindowY, kButtonRowY, kButtonRowHalfHeight);
     addChild(m_TextWindow, 1);
     m_TextWindow->ColorAmountAfterYen(line, amount.size(), kAmountColor);
 

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "album/CustomerProfileLayer.h"
-#include "engine/render/sprite.h"
 #include "engine/scene/action.h"
 #include "engine/scene/director.h"
 #include "engine/scene/events.h"
+#include "engine/scene/sprite.h"
 #include "engine/text/label.h"
 #include "engine/ui/menu.h"
 #include "platform/AdUtils.h"
@@ -202,7 +202,7 @@ bool LoanSelect::initWithHud(UILayer* hud, int type) {
         TextWindow::FillAmount(d.requestText[common->getRandom(0, DebtorData::kRequestTextCount)], amountText);
     m_RequestLine = line;
     m_TextWindow = TextWindow::create(line, kTypingSeconds);
-    m_TextWindow->setPosition(Vec2(0, kTextWindowY + ButtonRowRaise(kButtonRowY, kButtonRowHalfHeight)));
+    KeepRaisedWithButtonRow(m_TextWindow, kTextWindowY, kButtonRowY, kButtonRowHalfHeight);
     addChild(m_TextWindow, kZTextWindow);
     m_TextWindow->ColorAmountAfterYen(line, amountText.size(), kAmountColor);
 
@@ -260,6 +260,7 @@ void LoanSelect::update(float dt) {
         const Vec2 shown(0, ButtonRowY(kButtonRowY, kButtonRowHalfHeight));
         RiseAboveFooterBanner(m_ButtonMenu, kButtonRowHalfHeight,
                               Ease::create(EaseKind::Out, MoveTo::create(0.6f, shown), 1.0f));
+        KeepButtonRowPlace(m_ButtonMenu, kButtonRowY, kButtonRowHalfHeight);
         m_ButtonsRevealed = true;
     }
     if (m_CountDown) {
@@ -303,7 +304,7 @@ void LoanSelect::showCloseButton() {
     auto* close = MenuItemImage::create("close.png", "close_tap.png", [this](Ref* s) { buttonCloseCallback(s); });
     close->setPosition(Vec2(0, 0));
     auto* menu = Menu::create({close});
-    menu->setPosition(Vec2(0, ButtonRowY(kButtonRowY, kButtonRowHalfHeight)));
+    PlaceButtonRow(menu, kButtonRowY, kButtonRowHalfHeight);
     addChild(menu, kZCloseButton);
     m_DictionaryMenu->setVisible(false);
 }

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/sprite.h"
-#include "engine/render/sprite_frame.h"
 #include "engine/scene/action.h"
 #include "engine/scene/director.h"
 #include "engine/scene/events.h"
+#include "engine/scene/sprite.h"
+#include "engine/scene/sprite_frame.h"
 #include "engine/store/store.h"
 #include "engine/text/label.h"
 #include "engine/ui/menu.h"
@@ -298,23 +298,27 @@ void ThreatenEvent::buildDialog() {
     m_Portrait->setPosition(Vec2(400, portraitY));
     m_Portrait->setOpacity(0);
     m_Portrait->runAction(Spawn::create(FadeTo::create(0.6f, 255), MoveTo::create(0.6f, Vec2(0, portraitY))));
+    m_Portrait->setRelayout([](Node* self) {
+        self->setScale(ScreenAspectRatio());
+        self->setPositionY(kPortraitY + ButtonRowRaise(kButtonRowY, kChoiceHalfHeight) * kPortraitRiseShare);
+    });
     addChild(m_Portrait);
 
     // 4-5. Name plate band with the pulse wave on it.
     m_NamePlate = Sprite::create("threaten_event_name_bg.png");
-    m_NamePlate->setPosition(Vec2(0, 30 + raise));
+    KeepRaisedWithButtonRow(m_NamePlate, 30, kButtonRowY, kChoiceHalfHeight);
     m_NamePlate->setOpacity(0);
     m_NamePlate->runAction(FadeTo::create(0.5f, kNamePlateOpacity));
     addChild(m_NamePlate);
     m_PulseWave = PulseWave::create();
     if (m_PulseWave) {
-        m_PulseWave->setPosition(Vec2(0, 10 + raise));
+        KeepRaisedWithButtonRow(m_PulseWave, 10, kButtonRowY, kChoiceHalfHeight);
         addChild(m_PulseWave);
     }
 
     // 6. The excuse.
     m_TextWindow = TextWindow::create(d.excuseText, kExcuseTyping);
-    m_TextWindow->setPosition(Vec2(0, -190 + raise));
+    KeepRaisedWithButtonRow(m_TextWindow, -190, kButtonRowY, kChoiceHalfHeight);
     addChild(m_TextWindow);
 
     // 7. "<name>\nがしぶっていやがる･･･!"
@@ -334,7 +338,7 @@ void ThreatenEvent::buildDialog() {
     auto* lent = MakeLabel(Yen(m_LoanMoney) + "貸出中", kFontBlack, 36);
     lent->setTextColor(kWhite);
     lent->enableOutline(kBlack, 2);
-    lent->setPosition(Vec2(0, -15 + raise));
+    KeepRaisedWithButtonRow(lent, -15, kButtonRowY, kChoiceHalfHeight);
     lent->setOpacity(0);
     lent->runAction(FadeIn::create(1.0f));
     addChild(lent);
@@ -387,6 +391,7 @@ void ThreatenEvent::showChoice() {
     RiseAboveFooterBanner(
         m_ChoiceMenu, kChoiceHalfHeight,
         Ease::create(EaseKind::In, MoveTo::create(0.3f, Vec2(0, ButtonRowY(kButtonRowY, kChoiceHalfHeight))), 0.3f));
+    KeepButtonRowPlace(m_ChoiceMenu, kButtonRowY, kChoiceHalfHeight);
 
     // 3. Showing the choice counts as one more threat.
     m_ThreatCount += 1;
@@ -561,7 +566,7 @@ void ThreatenEvent::buttonYesCallback(Ref*) {
     auto* back =
         MenuItemImage::create("back_city.png", "back_city_tap.png", [this](Ref* s) { buttonCloseCallback(s); });
     auto* menu = Menu::create({back});
-    menu->setPosition(Vec2(0, ButtonRowY(kButtonRowY, kBackCityHalfHeight)));
+    PlaceButtonRow(menu, kButtonRowY, kBackCityHalfHeight);
     addChild(menu, kZChoice);
 
     // 4. The gold plate and the title.

@@ -10,12 +10,12 @@
 
 #include "engine/core/clock.h"
 #include "engine/core/design_size.h"
-#include "engine/render/effects.h"
-#include "engine/render/sprite.h"
-#include "engine/render/sprite_frame.h"
 #include "engine/scene/action.h"
 #include "engine/scene/director.h"
+#include "engine/scene/effects.h"
 #include "engine/scene/events.h"
+#include "engine/scene/sprite.h"
+#include "engine/scene/sprite_frame.h"
 #include "engine/store/store.h"
 #include "engine/text/label.h"
 #include "lending/EscapeCity.h"
@@ -61,6 +61,13 @@ constexpr int kZAmount = 4;
 constexpr float kCoinScale = 0.7f;
 constexpr float kCoinSpread = 80.0f;
 const Vec2 kCoinTarget(100, 630);
+
+// A due debtor hops (the picture only: the walker's own position, its path
+// and its tap area stay where they are) and its coin breathes.
+constexpr float kDueHopHeight = 10.0f;
+constexpr float kDueHopsPerSecond = 1.6f;
+constexpr float kDueCoinScale = 1.12f;
+constexpr float kDueCoinSwell = 0.14f;
 
 // Z-orders: the collection dialog on the HUD, the escape notice, the lesson overlay.
 constexpr int kZDialog = 5;
@@ -203,7 +210,14 @@ void TownHuman::update(float dt) {
     }
 
     if (!m_Dialog || !m_Dialog->finished) {
-        if (m_Sprite) m_Sprite->setPosition(getPosition());
+        Vec2 drawn = getPosition();
+        if (!m_Clock && !m_Dialog) {
+            m_DueSeconds += dt;
+            const float phase = m_DueSeconds * kDueHopsPerSecond * 3.14159265f;
+            drawn.y += kDueHopHeight * std::fabs(std::sin(phase));
+            m_ClockBg->setScale(kDueCoinScale + kDueCoinSwell * std::fabs(std::sin(phase)));
+        }
+        if (m_Sprite) m_Sprite->setPosition(drawn);
         return;
     }
     finishDialog();

@@ -95,6 +95,7 @@ private:
     bf::Sprite* m_ClockBg = nullptr;
     std::string m_Key;
     float m_Delay = 0;
+    float m_DueSeconds = 0;  // time since the clock filled, for the hop
     ThreatenEvent* m_Dialog = nullptr;
     UILayer* m_Hud = nullptr;
     bf::ProgressTimer* m_Clock = nullptr;

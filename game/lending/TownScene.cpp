@@ -3,15 +3,17 @@
 // the ShareFlag handshake.
 #include "lending/TownScene.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "engine/core/clock.h"
-#include "engine/render/sprite.h"
-#include "engine/render/sprite_frame.h"
 #include "engine/scene/action.h"
 #include "engine/scene/director.h"
+#include "engine/scene/sprite.h"
+#include "engine/scene/sprite_frame.h"
 #include "lending/TownHuman.h"
 #include "platform/AdUtils.h"
 #include "platform/Analytics.h"
@@ -42,6 +44,7 @@ const Size kSideMaskSize(kDesignWidth / 2, kDesignHeight);
 
 // Z-orders in the town.
 constexpr int kZBackground = 0;
+constexpr int kZDueMark = 1;  // on the street, under every walker
 constexpr int kZBatch = 2;
 constexpr int kZWalker = 3;
 constexpr int kZHud = 4;
@@ -51,6 +54,14 @@ constexpr int kZTutorial = 10;
 const char* const kBackgroundKeys[] = {"akihabara", "ikebukuro", "shibuya", "sinzyuku", "ginza", "roppongi"};
 const char* const kAnalyticsNames[] = {"Akihabara", "Ikebukuro", "Shibuya", "Shinjuku", "Ginza", "Roppongi"};
 constexpr int kAreaCount = 6;
+
+// The ground mark of a due debtor, centred this far below the walker's centre
+// (the feet of a 124-point-high walker), breathing between two opacities.
+const char* kDueMarkImage = "due_mark.png";
+constexpr float kDueMarkDrop = 54.0f;
+constexpr float kDueMarkLow = 150.0f;
+constexpr float kDueMarkHigh = 255.0f;
+constexpr float kDueMarkBreathsPerSecond = 1.2f;
 
 int ClampArea(int area) { return area < 0 ? 0 : (area >= kAreaCount ? kAreaCount - 1 : area); }
 
@@ -187,8 +198,9 @@ TownHuman* TownScene::TownHumanCreate(DebtorData::BORROWD_PERSON_DATA* data, int
 
     human->SetCustomerType(data->type);
     human->SetReturnTime(float(d.returnTime));
-    // A loan stamped in the future (the clock went back) fills from now on.
-    human->SetLoanTime(Singleton<DebtorData>::GetInstance()->ClampFutureLoanTime(slot, clock::now()));
+    // The loan's own time, as stored: a clock set back shows the repayment
+    // clock empty until it catches up, and never moves the loan's time.
+    human->SetLoanTime(data->time);
     human->SetHud(m_Hud);
 
     if (walk.size() == 2 && human->GetSprite()) {
@@ -204,7 +216,8 @@ TownHuman* TownScene::TownHumanCreate(DebtorData::BORROWD_PERSON_DATA* data, int
 // Per frame and transitions
 // ---------------------------------------------------------------------------
 
-void TownScene::update(float) {
+void TownScene::update(float dt) {
+    m_Seconds += dt;
     // A watched reward video in the HUD has made every loan due at once.
     if (m_Hud && m_Hud->TakeLoansMadeDue()) {
         ShareFlag = true;
@@ -220,7 +233,64 @@ void TownScene::update(float) {
         }
     }
     pollTutorial();
+    arrangeWalkers();
     if (m_Hud && m_Hud->TakeTerritoryListRequest()) MapListLayer::create(m_Hud, m_Hud);
+}
+
+void TownScene::arrangeWalkers() {
+    // The scratch lists keep their room from frame to frame: a steady town
+    // allocates nothing here.
+    m_Walkers.clear();
+    for (Node* child : getChildren()) {
+        auto* human = dynamic_cast<TownHuman*>(child);
+        if (human && human->GetSprite()) m_Walkers.push_back(human);
+    }
+    // Farthest (highest on the screen) first; the slot breaks ties so that the
+    // order does not flicker between two walkers on one line.
+    std::sort(m_Walkers.begin(), m_Walkers.end(), [](const TownHuman* a, const TownHuman* b) {
+        const float ya = a->getPosition().y, yb = b->getPosition().y;
+        if (ya != yb) return ya > yb;
+        return a->GetSlot() < b->GetSlot();
+    });
+    m_Order.clear();
+    for (const TownHuman* human : m_Walkers) m_Order.push_back(human->GetSlot());
+    if (m_Order != m_DepthOrder) {
+        // Re-adding each at its own z in this order makes the nearest the
+        // last to arrive: drawn last, over the others, and asked first on a tap.
+        int rank = 0;
+        for (TownHuman* human : m_Walkers) {
+            reorderChild(human, kZWalker);
+            human->GetSprite()->setLocalZOrder(rank++);
+        }
+        m_DepthOrder.swap(m_Order);
+    }
+
+    const float breath = 0.5f + 0.5f * std::sin(m_Seconds * kDueMarkBreathsPerSecond * 6.2831853f);
+    ++m_MarkStamp;
+    for (const TownHuman* human : m_Walkers) {
+        if (!human->isDue() || human->GetDialog()) continue;
+        DueMark& mark = m_DueMarks[human->GetSlot()];
+        if (!mark.sprite) {
+            mark.sprite = Sprite::create(kDueMarkImage);
+            if (!mark.sprite) {
+                m_DueMarks.erase(human->GetSlot());
+                continue;
+            }
+            addChild(mark.sprite, kZDueMark);
+        }
+        mark.stamp = m_MarkStamp;
+        mark.sprite->setPosition(human->getPosition() - Vec2(0, kDueMarkDrop));
+        mark.sprite->setOpacity(uint8_t(kDueMarkLow + (kDueMarkHigh - kDueMarkLow) * breath));
+    }
+    // Marks of walkers that were collected, fled or are in the dialog.
+    for (auto it = m_DueMarks.begin(); it != m_DueMarks.end();) {
+        if (it->second.stamp == m_MarkStamp) {
+            ++it;
+            continue;
+        }
+        it->second.sprite->removeFromParent();
+        it = m_DueMarks.erase(it);
+    }
 }
 
 void TownScene::onEnterTransitionDidFinish() {

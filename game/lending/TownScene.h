@@ -3,12 +3,16 @@
 // with the town HUD on top. The office pushes it; the HUD's back button pops it.
 #pragma once
 
+#include <map>
+#include <vector>
+
 #include "engine/core/design_size.h"
 #include "state/DebtorData.h"
 #include "ui/CustomLayer.h"
 
 namespace bf {
 class Scene;
+class Sprite;
 class SpriteBatchNode;
 }  // namespace bf
 class TownHuman;
@@ -62,9 +66,24 @@ private:
     void openTutorial();
     // Removes the overlay once it reports finished (phase 3).
     void pollTutorial();
+    // Draws the walkers in order of depth (lower on the screen in front, and
+    // first to take a tap) and keeps a gold mark on the ground under every
+    // due debtor. Positions are left alone.
+    void arrangeWalkers();
 
     UILayer* m_Hud = nullptr;
     bf::SpriteBatchNode* m_Batch = nullptr;
     TutorialLayer* m_Tutorial = nullptr;  // the town-lesson overlay, when present
     bool m_ShareFlagSeen = false;
+    float m_Seconds = 0;  // time on stage, for the due marks' breathing
+    // The ground mark under a due walker, and the arrangement that last saw it due.
+    struct DueMark {
+        bf::Sprite* sprite = nullptr;
+        unsigned stamp = 0;
+    };
+    std::vector<int> m_DepthOrder;      // walker slots, farthest first, as last arranged
+    std::map<int, DueMark> m_DueMarks;  // slot -> its mark
+    unsigned m_MarkStamp = 0;           // counts the arrangements
+    std::vector<TownHuman*> m_Walkers;  // scratch: this frame's walkers, farthest first
+    std::vector<int> m_Order;           // scratch: their slots
 };

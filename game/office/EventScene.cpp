@@ -2,9 +2,9 @@
 // funds and the territory list in tutorial mode.
 #include "office/EventScene.h"
 
-#include "engine/render/sprite.h"
 #include "engine/scene/director.h"
 #include "engine/scene/events.h"
+#include "engine/scene/sprite.h"
 #include "state/MapData.h"
 #include "state/SoundManager.h"
 #include "territory/MapListLayer.h"

@@ -8,9 +8,9 @@
 #include "album/CustomerListLayer.h"
 
 #include "engine/core/clock.h"
-#include "engine/render/sprite.h"
 #include "engine/scene/action.h"
 #include "engine/scene/director.h"
+#include "engine/scene/sprite.h"
 #include "engine/store/store.h"
 #include "engine/text/label.h"
 #include "engine/ui/menu.h"

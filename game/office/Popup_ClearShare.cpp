@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "engine/render/sprite.h"
+#include "engine/scene/sprite.h"
 #include "engine/text/label.h"
 #include "engine/ui/menu.h"
 #include "platform/PlatformSettings.h"
@@ -41,6 +41,7 @@ constexpr float kTextSize = 24;
 constexpr float kTextLineHeight = 28;
 constexpr float kCancelSize = 32;
 const Vec2 kPicturePos(0, 150);
+const Vec2 kRibbonPos(0, 28);
 const Vec2 kTextPos(0, 15);
 const Vec2 kGetMoneyPos(0, -130);
 const Vec2 kCancelPos(0, -220);
@@ -100,6 +101,10 @@ bool Popup_ClearShare::initWithIndex(int i, UILayer* h) {
     Sprite* picture = Sprite::create(PictureFor(index));
     picture->setPosition(kPicturePos);
     content->addChild(picture);
+    // The sheet is blank; this pop-up's own ribbon lies under its picture.
+    Sprite* ribbon = Sprite::create("ribbon_expansion.png");
+    ribbon->setPosition(kRibbonPos);
+    content->addChild(ribbon);
 
     AddMessage("シマ拡大おめでとうございます！友達に自慢して\n軍資金￥" + Comma(BonusFor(index)) +
                    "をGETして、\nスタートダッシュです！",

@@ -2,7 +2,7 @@
 // once-per-installation record.
 #include "office/Popup_Review.h"
 
-#include "engine/render/sprite.h"
+#include "engine/scene/sprite.h"
 #include "engine/text/label.h"
 #include "engine/ui/menu.h"
 #include "platform/PlatformSettings.h"
@@ -19,6 +19,7 @@ constexpr float kTextSize = 30;
 constexpr float kTextLineHeight = 35;
 constexpr float kRefuseSize = 32;
 const Vec2 kPicturePos(0, 150);
+const Vec2 kRibbonPos(0, 28);
 const Vec2 kTextPos(0, 10);
 const Vec2 kReviewPos(0, -130);
 const Vec2 kRefusePos(0, -220);
@@ -42,6 +43,10 @@ bool Popup_Review::init() {
     Sprite* picture = Sprite::create("img_review.png");
     picture->setPosition(kPicturePos);
     content->addChild(picture);
+    // The sheet is blank; this pop-up's own ribbon lies under its picture.
+    Sprite* ribbon = Sprite::create("ribbon_review.png");
+    ribbon->setPosition(kRibbonPos);
+    content->addChild(ribbon);
 
     AddMessage("このゲームを少しでも満足いただけたら\nレビューのご協力をお願いします♡", kTextSize, kTextLineHeight,
                kTextPos);

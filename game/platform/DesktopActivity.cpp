@@ -9,6 +9,7 @@
 #include "engine/core/log.h"
 #include "engine/platform/web_page.h"
 #include "engine/scene/director.h"
+#include "engine/scene/events.h"
 #include "platform/DialogLook.h"
 
 namespace {
@@ -154,9 +155,48 @@ DesktopActivity::Dialog* DesktopActivity::find(bf::Node* node) {
 }
 
 void DesktopActivity::openDialog(Dialog dialog) {
-    overlay()->addChild(dialog.node.get(), nextZ_++);
-    DialogLook::SwallowTouches(dialog.node.get());
+    bf::Node* node = dialog.node.get();
+    overlay()->addChild(node, nextZ_++);
+    DialogLook::SwallowTouches(node);
+    // The newest dialog is drawn on top and hears the back key first; it
+    // keeps the key from everything under it, pressed and released.
+    auto* keys = bf::EventListenerKeyboard::create();
+    keys->onKeyPressed = [](bf::KeyCode key, bf::Event* event) {
+        if (key == bf::KeyCode::Back) event->stopPropagation();
+    };
+    keys->onKeyReleased = [this, node](bf::KeyCode key, bf::Event* event) {
+        if (key != bf::KeyCode::Back) return;
+        event->stopPropagation();
+        backOut(node);
+    };
+    bf::EventDispatcher::shared().addEventListenerWithSceneGraphPriority(keys, node);
     dialogs_.push_back(std::move(dialog));
+}
+
+void DesktopActivity::backOut(bf::Node* node) {
+    Dialog* d = find(node);
+    if (!d) return;
+    switch (d->kind) {
+        case DialogKind::Alert:
+        case DialogKind::AlertOkCancel:
+        case DialogKind::QuitConfirm: {
+            std::string ignored;
+            finishAlert(node, d->kind == DialogKind::Alert, &ignored);
+            break;
+        }
+        case DialogKind::ServiceChooser:
+            finishChooser(node, 0);
+            break;
+        case DialogKind::Post:
+            finishPost(node, "cancel");
+            break;
+        case DialogKind::Movie:
+            endMovie(node, false);
+            break;
+        case DialogKind::FullScreenAd:
+            closeDialog(node);
+            break;
+    }
 }
 
 void DesktopActivity::closeDialog(bf::Node* node) {

@@ -83,7 +83,8 @@ public:
     bool isPushReceiverEnabled() const { return pushReceiver_; }
 
     // --- notifications (Notifications.h) ---
-    // Keeps a notification; returns its normalised fire time text.
+    // Keeps a notification; returns its normalised fire time text ("" for
+    // one past the clock's range, not kept).
     std::string addNotification(const std::string& message, int year, int month, int day, int hour, int minute,
                                 int second) {
         return notifications_.add(message, year, month, day, hour, minute, second);
@@ -149,8 +150,14 @@ private:
     bf::Node* overlay();
     Dialog* newest(DialogKind kind);
     Dialog* find(bf::Node* node);
+    // Opens the dialog over everything; the back key (Escape, Backspace) then
+    // answers it as backOut does.
     void openDialog(Dialog dialog);
     void closeDialog(bf::Node* node);
+    // What the back key does to the dialog `node`: what a player leaving it
+    // would mean (cancel, or OK where OK is the only button; a video closed
+    // early; an ad closed), as its own buttons do.
+    void backOut(bf::Node* node);
     // Builders of the dialog nodes.
     bf::Node* buildMessageDialog(const std::string& title, const std::string& message, bool withCancel,
                                  DialogKind kind);

@@ -38,6 +38,17 @@ PlatformDialog* PlatformDialog::create(const std::string& kindName) {
     return d;
 }
 
+void PlatformDialog::onVisibleSizeChanged(Size oldSize, Size newSize) {
+    bf::Layer::onVisibleSizeChanged(oldSize, newSize);
+    const Vec2 shift((newSize.width - oldSize.width) * 0.5f, (newSize.height - oldSize.height) * 0.5f);
+    for (bf::Node* child : getChildren()) {
+        const Size s = child->getContentSize();
+        const bool backdrop = dynamic_cast<bf::LayerColor*>(child) && s.width == newSize.width &&
+            s.height == newSize.height && child->getPosition().x == 0 && child->getPosition().y == 0;
+        if (!backdrop) child->setPosition(child->getPosition() + shift);
+    }
+}
+
 void AddChamferedRect(bf::Node* parent, Vec2 origin, Size size, Color4B color, float chamfer) {
     chamfer = std::min(chamfer, std::min(size.width, size.height) / 2);
     auto* wide = bf::LayerColor::create(color, size.width, size.height - 2 * chamfer);

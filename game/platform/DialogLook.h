@@ -40,6 +40,10 @@ class PlatformDialog : public bf::Layer {
 public:
     static PlatformDialog* create(const std::string& kindName);
     const char* typeName() const override { return "PlatformDialog"; }
+    // The dialog is built about the screen's centre: on a new visible size
+    // everything but the backdrop (which keeps the screen's size) moves with
+    // the centre.
+    void onVisibleSizeChanged(bf::Size oldSize, bf::Size newSize) override;
 };
 
 // Fills `size` at `origin` of `parent` with corners cut by `chamfer`.

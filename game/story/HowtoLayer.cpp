@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
-#include "engine/render/effects.h"
-#include "engine/render/sprite.h"
 #include "engine/scene/director.h"
+#include "engine/scene/effects.h"
 #include "engine/scene/events.h"
+#include "engine/scene/sprite.h"
 #include "engine/text/label.h"
 #include "engine/ui/menu.h"
 #include "engine/ui/widgets.h"

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-#include "engine/render/sprite.h"
 #include "engine/scene/director.h"
 #include "engine/scene/events.h"
+#include "engine/scene/sprite.h"
 #include "engine/text/label.h"
 #include "engine/ui/menu.h"
 #include "engine/ui/widgets.h"
@@ -42,6 +42,7 @@ const char* kLockedTitle = "【Story-??】\n？？？？？？？";
 const char* kLockedPicture = "img_story_lock.png";
 
 const Color3B kBackdropColor(12, 12, 12);
+const char* kRoomImage = "story_list_bg.png";
 const Vec2 kPageViewPos(0, 150);
 constexpr float kPageViewMargin = 20;  // added to the first picture's width
 const Vec2 kTitlePos(0, -120);
@@ -82,6 +83,10 @@ bool StoryListLayer::init() {
     backdrop->setColor(kBackdropColor);
     backdrop->setOpacity(255);
     addChild(backdrop, 0);
+    // The list's own room: the page's mount and the title's plaque are drawn
+    // in it where the page view and the title sit. It is as tall as the
+    // tallest screen; shorter ones show its middle.
+    addChild(Sprite::create(kRoomImage), 0);
     SwallowTouchesUnder(this);
     CloseOnBackKey(this, [this] { closeButtonCallback(); });
 

@@ -6,11 +6,11 @@
 
 #include "engine/core/clock.h"
 #include "engine/core/design_size.h"
-#include "engine/render/effects.h"
-#include "engine/render/sprite.h"
 #include "engine/scene/action.h"
 #include "engine/scene/director.h"
+#include "engine/scene/effects.h"
 #include "engine/scene/events.h"
+#include "engine/scene/sprite.h"
 #include "engine/store/store.h"
 #include "engine/text/label.h"
 #include "state/DebtorData.h"

@@ -5,7 +5,7 @@
 #include <ctime>
 
 #include "engine/core/clock.h"
-#include "engine/render/sprite.h"
+#include "engine/scene/sprite.h"
 #include "engine/store/store.h"
 #include "engine/text/label.h"
 #include "engine/ui/menu.h"

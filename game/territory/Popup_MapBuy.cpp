@@ -1,7 +1,7 @@
 // Popup_MapBuy.cpp - the purchase, investment and ending offers.
 #include "territory/Popup_MapBuy.h"
 
-#include "engine/render/sprite.h"
+#include "engine/scene/sprite.h"
 #include "engine/text/label.h"
 #include "engine/ui/menu.h"
 #include "state/Common.h"

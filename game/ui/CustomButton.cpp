@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "engine/core/log.h"
-#include "engine/render/effects.h"
 #include "engine/render/renderer.h"
-#include "engine/render/sprite.h"
 #include "engine/scene/director.h"
+#include "engine/scene/effects.h"
+#include "engine/scene/sprite.h"
 
 using namespace bf;
 

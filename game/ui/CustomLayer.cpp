@@ -21,6 +21,13 @@ bool CustomLayer::init() {
     return true;
 }
 
+void CustomLayer::onVisibleSizeChanged(bf::Size oldSize, bf::Size newSize) {
+    // Nested layers were placed by their owners, who place them again.
+    const bool centred = getPosition().x == oldSize.width * 0.5f && getPosition().y == oldSize.height * 0.5f;
+    if (centred) setPosition(bf::Vec2(newSize.width * 0.5f, newSize.height * 0.5f));
+    bf::Layer::onVisibleSizeChanged(oldSize, newSize);
+}
+
 void CustomLayer::setOpacity(uint8_t opacity) {
     lastOpacity_ = opacity;
     bf::Node::setOpacity(opacity);

@@ -13,6 +13,9 @@ public:
 
     // Places the origin at the screen centre. Subclasses run it first.
     bool init() override;
+    // A layer at the screen centre stays at the centre of the new visible
+    // size. Subclasses that lay themselves out run it first.
+    void onVisibleSizeChanged(bf::Size oldSize, bf::Size newSize) override;
     // Stores the value, sets it on the layer and on every direct child.
     void setOpacity(uint8_t opacity) override;
     uint8_t getOpacity() const { return bf::Node::getOpacity(); }

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "engine/render/sprite.h"
+#include "engine/scene/sprite.h"
 
 class CustomSprite : public bf::Sprite {
 public:

@@ -1,7 +1,7 @@
 // DisabledLook.cpp - the disabled look of a button picture.
 #include "ui/DisabledLook.h"
 
-#include "engine/render/sprite.h"
+#include "engine/scene/sprite.h"
 
 using namespace bf;
 

@@ -9,14 +9,20 @@
 
 using namespace bf;
 
+namespace {
+// At least the design area; taller or wider windows get one as large.
+Size BackdropSize() {
+    const Size visible = Director::shared().getVisibleSize();
+    return Size(std::max(kDesignWidth, visible.width), std::max(kDesignHeight, visible.height));
+}
+}  // namespace
+
 Dimmer* CreateModalBackdrop() {
     // A veil the renderer can take into the frame under it rather than fill
-    // (see Dimmer). At least the design area; taller or wider windows get
-    // one as large.
-    const Size visible = Director::shared().getVisibleSize();
-    Dimmer* backdrop =
-        Dimmer::create(Size(std::max(kDesignWidth, visible.width), std::max(kDesignHeight, visible.height)));
+    // (see Dimmer), as large as the screen whenever the screen changes.
+    Dimmer* backdrop = Dimmer::create(BackdropSize());
     backdrop->setPosition(Vec2(0, 0));
+    backdrop->setRelayout([](Node* self) { self->setContentSize(BackdropSize()); });
     return backdrop;
 }
 

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-#include "engine/render/sprite.h"
 #include "engine/scene/action.h"
 #include "engine/scene/events.h"
+#include "engine/scene/sprite.h"
 #include "engine/text/label.h"
 #include "state/GameLook.h"
 #include "ui/BackKey.h"

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/render/sprite.h"
-#include "engine/render/sprite_frame.h"
 #include "engine/scene/action.h"
+#include "engine/scene/sprite.h"
+#include "engine/scene/sprite_frame.h"
 #include "state/Common.h"
 
 using namespace bf;

@@ -20,10 +20,44 @@ float ScreenAspectRatio() {
     return std::max(0.0f, std::min(ratio, 1.0f));
 }
 
+namespace {
+void PlaceHeader(bf::Node* header) {
+    header->setPosition(bf::Vec2(0, ScreenAspectRatio() * kHalfDesignHeight - kHalfDesignHeight));
+}
+void PlaceFooter(bf::Node* footer) {
+    footer->setPosition(bf::Vec2(0, kHalfDesignHeight - ScreenAspectRatio() * kHalfDesignHeight));
+}
+}  // namespace
+
 void PlaceEdgeLayers(bf::Node* header, bf::Node* footer) {
-    const float s = ScreenAspectRatio() * kHalfDesignHeight;
-    if (header) header->setPosition(bf::Vec2(0, s - kHalfDesignHeight));
-    if (footer) footer->setPosition(bf::Vec2(0, kHalfDesignHeight - s));
+    if (header) {
+        PlaceHeader(header);
+        header->setRelayout(PlaceHeader);
+    }
+    if (footer) {
+        PlaceFooter(footer);
+        footer->setRelayout(PlaceFooter);
+    }
+}
+
+void PlaceButtonRow(bf::Node* row, float designY, float halfHeight) {
+    auto place = [designY, halfHeight](bf::Node* self) {
+        self->setPosition(bf::Vec2(0, ButtonRowY(designY, halfHeight)));
+    };
+    place(row);
+    row->setRelayout(place);
+}
+
+void KeepButtonRowPlace(bf::Node* row, float designY, float halfHeight) {
+    row->setRelayout([designY, halfHeight](bf::Node* self) { self->setPositionY(ButtonRowY(designY, halfHeight)); });
+}
+
+void KeepRaisedWithButtonRow(bf::Node* node, float designNodeY, float designRowY, float rowHalfHeight) {
+    auto place = [designNodeY, designRowY, rowHalfHeight](bf::Node* self) {
+        self->setPosition(bf::Vec2(0, designNodeY + ButtonRowRaise(designRowY, rowHalfHeight)));
+    };
+    place(node);
+    node->setRelayout(place);
 }
 
 float ButtonRowY(float designY, float halfHeight) {
@@ -56,7 +90,11 @@ ScreenFit FitAboveFooterBanner(float designTop, float designBottom) {
 }
 
 void PlaceFittedContent(bf::Node* content, float designTop, float designBottom) {
-    const ScreenFit fit = FitAboveFooterBanner(designTop, designBottom);
-    content->setScale(fit.scale);
-    content->setPosition(bf::Vec2(0, fit.offsetY));
+    auto place = [designTop, designBottom](bf::Node* self) {
+        const ScreenFit fit = FitAboveFooterBanner(designTop, designBottom);
+        self->setScale(fit.scale);
+        self->setPosition(bf::Vec2(0, fit.offsetY));
+    };
+    place(content);
+    content->setRelayout(place);
 }

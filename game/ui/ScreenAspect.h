@@ -13,6 +13,9 @@ class Node;
 // (window height / window width) / (design height / design width), clamped
 // to [0, 1].
 float ScreenAspectRatio();
+// Every placement below is kept: the node is placed again by the same rule
+// when the visible size changes (Node::setRelayout).
+//
 // With h = half the design height and s = ScreenAspectRatio() x h: the header
 // layer goes to y = s - h and the footer layer to y = h - s (either may be null).
 void PlaceEdgeLayers(bf::Node* header, bf::Node* footer);
@@ -32,6 +35,14 @@ float ButtonRowY(float designY, float halfHeight);
 // taller screens). The middle of a modal screen (its text window and what
 // goes with it) moves up by as much, so the row never covers the text.
 float ButtonRowRaise(float designY, float halfHeight);
+// Moves `row` to (0, ButtonRowY(designY, halfHeight)) now and at every change.
+void PlaceButtonRow(bf::Node* row, float designY, float halfHeight);
+// The same rule for a row that rises into place by an action of its own:
+// only later changes place it.
+void KeepButtonRowPlace(bf::Node* row, float designY, float halfHeight);
+// Moves `node` (drawn at (0, `designNodeY`) on the design) up by the raise
+// of the button row at `designRowY`, now and at every change.
+void KeepRaisedWithButtonRow(bf::Node* node, float designNodeY, float designRowY, float rowHalfHeight);
 // Starts `row`, a row of buttons `halfHeight` points below and above its
 // centre, rising into place with `move` (a move to its row, eased as the
 // screen likes): the row starts with its lower edge on the footer banner's top

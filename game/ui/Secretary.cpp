@@ -4,10 +4,10 @@
 #include <algorithm>
 
 #include "engine/core/design_size.h"
-#include "engine/render/sprite.h"
 #include "engine/scene/action.h"
 #include "engine/scene/director.h"
 #include "engine/scene/events.h"
+#include "engine/scene/sprite.h"
 #include "state/MapData.h"
 #include "ui/ModalBackdrop.h"
 #include "ui/ScreenAspect.h"

@@ -2,9 +2,9 @@
 // the two-stage tap.
 #include "ui/TextWindow.h"
 
-#include "engine/render/sprite.h"
 #include "engine/scene/action.h"
 #include "engine/scene/events.h"
+#include "engine/scene/sprite.h"
 #include "engine/text/label.h"
 #include "state/GameLook.h"
 #include "state/SoundManager.h"

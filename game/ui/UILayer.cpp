@@ -7,10 +7,11 @@
 
 #include "engine/core/clock.h"
 #include "engine/core/design_size.h"
-#include "engine/render/sprite.h"
-#include "engine/render/sprite_frame.h"
+#include "engine/render/renderer.h"
 #include "engine/scene/action.h"
 #include "engine/scene/director.h"
+#include "engine/scene/sprite.h"
+#include "engine/scene/sprite_frame.h"
 #include "engine/store/store.h"
 #include "engine/text/label.h"
 #include "engine/ui/menu.h"

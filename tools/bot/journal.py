@@ -64,14 +64,16 @@ def current_territory(levels):
 
 
 class Journal:
-    def __init__(self, strategy, seed):
+    def __init__(self, strategy, seed, pace="fast"):
         self.strategy = strategy
         self.seed = seed
+        self.pace = pace
         self.events = []
         self.money = []  # (game seconds, real seconds, money in the store, money out on loan)
         self.screens = {}  # screen name -> first game second it was seen
         self.milestones = {}  # name -> (game seconds, real seconds)
         self.counts = {}
+        self.time_in = {}  # screen name -> game seconds spent there
         self.territory = 0  # the current territory, from the last store sample
         self.final_store = {}
         self.result = "running"
@@ -97,11 +99,15 @@ class Journal:
     def count(self, what, n=1):
         self.counts[what] = self.counts.get(what, 0) + n
 
-    def lent(self, t, amount, who):
-        self.event(t, "loan", amount=amount, who=who)
+    def spent(self, screen, seconds):
+        self.time_in[screen] = self.time_in.get(screen, 0.0) + seconds
 
-    def collected(self, t, amount, threats, refused, money_before=None):
-        self.event(t, "collection", amount=amount, threats=threats, refused=refused, money_before=money_before)
+    def lent(self, t, amount, who, type=None):
+        self.event(t, "loan", amount=amount, who=who, type=type)
+
+    def collected(self, t, amount, threats, refused, money_before=None, type=None, lent=None):
+        self.event(t, "collection", amount=amount, threats=threats, refused=refused, money_before=money_before,
+                   type=type, lent=lent)
 
     def bought(self, t, index):
         self.event(t, "purchase", index=index, amount=territory_price(index))
@@ -111,6 +117,13 @@ class Journal:
 
     def daily_return(self, t, index, amount):
         self.event(t, "daily_return", index=index, amount=amount)
+
+    def count_platform_calls(self, calls):
+        """The ads the game asked the platform for, from the stand-in's call log:
+        full-screen ads (shown or, without fill, asked for) and reward videos."""
+        names = [c.get("name") for c in calls or []]
+        self.counts["full_screen_ads_asked"] = names.count("show")
+        self.counts["reward_videos_asked"] = names.count("ShowMovieAd")
 
     # --- what the store says ---
 
@@ -142,6 +155,7 @@ class Journal:
     def to_json(self):
         return {"strategy": self.strategy, "seed": self.seed, "events": self.events, "money": self.money,
                 "screens": self.screens, "milestones": self.milestones, "counts": self.counts,
+                "time_in": {k: round(v, 1) for k, v in self.time_in.items()}, "pace": self.pace,
                 "final_store": self.final_store, "result": self.result, "note": self.note}
 
     def save(self, path):

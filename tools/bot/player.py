@@ -10,6 +10,7 @@
 
 import re
 
+import pace as pace_mod
 from journal import store_money
 from view import View, yen
 
@@ -36,7 +37,19 @@ VISITOR_DELAY_SECONDS = 2.0  # from the knock to the visitor entering
 HOWTO_SWIPES = 3  # pages turned before the how-to pages are closed
 BOOST_EVERY_SECONDS = 3600  # the town's collect-from-everyone video, at most once an hour
 BOOST_LOANS = 20  # debtors waiting in the town before the video is worth it
+VIDEO_ANSWER_EARLY_SECONDS = 1.5  # a reward video is answered as watched this long before its end
 TERRITORY_PRICES = [500000, 1500000, 5000000, 15000000, 50000000, 100000000, 1000000000]
+# The screen a step's time is counted under, by the handler that took the step.
+HANDLER_SCREENS = {
+    "dialog": "native dialog", "tutorial_talk": "tutorial overlay", "story": "story chapter",
+    "escape": "escape notice", "threaten": "collection dialog", "gang": "yakuza visit", "loan_offer": "loan offer",
+    "buy_popup": "purchase / investment pop-up", "share_popup": "share pop-up", "review_popup": "review pop-up",
+    "movie_offer": "reward-video offer", "album": "customer album", "howto": "how-to pages",
+    "story_list": "story list", "settings": "settings", "territory_list": "territory list",
+    "text_window": "text window", "tutorial_hint": "tutorial overlay", "town": "town", "office": "office",
+}
+PORTRAIT = re.compile(r"^real_([a-z0-9]+)_[a-z]+\.png$")
+WALKER = re.compile(r"^deformed_([a-z0-9]+)_(left|right)\.png$")
 
 
 class Stuck(RuntimeError):
@@ -44,9 +57,10 @@ class Stuck(RuntimeError):
 
 
 class Player:
-    def __init__(self, session, strategy, journal, rng):
+    def __init__(self, session, strategy, journal, rng, pace=None):
         self.s = session
         self.strategy = strategy
+        self.pace = pace or pace_mod.Fast()
         self.journal = journal
         self.rng = rng
         self.holding = None  # where the finger rests on a story
@@ -56,6 +70,7 @@ class Player:
         self.last_request = 0
         self.threats = 0  # threats made in the open collection dialog
         self.dialog_loan = None  # the loan the open collection dialog is about
+        self.dialog_type = None  # the kind of customer it is about
         self.list_intent = None
         self.list_done = False
         self.offer_decided = False
@@ -74,14 +89,18 @@ class Player:
         self.trace = None  # a file that gets one line per step, for debugging the bot
         # The phone's ad network has a reward video loaded (the platform's answer).
         self.s.service("movie ready")
+        if self.pace.ad_cards:
+            self.s.service("ad-cards on")  # full-screen ads show, and take the player's time
+        self.new_chapter = True  # the next story scene met is a chapter not seen yet
 
     # --- the loop ---
 
     def step(self):
         started = self.s.game_seconds
-        self.look()
+        handler = self.look()
         if self.s.game_seconds == started:
             self.s.frames(1)  # a look always costs the player a moment
+        self.journal.spent(HANDLER_SCREENS.get(handler, "other"), self.s.game_seconds - started)
 
     def look(self):
         v = self.view = View(self.s.view())
@@ -89,6 +108,7 @@ class Player:
         if self.holding and not v.exists("StoryScene"):
             self.s.release(*self.holding)
             self.holding = None
+            self.new_chapter = True
         for handler in (self.dialog, self.tutorial_talk, self.story, self.escape, self.threaten, self.gang, self.loan_offer,
                         self.buy_popup, self.share_popup, self.review_popup, self.movie_offer, self.album,
                         self.howto, self.story_list, self.settings, self.territory_list, self.text_window, self.tutorial_hint, self.town,
@@ -96,8 +116,9 @@ class Player:
             if handler(v):
                 if self.trace:
                     self.trace.write("%.2f %.2f %s\n" % (self.s.game_seconds, self.s.real_seconds(), handler.__name__))
-                return
+                return handler.__name__
         self.s.wait(0.25)
+        return None
 
     # --- native dialogs of the phone ---
 
@@ -109,6 +130,8 @@ class Player:
             self.trace.write("dialog: %s\n" % " | ".join(labels))
         if "▶ 動画広告" in labels:
             return self.watch_video(labels)
+        if any(t.startswith("spot ") for t in labels) and "閉じる" in labels:
+            return self.close_full_screen_ad()
         if "視聴完了" in labels:
             self.video_result(labels)
         if any("終了しますか" in t for t in labels) and "キャンセル" in labels:
@@ -136,12 +159,22 @@ class Player:
         ad network says it was watched."""
         self.journal.saw_screen("reward video", self.s.game_seconds)
         left = next((yen(t) for t in labels if t.startswith("残り")), None)
-        # "残り N 秒" rounds up: more than N - 1 seconds are left; answer half a second
-        # before the end, as the stand-in would end it by itself at the end.
-        self.s.wait(max(0.0, (left or 0) - 1.5))
+        # "残り N 秒" rounds up: more than N - 1 seconds are left; answer just before
+        # the end, as the stand-in would end it by itself there.
+        started = self.s.game_seconds
+        self.s.wait(max(0.0, (left or 0) - VIDEO_ANSWER_EARLY_SECONDS))
         self.s.service("movie watched")
         self.s.frames(2)
-        self.journal.event(self.s.game_seconds, "video_watched")
+        self.journal.event(self.s.game_seconds, "video_watched", seconds=round(self.s.game_seconds - started, 1))
+        return True
+
+    def close_full_screen_ad(self):
+        """A full-screen ad covers the game: the player finds its 閉じる and taps it."""
+        started = self.s.game_seconds
+        self.s.wait(self.pace.ad_close_seconds)
+        self.s.input("tap-text 閉じる")
+        self.s.frames(2)
+        self.journal.event(self.s.game_seconds, "full_screen_ad", seconds=round(self.s.game_seconds - started, 1))
         return True
 
     def video_result(self, labels):
@@ -158,6 +191,9 @@ class Player:
         if not v.exists("StoryScene"):
             return False
         if not self.holding:
+            if self.new_chapter:
+                self.journal.event(self.s.game_seconds, "chapter")
+                self.new_chapter = False
             self.holding = (0, 0)
             self.s.press(0, 0)
         self.s.wait(1.0)
@@ -168,7 +204,8 @@ class Player:
     def escape(self, v):
         if not v.has("EscapeCity"):
             return False
-        self.journal.event(self.s.game_seconds, "escape", amount=self.dialog_loan, threats=self.threats)
+        self.journal.event(self.s.game_seconds, "escape", amount=self.dialog_loan, threats=self.threats,
+                           type=self.dialog_type)
         self.forget_loan()
         self.threats = 0
         self.s.wait(0.5)
@@ -182,6 +219,7 @@ class Player:
         for n in v.of_type("Label", under="ThreatenEvent"):
             if n.text.endswith("貸出中"):
                 self.dialog_loan = yen(n.text)
+        self.dialog_type = portrait_key(v, "ThreatenEvent") or self.dialog_type
         back = v.button("back_city.png", under="ThreatenEvent")
         if back:
             amount = None
@@ -190,7 +228,8 @@ class Player:
                     amount = yen(n.text)
             self.s.wait(0.8)
             self.tap(back)
-            self.journal.collected(self.s.game_seconds, amount or 0, self.threats, refused=True)
+            self.journal.collected(self.s.game_seconds, amount or 0, self.threats, refused=True, type=self.dialog_type,
+                                   lent=self.dialog_loan)
             self.forget_loan()
             self.threats = 0
             self.s.wait(0.5)
@@ -201,13 +240,15 @@ class Player:
             want_threat = self.strategy.threatens(self.threats) or not collect.enabled
             if want_threat and threaten.enabled:
                 before = self.threat_labels(v)
+                offers = self.threat_offers(v)
                 self.tap(threaten)
                 self.s.wait(0.3)
                 after = View(self.s.view())
                 if after.has("EscapeCity") or self.threat_labels(after) != before:
                     self.threats += 1
                     self.journal.event(self.s.game_seconds, "threat", count=self.threats,
-                                       worked=not after.has("EscapeCity"))
+                                       worked=not after.has("EscapeCity"), type=self.dialog_type,
+                                       collect_now=offers[0], raise_to=offers[1])
                 self.s.wait(0.9)
                 return True
             if collect.enabled:
@@ -224,6 +265,17 @@ class Player:
 
     def threat_labels(self, v):
         return tuple(n.text for n in v.of_type("Label", under="ThreatenEvent") if "増加" in n.text or "GET" in n.text)
+
+    def threat_offers(self, v):
+        """What the two buttons say: the sum collected now (GET) and the sum a threat
+        that works raises the repayment to (に増加)."""
+        now = raise_to = None
+        for n in v.of_type("Label", under="ThreatenEvent"):
+            if n.text.endswith("GET"):
+                now = yen(n.text)
+            elif n.text.endswith("に増加"):
+                raise_to = yen(n.text)
+        return now, raise_to
 
     def gang(self, v):
         if not v.exists("Gang"):
@@ -289,11 +341,12 @@ class Player:
             if not View(self.s.view()).button("close.png", under="LoanSelect"):
                 self.offer_decided = False  # the tap did not take: look again
                 return True
+            kind = portrait_key(v, "LoanSelect")
             if lend:
                 self.loans.append((self.s.game_seconds, request))
-                self.journal.lent(self.s.game_seconds, request, name)
+                self.journal.lent(self.s.game_seconds, request, name, kind)
             else:
-                self.journal.event(self.s.game_seconds, "sent_home", amount=request, who=name)
+                self.journal.event(self.s.game_seconds, "sent_home", amount=request, who=name, type=kind)
             self.s.wait(0.2)
             return True
         window = v.image("loan_event_text_bg.png", under="LoanSelect")
@@ -577,7 +630,7 @@ class Player:
         w = v.image("loan_event_text_bg.png", under="Secretary")
         if not w or not w.under("TutorialLayer"):
             return False
-        self.s.wait(0.3)
+        self.s.wait(self.pace.reading_seconds)
         self.tap(w)
         self.s.wait(0.3)
         return True
@@ -594,7 +647,7 @@ class Player:
         for owner in ("Secretary", "TutorialLayer"):
             w = v.image("loan_event_text_bg.png", under=owner)
             if w:
-                self.s.wait(0.3)
+                self.s.wait(self.pace.reading_seconds)
                 self.tap(w)
                 self.s.wait(0.3)
                 return True
@@ -634,10 +687,13 @@ class Player:
                 self.s.wait(COVERED_WAIT_SECONDS)  # every due debtor walks behind another: let them part
                 return True
             before = self.hud_money(v)
+            kind = walker_key(v, w)
+            self.s.wait(self.pace.reaction_seconds)
             self.s.tap(*spot)
             self.s.wait(0.1)
             after = View(self.s.view())
             if after.exists("ThreatenEvent"):
+                self.dialog_type = kind
                 return True
             if len([n for n in after.nodes if n.type == "TownHuman"]) < len(walkers):
                 target = (w.centre[0], w.centre[1] + 75)
@@ -645,7 +701,7 @@ class Player:
                               for n in after.of_type("Label", under="TownScene") if n.text.startswith("¥"))
                 self.forget_loan()
                 self.journal.collected(self.s.game_seconds, paid[0][1] if paid else None, 0, refused=False,
-                                       money_before=before)
+                                       money_before=before, type=kind)
                 self.s.wait(1.1)  # the repayment counts up
             return True
         tutorial = v.exists("TutorialLayer")
@@ -801,6 +857,7 @@ class Player:
     def tap_pc(self, n, pause=OFFICE_IDLE_SECONDS):
         for _ in range(n):
             self.s.tap(*PC)
+            self.s.wait(self.pace.pc_tap_gap_seconds)
         self.journal.count("pc_taps", n)
         self.s.wait(pause)
 
@@ -837,11 +894,12 @@ class Player:
         return ""
 
     def tap(self, node):
+        self.s.wait(self.pace.reaction_seconds)  # the button is found before it is pressed
         self.s.tap(*node.centre)
 
     def tap_text(self, v, text, under=None):
         """Taps the one touchable node showing `text` (a button's caption)."""
-        self.s.wait(0.4)  # a dialog slides in before it takes a touch
+        self.s.wait(0.4 + self.pace.reaction_seconds)  # a dialog slides in before it takes a touch
         self.s.input("tap-text " + text)
         self.s.frames(2)
 
@@ -857,6 +915,29 @@ class Player:
             self.loans.pop(0)
         while len(self.loans) < walkers:
             self.loans.append((self.s.game_seconds - SURE_DUE_SECONDS, self.last_request))
+
+
+def portrait_key(v, under):
+    """The kind of customer a screen shows, from its portrait's picture (real_KEY_mood.png)."""
+    for n in v.nodes:
+        m = PORTRAIT.match(n.image)
+        if m and n.under(under):
+            return m.group(1)
+    return None
+
+
+def walker_key(v, walker):
+    """The kind of customer a debtor in the town is, from its walking picture: the
+    walkers' pictures are drawn in one batch apart from their nodes, so the one
+    whose centre lies nearest the debtor's."""
+    best, key = None, None
+    for n in v.nodes:
+        m = WALKER.match(n.image)
+        if m:
+            d = abs(n.centre[0] - walker.centre[0]) + abs(n.centre[1] - walker.centre[1])
+            if best is None or d < best:
+                best, key = d, m.group(1)
+    return key if best is not None and best < max(walker.size) else None
 
 
 def uncovered_point(walker, walkers):

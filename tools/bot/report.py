@@ -1,26 +1,28 @@
-# report.py - the balance report of one or more bot runs: report.md with
-# tables and two PNG charts drawn with matplotlib.
+# report.py - the balance report of the bot's runs as one page: report.md with
+# its charts beside it, and report.html, which shows the same page with the
+# charts in place.
 #
-# The figures come from the journals the players wrote; each run's figures
-# are checked against its final store (money, totals, counts) and every
-# disagreement is listed in the report and returned to the caller.
+# The page opens with what a designer acts on (the findings, the time to each
+# territory over the seeds, each territory's pace and tribute, what decisions
+# are worth), then the detail (time in each screen, days away, the longest
+# stretch with nothing new, the per-run tables). Each run's figures are
+# checked against its final store; every disagreement is listed on the page
+# and returned to the caller. The figures are analysis.py's, the charts
+# charts.py's.
 
+import html
 import os
+import re
 
-import matplotlib
+import analysis
+import charts
+from journal import SCREENS, SHOWN_SCREENS, TERRITORY_NAMES, store_money
 
-matplotlib.use("Agg")
-import matplotlib.pyplot as plt  # noqa: E402
-from matplotlib.ticker import FuncFormatter  # noqa: E402
-
-from journal import MONEY_MILESTONES, SCREENS, SHOWN_SCREENS, TERRITORY_NAMES, store_money  # noqa: E402
-
-INCOME = [("collection", "collections"), ("daily_return", "daily returns"), ("share_reward", "share rewards"),
-          ("video_reward", "reward videos")]
-SPENDING = [("loan", "loans"), ("tribute", "yakuza tribute"), ("absence_tribute", "absence tribute"),
-            ("investment", "investments"), ("purchase", "purchases")]
-STARTING_FUNDS = 1000000
-COLOURS = {"cautious": "#1f77b4", "greedy": "#d62728", "investor": "#2ca02c"}
+TIME_MILESTONES = ["tutorial finished"] + ["territory %d %s" % (i, n) for i, n in enumerate(TERRITORY_NAMES)][1:] + \
+    ["ending"]
+CHARTS = [("money.png", "money over game time (log scale)"), ("money_linear.png", "money over game time (linear)"),
+          ("gain_rate.png", "money gained a minute against net worth"),
+          ("times.png", "time to each territory over the seeds"), ("flows.png", "where the money comes from and goes")]
 
 
 def cores():
@@ -39,179 +41,21 @@ def clock(seconds):
 
 
 def yen(v):
-    return "—" if v is None else "¥{:,}".format(int(v))
+    return "—" if v is None else ("−" if v < 0 else "") + "¥{:,}".format(abs(int(round(v))))
 
 
-def events(j, kind):
-    return [e for e in j["events"] if e["kind"] == kind]
+def pct(v):
+    return "—" if v is None else "%.0f %%" % (100 * v)
 
 
-def total(es):
-    return sum(e.get("amount") or 0 for e in es)
-
-
-def summary(j):
-    """The run's figures from its journal."""
-    loans = events(j, "loan")
-    cols = events(j, "collection")
-    willing = [e for e in cols if not e.get("refused")]
-    after_refusal = [e for e in cols if e.get("refused")]
-    threats = events(j, "threat")
-    escapes = events(j, "escape")
-    return {
-        "loans": len(loans), "loaned": total(loans),
-        "sent home": len(events(j, "sent_home")),
-        "collections": len(cols), "collected": total(cols),
-        "paid willingly": len(willing), "refusals": len(after_refusal) + len(escapes),
-        "collected after refusal": len(after_refusal),
-        "threats": len(threats),
-        "threats that worked": len(threats) - len(escapes),
-        "escapes": len(escapes), "lost to escapes": total(escapes),
-        "tributes": len(events(j, "tribute")), "tribute paid": total(events(j, "tribute")),
-        "absence tributes": len(events(j, "absence_tribute")),
-        "absence tribute paid": total(events(j, "absence_tribute")),
-        "daily returns": len(events(j, "daily_return")), "returned daily": total(events(j, "daily_return")),
-        "investments": len(events(j, "investment")), "invested": total(events(j, "investment")),
-        "purchases": len(events(j, "purchase")), "spent on territories": total(events(j, "purchase")),
-        "share rewards": len(events(j, "share_reward")), "shared for": total(events(j, "share_reward")),
-        "reward videos watched": len(events(j, "video_watched")),
-        "video money rewards": len(events(j, "video_reward")), "paid by videos": total(events(j, "video_reward")),
-        "collect-from-everyone videos": len(events(j, "video_collect_all")),
-        "days away from the phone": len(events(j, "day_away")),
-    }
-
-
-def check_against_store(j, s):
-    """Disagreements between the journal and the run's final store."""
-    st = j.get("final_store") or {}
-    if not st:
-        return ["%s: no store sample" % j["strategy"]]
-    problems = []
-
-    def pair(prefix_above, prefix_below):
-        return st.get(prefix_above, 0) * 100000 + st.get(prefix_below, 0)
-
-    checks = [
-        ("loans made", s["loans"], st.get("KEY_TOTAL_LOAN_NUM", 0)),
-        ("money lent", s["loaned"], pair("KEY_TOTAL_LOAN_MONEY_ABOVE", "KEY_TOTAL_ LOAN_MONEY_BELOW")),
-        ("repayments and returns counted", s["collections"] + s["daily returns"], st.get("KEY_TOTAL_RETURN_NUM", 0)),
-        ("money repaid and returned", s["collected"] + s["returned daily"],
-         pair("KEY_TOTAL_RETURN_MONEY_ABOVE", "KEY_TOTAL_RETURN_MONEY_BELOW")),
-    ]
-    ledger = sum(1 for i in range(50) if st.get("KEY_BORROWD_TYPE%d" % i, -1) != -1)
-    outstanding = s["loans"] - s["collections"] - s["escapes"]
-    checks.append(("loans outstanding", outstanding, ledger))
-    # Money: the opening event's ¥1,000,000 (the tutorial's office starts at
-    # the ¥500,000 left after the first territory), then every flow seen.
-    flows = (s["collected"] + s["returned daily"] + s["shared for"] + s["paid by videos"] - s["loaned"] - s["tribute paid"]
-             - s["absence tribute paid"] - s["invested"] - s["spent on territories"])
-    checks.append(("money", STARTING_FUNDS + flows, store_money(st)))
-    for what, mine, stored in checks:
-        if mine != stored:
-            problems.append("%s: %s — the journal says %s, the store %s" % (j["strategy"], what, "{:,}".format(mine),
-                                                                            "{:,}".format(stored)))
-    return problems
-
-
-def flows_by_territory(j):
-    out = {}
-    for e in j["events"]:
-        t = e.get("index") if e["kind"] in ("daily_return", "investment", "purchase") else e.get("territory", 0)
-        if t is None or t > 5:
-            t = 6
-        out.setdefault(t, {}).setdefault(e["kind"], 0)
-        out[t][e["kind"]] += e.get("amount") or 0
-    return out
-
-
-def yen_axis(v, _):
-    """Tick labels in yen: ¥500, ¥20k, ¥3M, ¥1B."""
-    for size, unit in ((1e9, "B"), (1e6, "M"), (1e3, "k")):
-        if v >= size:
-            return "¥%s%s" % (("%.0f" % (v / size)) if v % size == 0 or v / size >= 10 else ("%.1f" % (v / size)),
-                              unit)
-    return "¥%.0f" % v
-
-
-def money_chart(journals, path):
-    """Money over game time: what the lender owns (cash plus the sums out on loan) as
-    the main line, and the cash alone, which dips each time it is lent out or spent,
-    as a faint one. Both from the store, which holds every result at once."""
-    fig, ax = plt.subplots(figsize=(9, 5), dpi=110)
-    for j in journals:
-        colour = COLOURS.get(j["strategy"])
-        pts = [(row[0] / 3600.0, row[2], row[3] if len(row) > 3 else 0) for row in j["money"]]
-        pts = [p for p in pts if p[1] + p[2] > 0]  # before the opening event there is no money yet
-        if not pts:
-            continue
-        xs = [p[0] for p in pts]
-        ax.step(xs, [p[1] + p[2] for p in pts], where="post", color=colour, linewidth=1.8,
-                label="%s: cash + out on loan" % j["strategy"])
-        ax.step(xs, [max(p[1], 1) for p in pts], where="post", color=colour, linewidth=0.7, alpha=0.35,
-                label="%s: cash" % j["strategy"])
-    ax.set_yscale("log")
-    ax.set_ylim(bottom=1e4)
-    for m in MONEY_MILESTONES:
-        ax.axhline(m, color="#999999", linewidth=0.5, linestyle=":")
-    ax.yaxis.set_major_formatter(FuncFormatter(yen_axis))
-    ax.set_xlabel("game time played (hours)")
-    ax.set_ylabel("yen (log scale)")
-    ax.set_title("Money over game time")
-    ax.grid(True, which="major", alpha=0.3)
-    ax.legend(fontsize=8, loc="lower right")
-    fig.tight_layout()
-    fig.savefig(path)
-    plt.close(fig)
-
-
-FLOW_COLOURS = {"collection": "#2ca02c", "daily_return": "#98df8a", "share_reward": "#bcbd22",
-                "video_reward": "#17becf", "loan": "#1f77b4", "tribute": "#d62728", "absence_tribute": "#ff9896",
-                "investment": "#9467bd", "purchase": "#8c564b"}
-TERRITORY_LATIN = ["Akihabara", "Ikebukuro", "Shibuya", "Shinjuku", "Ginza", "Roppongi", "ending"]
-
-
-def flows_chart(journals, path):
-    """Per strategy, one group of bars per territory and in it one bar per kind of flow
-    (money in first, then money out), on a log scale: the amounts span from tens of
-    thousands to billions of yen. A kind that did not happen there has no bar."""
-    kinds = INCOME + SPENDING
-    n = len(journals)
-    fig, axes = plt.subplots(n, 1, figsize=(11, 4.2 * n), dpi=110, squeeze=False)
-    width = 0.8 / len(kinds)
-    for ax, j in zip(axes[:, 0], journals):
-        f = flows_by_territory(j)
-        groups = [i for i in range(len(TERRITORY_LATIN)) if i in f]
-        for k, (kind, name) in enumerate(kinds):
-            xs, vals = [], []
-            for g, i in enumerate(groups):
-                v = f[i].get(kind, 0)
-                if v > 0:
-                    xs.append(g - 0.4 + width * (k + 0.5))
-                    vals.append(v)
-            if not vals:
-                continue  # nothing of this kind: no bar and no legend entry
-            outgoing = (kind, name) in SPENDING
-            ax.bar(xs, vals, width=width * 0.92, color=FLOW_COLOURS[kind], hatch="//" if outgoing else None,
-                   edgecolor="white" if outgoing else None, linewidth=0,
-                   label=("out: " if outgoing else "in: ") + name)
-        ax.set_yscale("log")
-        ax.set_xticks(range(len(groups)))
-        ax.set_xticklabels([TERRITORY_LATIN[i] for i in groups])
-        for g in range(1, len(groups)):
-            ax.axvline(g - 0.5, color="#cccccc", linewidth=0.6)
-        ax.set_xlim(-0.5, len(groups) - 0.5)
-        ax.yaxis.set_major_formatter(FuncFormatter(yen_axis))
-        ax.set_ylabel("yen (log scale)")
-        ax.set_xlabel("territory (the one current when it happened; daily returns, investments and purchases: "
-                      "their own)", fontsize=8)
-        ax.set_title("%s: where the money comes from (plain) and goes (hatched), by territory" % j["strategy"])
-        ax.legend(fontsize=7, ncol=5, loc="upper left")
-        ax.grid(True, axis="y", which="major", alpha=0.3)
-        lo, hi = ax.get_ylim()
-        ax.set_ylim(lo, hi * 30)  # room for the legend above the tallest bar
-    fig.tight_layout()
-    fig.savefig(path)
-    plt.close(fig)
+def spread(values, fmt):
+    """median (quartiles; extremes) of the values, or the one value."""
+    q = analysis.quartiles(values)
+    if q is None:
+        return "not reached"
+    if q[0] == q[4]:
+        return fmt(q[2])
+    return "%s (%s–%s; %s–%s)" % (fmt(q[2]), fmt(q[1]), fmt(q[3]), fmt(q[0]), fmt(q[4]))
 
 
 def normalise(j):
@@ -219,114 +63,342 @@ def normalise(j):
     for e in j["events"]:
         if e["kind"] == "ending_bought":
             e["kind"], e["index"] = "purchase", 6
+    j.setdefault("time_in", {})
     return j
 
 
-def write(out, journals, budget, real_seconds):
-    os.makedirs(out, exist_ok=True)
-    journals = [normalise(j) for j in journals]
-    money_chart(journals, os.path.join(out, "money.png"))
-    flows_chart(journals, os.path.join(out, "flows.png"))
-    sums = {j["strategy"]: summary(j) for j in journals}
-    problems = []
-    for j in journals:
-        problems += check_against_store(j, sums[j["strategy"]])
-    names = [j["strategy"] for j in journals]
-    L = []
-    L.append("# Balance report")
-    L.append("")
+def table(header, rows):
+    out = ["| " + " | ".join(header) + " |", "|" + "---|" * len(header)]
+    out += ["| " + " | ".join(str(c) for c in r) + " |" for r in rows]
+    return out + [""]
+
+
+# --- the sections ---
+
+
+def findings(groups, journals):
+    """The few sentences a designer reads first, each from the figures below it."""
+    L = ["## What the numbers say", ""]
+    for name, runs in groups.items():
+        ends = [analysis.milestone_time(j, "ending") for j in runs]
+        last = [r["seconds"] / t for j, t in zip(runs, ends) if t for r in analysis.territories(j)[-1:]]
+        per = [analysis.territories(j) for j in runs]
+        shares = [analysis.median([p[i]["tribute_share"] for p in per if len(p) > i])
+                  for i in range(len(TERRITORY_NAMES))]
+        flagged = [TERRITORY_NAMES[i] for i, s in enumerate(shares) if s is not None and s > analysis.TRIBUTE_SHARE_FLAG]
+        videos = analysis.median([analysis.income_shares(j)["reward videos"] for j in runs])
+        stretch = analysis.median([(lambda s: s[1] - s[0])(analysis.longest_stretch(j)) for j in runs])
+        parts = ["**%s** (%d seed%s): the ending after %s" % (name, len(runs), "" if len(runs) == 1 else "s",
+                                                           spread(ends, clock))]
+        if last:
+            parts.append("%s of it in the last territory reached" % pct(analysis.median(last)))
+        if flagged:
+            parts.append("the tribute takes more than half the lending profit in %s" % "、".join(flagged))
+        parts.append("reward videos bring %s of the income" % pct(videos))
+        parts.append("the longest stretch with nothing new lasts %s" % clock(stretch))
+        L.append("- " + "; ".join(parts) + ".")
+    lend = analysis.lending_by_type(journals)
+    values = [(r["value"], k) for k, r in lend.items() if r["value"] is not None]
+    if values:
+        low, high = min(values), max(values)
+        verdict = "never pays" if low[0] > 0 else "pays for some kinds"
+        L.append("- Sending a visitor home %s: a loan's expected value ranges from %s (%s) to %s (%s)." % (
+            verdict, yen(low[0]), lend[low[1]]["name"] or low[1], yen(high[0]), lend[high[1]]["name"] or high[1]))
+    threats = analysis.threats_by(journals, "count")
+    if threats:
+        L.append("- A threat, against taking the sum on offer: " + "; ".join(
+            "the %s%s %s (odds %s)" % (k, {1: "st", 2: "nd", 3: "rd"}.get(k, "th"), yen(r["value"]), pct(r["odds"]))
+            for k, r in sorted(threats.items())) + ".")
+    paybacks = [r for j in journals for r in analysis.investment_payback(j)]
+    if paybacks:
+        never = sum(1 for r in paybacks if r["returned_after"] < r["invested"])
+        L.append("- Investing: %d of %d territories invested in had not returned their investment by the end "
+                 "(median payback %.0f days of daily returns)." % (
+                     never, len(paybacks), analysis.median([r["payback_days"] for r in paybacks]) or 0))
+    away = [d for j in journals for d in analysis.days_away(j)]
+    if away:
+        L.append("- A day away from the phone: the absence tribute takes %s, the daily returns collected until the "
+                 "next day away bring %s (medians)." % (yen(analysis.median([d["tribute"] for d in away])),
+                                                       yen(analysis.median([d["returns"] for d in away]))))
+    return L + [""]
+
+
+def runs_table(journals, budget, real_seconds):
     played = sum(j["counts"].get("game_seconds", 0) for j in journals)
-    L.append("Budget: **%s**; seed %s; %d strategies played in parallel in %.0f s of real time on %s CPU cores: "
-             "%s of game time in all, %.0f× real time." %
-             (budget, journals[0]["seed"] if journals else "—", len(journals), real_seconds,
-              journals[0]["counts"].get("cpu_cores", "?") if journals else cores(),
-              clock(played), played / real_seconds if real_seconds else 0))
-    L.append("")
+    seeds = sorted({j["seed"] for j in journals})
+    L = ["Budget **%s**, pace **%s**; seeds %s; %d runs in %.0f s of real time on %s CPU cores: %s of game time in "
+         "all, %.0f× real time." % (budget, journals[0].get("pace", "fast") if journals else "—",
+                                    ", ".join(str(s) for s in seeds) or "—", len(journals), real_seconds,
+                                    journals[0]["counts"].get("cpu_cores", "?") if journals else cores(),
+                                    clock(played), played / real_seconds if real_seconds else 0), ""]
     L.append("Game time is the time played: frames run at 60 a second. A day away from the phone moves only the "
              "wall clock and is counted apart (\"days away from the phone\").")
     L.append("")
-    L.append("## Runs")
-    L.append("")
-    L.append("| strategy | result | game time | real time | game ÷ real | drawing |")
-    L.append("|---|---|---|---|---|---|")
+    return L
+
+
+def times_section(groups):
+    L = ["## Time to each territory and to the ending", "",
+         "Game time played: median (quartiles; extremes) over the seeds.", ""]
+    order = analysis.milestone_order()
+    rows = [[m] + [spread([analysis.milestone_time(j, m) for j in runs], clock) for runs in groups.values()]
+            for m in order]
+    L += table(["milestone"] + list(groups), rows)
+    L += ["![time to each territory over the seeds](times.png)", ""]
+    return L
+
+
+def territory_section(groups):
+    L = ["## Each territory", "",
+         "Medians over the seeds. Time: while it was the newest territory. Gained: net worth (cash plus money out "
+         "on loan) a minute. Lending profit: repayments less sums lent there. Tribute: the yakuza's visits plus the "
+         "absence tribute, and its share of the lending profit (⚠ above 50 %). Loans out: when the next territory "
+         "was bought (or at the end).", ""]
+    for name, runs in groups.items():
+        per = [analysis.territories(j) for j in runs]
+        L.append("**%s**" % name)
+        L.append("")
+        rows = []
+        for i, tn in enumerate(TERRITORY_NAMES):
+            rs = [p[i] for p in per if len(p) > i]
+            if not rs:
+                continue
+            share = analysis.median([r["tribute_share"] for r in rs])
+            rows.append([tn, clock(analysis.median([r["seconds"] for r in rs])),
+                         yen(analysis.median([r["gain_per_minute"] for r in rs])) + "/min",
+                         yen(analysis.median([r["lending_profit"] for r in rs])),
+                         yen(analysis.median([r["tribute"] + r["absence_tribute"] for r in rs])),
+                         ("⚠ " if share is not None and share > analysis.TRIBUTE_SHARE_FLAG else "") + pct(share),
+                         "%d (%s)" % (analysis.median([r["loans_out"] for r in rs]),
+                                      yen(analysis.median([r["out_on_loan"] for r in rs])))])
+        L += table(["territory", "time", "gained", "lending profit", "tribute", "tribute ÷ profit", "loans out"], rows)
+    L += ["| ![money, linear](money_linear.png) | ![money, log scale](money.png) |", "|---|---|", "",
+          "![money gained a minute against net worth](gain_rate.png)", ""]
+    return L
+
+
+def decisions_section(journals):
+    L = ["## What each decision is worth", "",
+         "Over every run. **Lending or sending home**, by kind of customer: the expected value of a loan is the mean "
+         "repayment times the chance it is repaid, less the mean sum lent; sending the visitor home is worth nothing.",
+         ""]
+    lend = analysis.lending_by_type(journals)
+    rows = [[r["name"] or k, r["loans"], r["sent_home"], yen(r["mean_lent"]), yen(r["mean_repaid"]),
+             pct(r["escape_rate"]), yen(r["value"])]
+            for k, r in sorted(lend.items(), key=lambda kv: -(kv[1]["value"] or 0))]
+    L += table(["customer", "loans", "sent home", "mean lent", "mean repaid", "escaped", "value of a loan"], rows)
+    L += ["**Threats**: a threat is weighed against taking the sum on offer at once; its value is the raised sum "
+          "times the chance it works, less the sum on offer.", ""]
+    by_count = analysis.threats_by(journals, "count")
+    L += table(["threat", "made", "worked", "mean on offer", "mean raised to", "value"],
+               [[k, r["threats"], pct(r["odds"]), yen(r["mean_now"]), yen(r["mean_raised"]), yen(r["value"])]
+                for k, r in sorted(by_count.items())])
+    by_type = analysis.threats_by(journals, "type")
+    names = {k: r["name"] for k, r in lend.items()}
+    L += table(["customer", "threats", "worked", "mean on offer", "mean raised to", "value"],
+               [[names.get(k) or k, r["threats"], pct(r["odds"]), yen(r["mean_now"]), yen(r["mean_raised"]),
+                 yen(r["value"])] for k, r in sorted(by_type.items(), key=lambda kv: -kv[1]["value"])])
+    groups = analysis.by_strategy(journals)
+    L += ["**Investment** (strategies that invested; medians over the seeds): what went into each territory, the "
+          "daily return it added at its final level, the days of returns that takes to pay back, and what the "
+          "territory returned from its first investment to the end of the run.", ""]
+    rows = []
+    for name, runs in groups.items():
+        per = [analysis.investment_payback(j) for j in runs]
+        for i, tn in enumerate(TERRITORY_NAMES):
+            rs = [r for p in per for r in p if r["index"] == i]
+            if not rs:
+                continue
+            invested, returned = (analysis.median([r[k] for r in rs]) for k in ("invested", "returned_after"))
+            rows.append([name, tn, yen(invested), "Lv.%d" % analysis.median([r["level"] for r in rs]),
+                         yen(analysis.median([r["added_per_day"] for r in rs])),
+                         "%.1f" % (analysis.median([r["payback_days"] for r in rs]) or 0), yen(returned),
+                         "yes" if returned >= invested else "no"])
+    L += table(["strategy", "territory", "invested", "level", "added a day", "payback (days)", "returned after",
+                "paid back"], rows) if rows else ["No run invested.", ""]
+    L += ["**Ads** (medians over the seeds): reward videos watched and the minutes spent in them; full-screen ads the "
+          "game asked for, and those shown and closed (only at the human pace, which lets them show).", ""]
+    rows = []
+    for name, runs in groups.items():
+        a = [analysis.ad_exposure(j) for j in runs]
+        asked = [x["full_screen_asked"] for x in a if x["full_screen_asked"] is not None]
+        rows.append([name, "%.0f" % analysis.median([x["videos"] for x in a]),
+                     "%.1f" % analysis.median([x["video_minutes"] for x in a]),
+                     "%.0f" % analysis.median(asked) if asked else "—",
+                     "%.0f" % analysis.median([x["full_screen_shown"] for x in a]),
+                     "%.1f" % analysis.median([x["full_screen_minutes"] for x in a]),
+                     pct(analysis.median([analysis.income_shares(j)["reward videos"] for j in runs]))])
+    L += table(["strategy", "videos", "video minutes", "full-screen asked", "shown", "minutes",
+                "video share of income"], rows)
+    return L
+
+
+def play_section(groups, journals):
+    L = ["## How the time is spent", "",
+         "Share of the game time played in each screen (medians over the seeds), touches a minute and a loan.", ""]
+    screens = sorted({k for j in journals for k in (j.get("time_in") or {})},
+                     key=lambda k: -sum((j.get("time_in") or {}).get(k, 0) for j in journals))
+    rows = [[s] + [pct(analysis.median([analysis.time_shares(j).get(s, 0) for j in runs])) for runs in groups.values()]
+            for s in screens]
+    rows.append(["touches a minute"] + ["%.0f" % (analysis.median([analysis.taps(j)[0] for j in runs]) or 0)
+                                        for runs in groups.values()])
+    rows.append(["touches a loan"] + ["%.1f" % (analysis.median([analysis.taps(j)[1] for j in runs]) or 0)
+                                      for runs in groups.values()])
+    L += table(["screen"] + list(groups), rows)
+    L += ["**Days away from the phone** (first run of each strategy):", ""]
+    rows = []
+    for runs in groups.values():
+        j = runs[0]
+        for d in analysis.days_away(j):
+            rows.append([analysis.run_label(j), clock(d["t"]), yen(d["tribute"]), yen(d["returns"]), yen(d["net"])])
+    L += table(["run", "left at", "absence tribute", "daily returns until the next", "net"], rows) if rows else \
+        ["No day away.", ""]
+    L += ["**The longest stretch with nothing new** (no new kind of customer, story chapter, milestone or "
+          "territory): its median length over the seeds, and the longest of all with what came before and after.", ""]
+    rows = []
+    for name, runs in groups.items():
+        stretches = [(analysis.longest_stretch(j), j) for j in runs]
+        (s, j) = max(stretches, key=lambda sj: sj[0][1] - sj[0][0])
+        rows.append([name, clock(analysis.median([x[1] - x[0] for x, _ in stretches])), clock(s[1] - s[0]),
+                     "seed %s: %s → %s, %s → %s" % (j["seed"], clock(s[0]), clock(s[1]), s[2], s[3])])
+    L += table(["strategy", "median", "longest", "where"], rows)
+    return L
+
+
+def detail_section(groups, journals):
+    sums = {id(j): analysis.summary(j) for j in journals}
+    L = ["## Runs", ""]
+    rows = []
     for j in journals:
         c = j["counts"]
         ratio = c.get("game_seconds", 0) / c["real_seconds"] if c.get("real_seconds") else 0
-        L.append("| %s | %s%s | %s | %.1f s | %.0f× | %s |" % (
-            j["strategy"], j["result"], " — " + j["note"] if j.get("note") else "", clock(c.get("game_seconds")),
-            c.get("real_seconds", 0), ratio, "off" if c.get("no_draw") else "on"))
-    L.append("")
-    L.append("## Milestones (game time, then real seconds)")
-    L.append("")
-    L.append("| milestone | " + " | ".join(names) + " |")
-    L.append("|---|" + "---|" * len(names))
-    order = ["tutorial finished"] + ["territory %d %s" % (i, n) for i, n in enumerate(TERRITORY_NAMES)] + \
-        ["money {:,}".format(m) for m in MONEY_MILESTONES] + ["ending"]
-    for m in order:
-        row = []
-        for j in journals:
-            v = j["milestones"].get(m)
-            row.append("%s (%.1f s)" % (clock(v[0]), v[1]) if v else "not reached")
-        L.append("| %s | %s |" % (m, " | ".join(row)))
-    L.append("")
-    L.append("![money over game time](money.png)")
-    L.append("")
-    L.append("## Lending, collection, tribute, territories")
-    L.append("")
-    L.append("| figure | " + " | ".join(names) + " |")
-    L.append("|---|" + "---|" * len(names))
-    money_keys = {"loaned", "collected", "lost to escapes", "tribute paid", "absence tribute paid", "returned daily",
-                  "invested", "spent on territories", "shared for", "paid by videos"}
-    for key in sums[names[0]] if names else []:
-        row = [yen(sums[n][key]) if key in money_keys else "{:,}".format(sums[n][key]) for n in names]
-        L.append("| %s | %s |" % (key, " | ".join(row)))
-    row = []
+        rows.append([j["strategy"], j["seed"], j["result"] + (" — " + j["note"] if j.get("note") else ""),
+                     clock(c.get("game_seconds")), "%.1f s" % c.get("real_seconds", 0), "%.0f×" % ratio,
+                     "off" if c.get("no_draw") else "on"])
+    L += table(["strategy", "seed", "result", "game time", "real time", "game ÷ real", "drawing"], rows)
+    L += ["## Lending, collection, tribute, territories", "", "Medians over the seeds.", ""]
+    keys = list(analysis.summary(journals[0])) if journals else []
+    rows = []
+    for key in keys:
+        row = [key]
+        for runs in groups.values():
+            m = analysis.median([sums[id(j)][key] for j in runs])
+            row.append(yen(m) if key in analysis.MONEY_FIGURES else "{:,}".format(int(round(m))))
+        rows.append(row)
+    rows.append(["money at the end (store)"] + [yen(analysis.median([store_money(j.get("final_store") or {})
+                                                                      for j in runs])) for runs in groups.values()])
+    L += table(["figure"] + list(groups), rows)
+    L += ["Threat outcomes: a threat either raises the repayment or the debtor flees with the loan; \"escapes\" are "
+          "the threats that failed.", ""]
+    L += ["## Money by territory", "",
+          "First run of each strategy. Collections, loans and tribute count under the territory that was current when "
+          "they happened; daily returns, investments and purchases under their own territory.", ""]
+    kinds = charts.INCOME + charts.SPENDING
+    for runs in groups.values():
+        j = runs[0]
+        f = analysis.flows_by_territory(j)
+        L += ["**%s**" % analysis.run_label(j), ""]
+        L += table(["territory"] + [n for _, n in kinds],
+                   [[tn] + [yen(f[i].get(k, 0)) for k, _ in kinds]
+                    for i, tn in enumerate(TERRITORY_NAMES + ["ending"]) if i in f])
+    L += ["![where the money comes from and goes](flows.png)", ""]
+    L += ["## Screens and pop-ups", "", "First game time each was seen (first run of each strategy).", ""]
+    firsts = [runs[0] for runs in groups.values()]
+    L += table(["screen"] + list(groups),
+               [[name] + [clock(j["screens"].get(name)) if name in j["screens"] else "never" for j in firsts]
+                for name in list(SCREENS.values()) + SHOWN_SCREENS])
+    return L
+
+
+# --- the page ---
+
+
+def write(out, journals, budget, real_seconds):
+    """Writes report.md, report.html and the charts to `out`; returns the disagreements
+    with the final stores."""
+    os.makedirs(out, exist_ok=True)
+    journals = [normalise(j) for j in journals]
+    groups = analysis.by_strategy(journals)
+    charts.money_chart(journals, os.path.join(out, "money.png"))
+    charts.money_linear_chart(journals, os.path.join(out, "money_linear.png"))
+    charts.gain_rate_chart(journals, os.path.join(out, "gain_rate.png"))
+    charts.times_chart(journals, os.path.join(out, "times.png"), TIME_MILESTONES)
+    charts.flows_chart(journals, os.path.join(out, "flows.png"))
+    problems = []
     for j in journals:
-        row.append(yen(store_money(j.get("final_store") or {})))
-    L.append("| money at the end (store) | %s |" % " | ".join(row))
-    L.append("")
-    L.append("Threat outcomes: a threat either raises the repayment or the debtor flees with the loan; "
-             "\"escapes\" are the threats that failed.")
-    L.append("")
-    L.append("## Money by territory")
-    L.append("")
-    L.append("Collections, loans and tribute count under the territory that was current when they happened; daily "
-             "returns, investments and purchases under their own territory.")
-    L.append("")
-    for j in journals:
-        f = flows_by_territory(j)
-        L.append("**%s**" % j["strategy"])
-        L.append("")
-        kinds = INCOME + SPENDING
-        L.append("| territory | " + " | ".join(n for _, n in kinds) + " |")
-        L.append("|---|" + "---|" * len(kinds))
-        for i, tn in enumerate(TERRITORY_NAMES + ["ending"]):
-            if i not in f:
-                continue
-            L.append("| %s | %s |" % (tn, " | ".join(yen(f[i].get(k, 0)) for k, _ in kinds)))
-        L.append("")
-    L.append("![where the money comes from and goes](flows.png)")
-    L.append("")
-    L.append("## Screens and pop-ups")
-    L.append("")
-    L.append("| screen | " + " | ".join(names) + " |")
-    L.append("|---|" + "---|" * len(names))
-    for name in list(SCREENS.values()) + SHOWN_SCREENS:
-        row = [clock(j["screens"].get(name)) if name in j["screens"] else "never" for j in journals]
-        L.append("| %s | %s |" % (name, " | ".join(row)))
-    L.append("")
-    L.append("(first game time each was seen)")
-    L.append("")
-    L.append("## Checked against the store")
-    L.append("")
+        problems += analysis.check_against_store(j, analysis.summary(j))
+    L = ["# Balance report", ""]
+    L += runs_table(journals, budget, real_seconds)
+    L += findings(groups, journals)
+    L += times_section(groups)
+    L += territory_section(groups)
+    L += decisions_section(journals)
+    L += play_section(groups, journals)
+    L += detail_section(groups, journals)
+    L += ["## Checked against the store", ""]
     if problems:
-        L.append("The journal and the final store disagree:")
-        L.append("")
-        L += ["- " + p for p in problems]
+        L += ["The journal and the final store disagree:", ""] + ["- " + p for p in problems]
     else:
         L.append("Loans made and lent, repayments and returns (count and sum), loans outstanding and money at the end "
                  "agree with each run's final store.")
     L.append("")
+    text = "\n".join(L)
     with open(os.path.join(out, "report.md"), "w", encoding="utf-8") as fh:
-        fh.write("\n".join(L))
+        fh.write(text)
+    with open(os.path.join(out, "report.html"), "w", encoding="utf-8") as fh:
+        fh.write(markdown_page(text))
     return problems
+
+
+INLINE = [(re.compile(r"!\[([^\]]*)\]\(([^)]+)\)"), r'<img src="\2" alt="\1">'),
+          (re.compile(r"\*\*([^*]+)\*\*"), r"<b>\1</b>")]
+PAGE_STYLE = ("body{font-family:sans-serif;max-width:1200px;margin:2em auto;padding:0 1em;color:#222}"
+              "table{border-collapse:collapse;margin:0.5em 0 1.2em}td,th{border:1px solid #ccc;padding:2px 8px;"
+              "font-size:13px;text-align:right}td:first-child,th:first-child{text-align:left}"
+              "img{max-width:100%}td img{max-width:580px}")
+
+
+def inline(text):
+    text = html.escape(text, quote=False)
+    for rx, rep in INLINE:
+        text = rx.sub(rep, text)
+    return text
+
+
+def markdown_page(text):
+    """The report's own markdown (headings, paragraphs, lists, tables, pictures) as
+    one HTML page."""
+    out = ["<!DOCTYPE html><html lang=\"en\"><head><meta charset=\"utf-8\"><title>Balance report</title>",
+           "<style>%s</style></head><body>" % PAGE_STYLE]
+    lines = text.split("\n")
+    i = 0
+    while i < len(lines):
+        line = lines[i]
+        if line.startswith("#"):
+            level = len(line) - len(line.lstrip("#"))
+            out.append("<h%d>%s</h%d>" % (level, inline(line[level:].strip()), level))
+        elif line.startswith("|"):
+            rows = []
+            while i < len(lines) and lines[i].startswith("|"):
+                rows.append([c.strip() for c in lines[i].strip().strip("|").split("|")])
+                i += 1
+            out.append("<table>")
+            for k, cells in enumerate(rows):
+                if k == 1 and all(set(c) <= set("-:") for c in cells):
+                    continue
+                tag = "th" if k == 0 else "td"
+                out.append("<tr>" + "".join("<%s>%s</%s>" % (tag, inline(c), tag) for c in cells) + "</tr>")
+            out.append("</table>")
+            continue
+        elif line.startswith("- "):
+            out.append("<ul>")
+            while i < len(lines) and lines[i].startswith("- "):
+                out.append("<li>%s</li>" % inline(lines[i][2:]))
+                i += 1
+            out.append("</ul>")
+            continue
+        elif line.strip():
+            out.append("<p>%s</p>" % inline(line))
+        i += 1
+    out.append("</body></html>")
+    return "\n".join(out)

@@ -34,6 +34,7 @@ class Session:
         # clock moves only with frames.
         self.game_seconds = 0.0
         self.last_inputs = collections.deque(maxlen=LAST_INPUTS_KEPT)
+        self.touches = 0  # taps and presses: every time the player's finger came down
         self.started_real = time.monotonic()
         self._pending = []  # lines not yet written to the game
         os.makedirs(data_dir, exist_ok=True)
@@ -79,6 +80,8 @@ class Session:
     def input(self, line):
         """An input a player gives; remembered for a stuck-run report."""
         self.last_inputs.append("%.2f %s" % (self.game_seconds, line))
+        if line.startswith(("tap", "press")):
+            self.touches += 1
         self.send(line)
 
     # --- what the player does ---

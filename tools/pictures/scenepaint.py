@@ -439,6 +439,21 @@ def panel(ctx, x, y, w, h, r=18, face=None, rim=GOLD, rim_w=4, inner=True):
             ctx.stroke()
 
 
+def raised_panel(ctx, x, y, w, h, r, face, rim_w=3, shadow=(6, 10, 0.55)):
+    """A rounded panel lifted off the picture: its drop shadow, the face (a
+    colour or a source) and a brass rim."""
+    dx, dy, a = shadow
+    rounded_rect(ctx, x + dx, y + dy, w, h, r)
+    ctx.set_source_rgba(0, 0, 0, a)
+    ctx.fill()
+    rounded_rect(ctx, x, y, w, h, r)
+    set_src(ctx, face)
+    ctx.fill_preserve()
+    ctx.set_source(gold_gradient(y, y + h))
+    ctx.set_line_width(rim_w)
+    ctx.stroke()
+
+
 def paper(ctx, x, y, w, h, r=14, seed=1):
     """A cream paper face with a faint warm gradient."""
     rounded_rect(ctx, x, y, w, h, r)
@@ -534,3 +549,38 @@ def sub_paint(ctx, painter, src_w, src_h, x, y, w, h, crop=None, seed_offset=0):
     ctx.get_source().set_filter(cairo.FILTER_GOOD)
     ctx.paint()
     ctx.restore()
+
+
+def skyline(ctx, x0, y_base, x1, rnd, heights, body, lit, lit_p=0.35, win=(4, 6), step=(9, 12)):
+    """A row of box buildings from x0 to x1 standing on y_base, some windows lit."""
+    x = x0
+    while x < x1:
+        bw = rnd.randint(26, 70)
+        bh = rnd.randint(*heights)
+        ctx.rectangle(x, y_base - bh, bw - 3, bh)
+        ctx.set_source_rgba(*body)
+        ctx.fill()
+        for wy in range(int(y_base - bh + 8), int(y_base - 6), step[1]):
+            for wx in range(int(x + 4), int(x + bw - 8), step[0]):
+                if rnd.random() < lit_p:
+                    ctx.rectangle(wx, wy, win[0], win[1])
+                    ctx.set_source_rgba(*lit)
+                    ctx.fill()
+        x += bw
+
+
+def hanging_sign(ctx, w, h, x, ytop, s, textv, bg, fg, glow_c=None, wide=34):
+    """A vertical shop sign (tate-kanban) with its characters stacked."""
+    n = len(textv)
+    sh = n * s * 1.05 + 16
+    if glow_c is not None:
+        glow(ctx, w, h, lambda m: (m.rectangle(x - wide / 2 - 4, ytop - 4, wide + 8, sh + 8), m.fill()),
+                glow_c, 14)
+    rounded_rect(ctx, x - wide / 2, ytop, wide, sh, 4)
+    ctx.set_source_rgba(*bg)
+    ctx.fill_preserve()
+    ctx.set_source_rgba(*shade(bg, 0.6))
+    ctx.set_line_width(2)
+    ctx.stroke()
+    for i, ch in enumerate(textv):
+        text(ctx, ch, x, ytop + 8 + s * 0.52 + i * s * 1.05, int(s), fill=fg, path=FONT_BLACK)

@@ -23,6 +23,10 @@ import cairo
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import scenepaint as sp  # noqa: E402
+import storycast as cast  # noqa: E402
+import towns  # noqa: E402
+import charpaint as cp  # noqa: E402
+import characters as chars  # noqa: E402
 from scenepaint import (AMBER, BLACK, CHARCOAL, CHARCOAL_LIGHT, CREAM, CREAM_DARK, CRIMSON,  # noqa: E402
                         CRIMSON_DARK, GOLD, GOLD_DARK, GOLD_LIGHT, INK, NAVY, NAVY_DEEP,
                         NAVY_LIGHT, VIOLET, WHITE, WINE, WOOD, WOOD_DARK, alpha, hgrad, mix,
@@ -32,6 +36,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 MANIFEST = os.path.join(HERE, "scenes.manifest")
 
 SCREEN_W, SCREEN_H = 640, 1136
+SCREEN_H_TALL = 1386  # the tallest screen laid out (19.5:9)
 CX, CY = SCREEN_W / 2.0, SCREEN_H / 2.0
 
 PAINTERS = {}
@@ -900,21 +905,58 @@ def paint_office_1(ctx, w, h, name):
     sp.vignette(ctx, w, h, 0.55)
 
 
-def skyline(ctx, x0, y_base, x1, rnd, heights, body, lit, lit_p=0.35, win=(4, 6), step=(9, 12)):
-    x = x0
-    while x < x1:
-        bw = rnd.randint(26, 70)
-        bh = rnd.randint(*heights)
-        ctx.rectangle(x, y_base - bh, bw - 3, bh)
-        ctx.set_source_rgba(*body)
-        ctx.fill()
-        for wy in range(int(y_base - bh + 8), int(y_base - 6), step[1]):
-            for wx in range(int(x + 4), int(x + bw - 8), step[0]):
-                if rnd.random() < lit_p:
-                    ctx.rectangle(wx, wy, win[0], win[1])
-                    ctx.set_source_rgba(*lit)
-                    ctx.fill()
-        x += bw
+def cigar_in_tray(ctx, w, h, x, y, s):
+    """A lit cigar resting in an ashtray at (x, y), its smoke rising; s scales it."""
+    ctx.save()
+    ctx.translate(x, y)
+    ctx.scale(1, 0.35)
+    ctx.arc(0, 0, 50 * s, 0, 2 * math.pi)
+    ctx.restore()
+    ctx.set_source_rgba(*rgb("2a2a30"))
+    ctx.fill()
+    ex, ey = x + 40 * s, y - 15 * s
+    ctx.move_to(x - 25 * s, y - 5 * s)
+    ctx.line_to(ex, ey)
+    ctx.set_source_rgba(*rgb("5a3a22"))
+    ctx.set_line_width(9 * s)
+    ctx.stroke()
+    sp.glow(ctx, w, h, lambda m: (m.arc(ex + 2 * s, ey, 7 * s, 0, 2 * math.pi), m.fill()), alpha(rgb("ff8a2a"), 1),
+            10 * s)
+    ctx.move_to(ex + 2 * s, ey - 5 * s)
+    ctx.curve_to(ex + 30 * s, ey - 75 * s, ex - 20 * s, ey - 135 * s, ex + 30 * s, ey - 215 * s)
+    ctx.set_source_rgba(0.8, 0.8, 0.8, 0.25)
+    ctx.set_line_width(6 * s)
+    ctx.stroke()
+
+
+def chandelier(ctx, w, h, x, y):
+    """A crystal chandelier hanging from the ceiling at (x, y)."""
+    ctx.move_to(x, 0)
+    ctx.line_to(x, y)
+    ctx.set_source(sp.gold_gradient(0, y))
+    ctx.set_line_width(3)
+    ctx.stroke()
+    sp.glow(ctx, w, h, lambda m: (m.arc(x, y + 20, 70, 0, 2 * math.pi), m.fill()), alpha(rgb("fff0c8"), 0.6), 40)
+    for (r, dy, n) in ((80, 10, 9), (55, 30, 7), (30, 48, 5)):
+        ctx.save()
+        ctx.translate(x, y + dy)
+        ctx.scale(1, 0.25)
+        ctx.arc(0, 0, r, 0, math.pi)
+        ctx.restore()
+        ctx.set_source(sp.gold_gradient(y + dy - 4, y + dy + 20))
+        ctx.set_line_width(3)
+        ctx.stroke()
+        for k in range(n):
+            a = math.pi * k / (n - 1)
+            px, py = x + math.cos(a) * r, y + dy + math.sin(a) * r * 0.25
+            ctx.move_to(px, py)
+            ctx.line_to(px, py + 16)
+            ctx.set_source_rgba(1, 1, 1, 0.6)
+            ctx.set_line_width(1)
+            ctx.stroke()
+            sp.star_path(ctx, px, py + 18, 4, 1.5, n=4)
+            ctx.set_source_rgba(1, 0.98, 0.9, 0.95)
+            ctx.fill()
 
 
 @picture("bg_office_2.png")
@@ -928,14 +970,13 @@ def paint_office_2(ctx, w, h, name):
         ctx.arc(rnd.uniform(0, w), rnd.uniform(120, 300), rnd.uniform(0.5, 1.3), 0, 2 * math.pi)
         ctx.set_source_rgba(1, 1, 1, rnd.uniform(0.3, 0.8))
         ctx.fill()
-    skyline(ctx, 0, FLOOR_Y - 40, w, rnd, (120, 300), rgb("111733"), alpha(rgb("ffd27a"), 0.8), 0.3)
-    # Tokyo-tower-like red lattice far right
-    tx = 560
-    sp.polygon(ctx, [(tx - 28, FLOOR_Y - 40), (tx, 330), (tx + 28, FLOOR_Y - 40)])
-    ctx.set_source_rgba(*alpha(rgb("ff5a3a"), 0.9))
-    ctx.set_line_width(3)
-    ctx.stroke()
-    sp.glow(ctx, w, h, lambda m: (m.arc(tx, 420, 30, 0, 2 * math.pi), m.fill()), alpha(rgb("ff7a3a"), 0.4), 30)
+    sp.skyline(ctx, 0, FLOOR_Y - 40, w, rnd, (120, 300), rgb("111733"), alpha(rgb("ffd27a"), 0.8), 0.3)
+    # a lit lattice tower with its two decks, and the moon over the bay
+    ctx.arc(110, 200, 34, 0, 2 * math.pi)
+    ctx.set_source_rgba(*rgb("f6efd6"))
+    ctx.fill()
+    sp.glow(ctx, w, h, lambda m: (m.arc(110, 200, 40, 0, 2 * math.pi), m.fill()), alpha(rgb("f6efd6"), 0.35), 30)
+    towns.lattice_tower(ctx, w, h, 545, FLOOR_Y - 40, 250)
     # window mullions
     for x in range(0, w + 1, 160):
         ctx.rectangle(x - 5, 0, 10, FLOOR_Y)
@@ -969,6 +1010,29 @@ def paint_office_2(ctx, w, h, name):
         ctx.set_source(sp.gold_gradient(380, 450))
         ctx.fill()
     sp.gold_text(ctx, "社長室", 320, 172, 22, stroke_w=2)
+    # carved brass inlays on the door leaves, a crest over them, sconces beside
+    for (x0, x1) in ((222, 318), (322, 418)):
+        cx_ = (x0 + x1) / 2
+        sp.fern(ctx, cx_, 300, 70, angle=-90, colour=alpha(GOLD_LIGHT, 0.7), width=2, leaflets=8)
+        ctx.rectangle(x0 + 12, 420, x1 - x0 - 24, FLOOR_Y - 450)
+        ctx.set_source_rgba(*alpha(GOLD, 0.45))
+        ctx.set_line_width(2)
+        ctx.stroke()
+        for k in range(3):
+            ctx.arc(cx_, 470 + k * 50, 6, 0, 2 * math.pi)
+            ctx.set_source(sp.gold_gradient(464 + k * 50, 476 + k * 50))
+            ctx.fill()
+    for sx in (180, 460):
+        sp.glow(ctx, w, h, lambda m, sx=sx: (m.arc(sx, 300, 26, 0, 2 * math.pi), m.fill()), alpha(rgb("ffd890"), 0.8),
+                26)
+        rounded_rect(ctx, sx - 6, 300, 12, 40, 4)
+        ctx.set_source(sp.gold_gradient(300, 340))
+        ctx.fill()
+        sp.polygon(ctx, [(sx - 16, 300), (sx + 16, 300), (sx + 10, 276), (sx - 10, 276)])
+        ctx.set_source_rgba(*rgb("fff0cc"))
+        ctx.fill()
+    # a chandelier in the middle of the ceiling
+    chandelier(ctx, w, h, 320, 70)
     # marble floor
     ctx.rectangle(0, FLOOR_Y, w, h - FLOOR_Y)
     ctx.set_source(vgrad(FLOOR_Y, h, [(0, rgb("cfc8bb")), (1, rgb("6d675c"))]))
@@ -983,17 +1047,71 @@ def paint_office_2(ctx, w, h, name):
     ctx.set_source_rgba(0.3, 0.28, 0.25, 0.35)
     ctx.set_line_width(1.2)
     ctx.stroke()
+    # a red carpet with a gold border runs from the door to the desk
+    sp.polygon(ctx, [(262, FLOOR_Y), (378, FLOOR_Y), (430, h), (210, h)])
+    ctx.set_source(vgrad(FLOOR_Y, h, [(0, rgb("8a1a24")), (1, rgb("4a0a10"))]))
+    ctx.fill()
+    for sgn in (-1, 1):
+        ctx.move_to(320 + sgn * 52, FLOOR_Y)
+        ctx.line_to(320 + sgn * 100, h)
+        ctx.set_source(sp.gold_gradient(FLOOR_Y, h))
+        ctx.set_line_width(4)
+        ctx.stroke()
     # executive desk (dark wood with brass edge) and a slim monitor
     _desk(ctx, rgb("3a2418"), rgb("24150d"))
     ctx.rectangle(40, 682, 560, 3)
     ctx.set_source(sp.gold_gradient(682, 685))
     ctx.fill()
+    # the desk's front: carved panels with brass inlay and the firm's crest
+    for (dx0, dx1) in ((56, 210), (430, 584)):
+        for k in range(3):
+            dy = 698 + k * 62
+            rounded_rect(ctx, dx0 + 6, dy + 6, dx1 - dx0 - 12, 42, 3)
+            ctx.set_source_rgba(*alpha(GOLD, 0.35))
+            ctx.set_line_width(1.2)
+            ctx.stroke()
+    rounded_rect(ctx, 250, 720, 140, 140, 14)
+    ctx.set_source(vgrad(720, 860, [(0, rgb("4a2e1e")), (1, rgb("24150d"))]))
+    ctx.fill_preserve()
+    ctx.set_source(sp.gold_gradient(720, 860))
+    ctx.set_line_width(3)
+    ctx.stroke()
+    sp.fern(ctx, 320, 850, 110, angle=-90, colour=GOLD, width=3, leaflets=10)
     _monitor(ctx, frame=rgb("1c1d22"), glow_c=rgb("e6eef8"))
-    # gold figurine and a cigar box
-    sp.fern(ctx, 90, 646, 60, angle=-90, colour=GOLD, width=2)
-    ctx.rectangle(520, 628, 60, 22)
-    ctx.set_source_rgba(*rgb("5a2a1a"))
+    # a second screen with the markets, beside the PC
+    rounded_rect(ctx, 44, 512, 118, 92, 6)
+    ctx.set_source_rgba(*rgb("1c1d22"))
     ctx.fill()
+    ctx.rectangle(50, 518, 106, 80)
+    ctx.set_source(vgrad(518, 598, [(0, rgb("0e1a2e")), (1, rgb("081018"))]))
+    ctx.fill()
+    rnd2 = random.Random(71)
+    y_ = 580
+    for k in range(12):
+        up = rnd2.random() < 0.68
+        y1_ = y_ - rnd2.uniform(2, 9) * (1 if up else -1)
+        ctx.rectangle(54 + k * 8.5, min(y_, y1_), 5, abs(y1_ - y_) + 1)
+        ctx.set_source_rgba(*(rgb("4ad07a") if up else rgb("e05a5a")))
+        ctx.fill()
+        y_ = y1_
+    ctx.rectangle(98, 604, 10, 30)
+    ctx.set_source_rgba(*rgb("2a2b30"))
+    ctx.fill()
+    # gold bars, a crystal decanter and glass, a cigar smoking in its tray
+    for k, (bx, by) in enumerate(((500, 636), (528, 636), (514, 624))):
+        sp.polygon(ctx, [(bx, by + 12), (bx + 26, by + 12), (bx + 22, by), (bx + 4, by)])
+        ctx.set_source(vgrad(by, by + 12, [(0, GOLD_LIGHT), (1, GOLD_DARK)]))
+        ctx.fill()
+    sp.polygon(ctx, [(574, 646), (598, 646), (600, 620), (592, 604), (592, 592), (580, 592), (580, 604), (572, 620)])
+    ctx.set_source_rgba(*alpha(rgb("c8e0f0"), 0.55))
+    ctx.fill_preserve()
+    ctx.set_source_rgba(1, 1, 1, 0.7)
+    ctx.set_line_width(1.5)
+    ctx.stroke()
+    ctx.rectangle(575, 628, 22, 16)
+    ctx.set_source_rgba(*alpha(rgb("b06a20"), 0.8))
+    ctx.fill()
+    cigar_in_tray(ctx, w, h, 470, 646, 0.45)
     sp.grit(ctx, w, h, 19, 0.08)
     sp.vignette(ctx, w, h, 0.5)
 
@@ -1041,438 +1159,10 @@ def paint_mail(ctx, w, h, name):
 # pixel y 400 down; the buildings rise above it.  Header (0..116) and footer
 # (816..1136) cover the ends.
 
-VP = (320.0, 400.0)
-
-
-def _facade_y(y0, x, side):
-    """y of the line from (edge, y0) towards the vanishing point, at x."""
-    if side == "L":
-        t = x / VP[0]
-    else:
-        t = (SCREEN_W - x) / (SCREEN_W - VP[0])
-    return y0 + (VP[1] - y0) * t
-
-
-def _quad_point(side, x, v, top0, base0):
-    """Point on a side façade: x across, v from 0 (top) to 1 (base)."""
-    yt = _facade_y(top0, x, side)
-    yb = _facade_y(base0, x, side)
-    return x, yt + (yb - yt) * v
-
-
-def facade(ctx, side, xa, xb, top0, base0, body, lit, lit_p, rnd, rows=None, night=True):
-    """One building on the left (x 0..) or right (..640) side of the street,
-    spanning xa..xb in screen x (xa nearer the edge)."""
-    pts = [_quad_point(side, xa, 0, top0, base0), _quad_point(side, xb, 0, top0, base0),
-           _quad_point(side, xb, 1, top0, base0), _quad_point(side, xa, 1, top0, base0)]
-    sp.polygon(ctx, pts)
-    ctx.set_source(hgrad(xa, xb, [(0, shade(body, 1.12)), (1, shade(body, 0.72))]))
-    ctx.fill()
-    # windows: columns closer together towards the vanishing point
-    ncol = max(2, int(abs(xb - xa) / 26))
-    nrow = rows or max(3, int((base0 - top0) / 60))
-    for c in range(ncol):
-        u0 = c / float(ncol) + 0.18 / ncol
-        u1 = (c + 1) / float(ncol) - 0.18 / ncol
-        xs0 = xa + (xb - xa) * (1 - (1 - u0) ** 1.35)
-        xs1 = xa + (xb - xa) * (1 - (1 - u1) ** 1.35)
-        for r in range(nrow - 1):
-            v0 = (r + 0.25) / nrow
-            v1 = (r + 0.75) / nrow
-            p = [_quad_point(side, xs0, v0, top0, base0), _quad_point(side, xs1, v0, top0, base0),
-                 _quad_point(side, xs1, v1, top0, base0), _quad_point(side, xs0, v1, top0, base0)]
-            sp.polygon(ctx, p)
-            if rnd.random() < lit_p:
-                ctx.set_source_rgba(*lit)
-            else:
-                ctx.set_source_rgba(*shade(body, 0.55 if night else 0.8))
-            ctx.fill()
-    # shop front at street level
-    v0 = 1 - 0.7 / nrow
-    p = [_quad_point(side, xa, v0, top0, base0), _quad_point(side, xb, v0, top0, base0),
-         _quad_point(side, xb, 1, top0, base0), _quad_point(side, xa, 1, top0, base0)]
-    sp.polygon(ctx, p)
-    ctx.set_source_rgba(*alpha(lit, 0.85) if night else alpha(rgb("f7eed2"), 0.85))
-    ctx.fill()
-
-
-def hanging_sign(ctx, w, h, x, ytop, s, textv, bg, fg, glow_c=None, wide=34):
-    """A vertical shop sign (tate-kanban) with its characters stacked."""
-    n = len(textv)
-    sh = n * s * 1.05 + 16
-    if glow_c is not None:
-        sp.glow(ctx, w, h, lambda m: (m.rectangle(x - wide / 2 - 4, ytop - 4, wide + 8, sh + 8), m.fill()),
-                glow_c, 14)
-    rounded_rect(ctx, x - wide / 2, ytop, wide, sh, 4)
-    ctx.set_source_rgba(*bg)
-    ctx.fill_preserve()
-    ctx.set_source_rgba(*shade(bg, 0.6))
-    ctx.set_line_width(2)
-    ctx.stroke()
-    for i, ch in enumerate(textv):
-        text(ctx, ch, x, ytop + 8 + s * 0.52 + i * s * 1.05, int(s), fill=fg, path=sp.FONT_BLACK)
-
-
-def street(ctx, w, h, cfg):
-    rnd = random.Random(cfg["seed"])
-    night = cfg.get("night", True)
-    ctx.set_source(vgrad(0, VP[1] + 20, cfg["sky"]))
-    ctx.rectangle(0, 0, w, VP[1] + 20)
-    ctx.fill()
-    if night:
-        for i in range(40):
-            ctx.arc(rnd.uniform(0, w), rnd.uniform(110, 260), rnd.uniform(0.5, 1.2), 0, 2 * math.pi)
-            ctx.set_source_rgba(1, 1, 1, rnd.uniform(0.2, 0.6))
-            ctx.fill()
-    else:
-        for i in range(5):
-            cx, cy = rnd.uniform(0, w), rnd.uniform(130, 250)
-            for j in range(5):
-                ctx.arc(cx + j * 22 - 44, cy + math.sin(j) * 6, 22 + (j % 2) * 8, 0, 2 * math.pi)
-            ctx.set_source_rgba(1, 1, 1, 0.7)
-            ctx.fill()
-    if cfg.get("far"):
-        cfg["far"](ctx, w, h, rnd)
-    skyline(ctx, 150, VP[1] + 8, 490, rnd, cfg.get("far_h", (40, 170)), cfg["far_body"], cfg["lit"], 0.3,
-            win=(3, 4), step=(7, 9))
-    # ground
-    ctx.rectangle(0, VP[1], w, h - VP[1])
-    ctx.set_source(vgrad(VP[1], h, cfg["ground"]))
-    ctx.fill()
-    # pavements along both sides
-    for side in ("L", "R"):
-        edge = 0 if side == "L" else w
-        sp.polygon(ctx, [(edge, 560), VP, (edge, 760)])
-        ctx.set_source_rgba(*cfg.get("pavement", alpha(rgb("8a8278"), 0.5)))
-        ctx.fill()
-    # kerbs and paving joints of the pavements (lines towards the vanishing point)
-    for side in ("L", "R"):
-        edge = 0 if side == "L" else w
-        for y0 in range(580, 760, 36):
-            ctx.move_to(edge, y0)
-            ctx.line_to(*VP)
-        ctx.set_source_rgba(0, 0, 0, 0.12)
-        ctx.set_line_width(1.2)
-        ctx.stroke()
-        for i in range(1, 9):
-            t = 1 - (i / 9.0) ** 1.5
-            x = edge + (VP[0] - edge) * (1 - t)
-            ctx.move_to(x, 560 + (VP[1] - 560) * (1 - t))
-            ctx.line_to(x, 760 + (VP[1] - 760) * (1 - t))
-        ctx.stroke()
-        ctx.move_to(edge, 760)
-        ctx.line_to(*VP)
-        ctx.set_source_rgba(1, 1, 1, 0.35)
-        ctx.set_line_width(4)
-        ctx.stroke()
-        ctx.move_to(edge, 766)
-        ctx.line_to(*VP)
-        ctx.set_source_rgba(0, 0, 0, 0.35)
-        ctx.set_line_width(3)
-        ctx.stroke()
-    # neon reflections on the wet road at night
-    if night:
-        for (x, y, s_, t, bg, fg, gc) in cfg.get("signs", []):
-            ry = 560 + (VP[1] - 560) * 0.0
-            sp.glow(ctx, w, h, lambda m, x=x: (m.rectangle(x - 14, 600, 28, 260), m.fill()),
-                    alpha(bg, 0.22), 16)
-    # lane marks converging
-    for i in range(7):
-        t0 = (i + 0.2) / 7.0
-        t1 = (i + 0.55) / 7.0
-        y0 = VP[1] + (h - VP[1]) * t0 ** 2
-        y1 = VP[1] + (h - VP[1]) * t1 ** 2
-        hw0, hw1 = 2 + 10 * t0 ** 2, 2 + 10 * t1 ** 2
-        sp.polygon(ctx, [(CX - hw0, y0), (CX + hw0, y0), (CX + hw1, y1), (CX - hw1, y1)])
-        ctx.set_source_rgba(*cfg.get("mark", alpha(rgb("f2e6b0"), 0.6)))
-        ctx.fill()
-    # a zebra crossing near the bottom of the stage (the scramble in Shibuya)
-    ys0, ys1 = (610, 760) if cfg.get("crossing") else (770, 812)
-    if not cfg.get("crossing"):
-        for i in range(-9, 10):
-            xa = CX + i * 60
-            xb = CX + i * 66
-            sp.polygon(ctx, [(xa - 20, ys0), (xa + 20, ys0), (xb + 22, ys1), (xb - 22, ys1)])
-            ctx.set_source_rgba(1, 1, 1, 0.4 if night else 0.55)
-            ctx.fill()
-    # manhole
-    ctx.save()
-    ctx.translate(CX + 110, 690)
-    ctx.scale(1, 0.32)
-    ctx.arc(0, 0, 34, 0, 2 * math.pi)
-    ctx.restore()
-    ctx.set_source_rgba(0, 0, 0, 0.3)
-    ctx.fill()
-    if cfg.get("crossing"):
-        for i in range(-9, 10):
-            x0 = CX + i * 34
-            sp.polygon(ctx, [(x0 - 12, 610), (x0 + 12, 610), (CX + i * 70 + 25, 760), (CX + i * 70 - 25, 760)])
-            ctx.set_source_rgba(1, 1, 1, 0.55)
-            ctx.fill()
-    # side buildings
-    for side in ("L", "R"):
-        blocks = cfg["blocks"][side]
-        for (xa, xb, top0, body) in blocks:
-            if side == "R":
-                xa, xb = w - xa, w - xb
-            facade(ctx, side, xa, xb, top0, 560, body, cfg["lit"], cfg.get("lit_p", 0.45), rnd, night=night)
-    if cfg.get("near"):
-        cfg["near"](ctx, w, h, rnd)
-    for (x, y, s, t, bg, fg, gc) in cfg.get("signs", []):
-        hanging_sign(ctx, w, h, x, y, s, t, bg, fg, gc)
-    # far crowd on the pavements near the vanishing point
-    for i in range(26):
-        side = -1 if i % 2 else 1
-        t = rnd.uniform(0.05, 0.6)
-        x = CX + side * (30 + 250 * t) + rnd.uniform(-8, 8)
-        y = VP[1] + (560 - VP[1]) * t * 0.55 + 30 * t
-        s_ = 3 + 9 * t
-        ctx.arc(x, y - 3.3 * s_, 0.7 * s_, 0, 2 * math.pi)
-        rounded_rect(ctx, x - 0.9 * s_, y - 2.6 * s_, 1.8 * s_, 2.6 * s_, 0.5 * s_)
-        ctx.set_source_rgba(*alpha(shade(cfg["far_body"], 0.6), 0.9))
-        ctx.fill()
-    # street lamps
-    for side in (-1, 1):
-        for i, (dx, y, s) in enumerate(((250, 560, 1.0), (170, 470, 0.6))):
-            x = CX + side * dx
-            ctx.rectangle(x - 2 * s, y - 160 * s, 4 * s, 160 * s)
-            ctx.set_source_rgba(0.1, 0.1, 0.12, 1)
-            ctx.fill()
-            if night:
-                sp.glow(ctx, w, h, lambda m, x=x, y=y, s=s: (m.arc(x, y - 160 * s, 26 * s, 0, 2 * math.pi), m.fill()),
-                        alpha(rgb("ffd88a"), 0.6), 18 * s)
-            ctx.arc(x, y - 160 * s, 7 * s, 0, 2 * math.pi)
-            ctx.set_source_rgba(*(rgb("fff1c4") if night else rgb("d8d8d0")))
-            ctx.fill()
-    # district name plate on a pole (left foreground)
-    sp.grit(ctx, w, h, cfg["seed"] + 1, 0.10)
-    sp.vignette(ctx, w, h, 0.5 if night else 0.35)
-
-
-def _akiba_near(ctx, w, h, rnd):
-    # big colourful billboards on both façades
-    cols = [rgb("ff4f8b"), rgb("ffd23f"), rgb("3fc1ff"), rgb("7cff6b"), rgb("b26bff")]
-    for (x, y, bw, bh, t, c) in ((14, 150, 150, 90, "電気街", cols[0]), (480, 160, 146, 84, "ゲーム", cols[2]),
-                                 (30, 300, 120, 60, "アニメ", cols[1]), (500, 300, 120, 56, "家電", cols[3])):
-        rounded_rect(ctx, x, y, bw, bh, 6)
-        ctx.set_source(vgrad(y, y + bh, [(0, shade(c, 1.2)), (1, c)]))
-        ctx.fill_preserve()
-        ctx.set_source_rgba(1, 1, 1, 0.9)
-        ctx.set_line_width(3)
-        ctx.stroke()
-        text(ctx, t, x + bw / 2, y + bh / 2, int(bh * 0.48), fill=WHITE, stroke=INK, stroke_w=3, max_w=bw - 12)
-    text(ctx, "秋葉原", CX, 330, 30, fill=WHITE, stroke=NAVY_DEEP, stroke_w=3)
-
-
-def _ikebukuro_far(ctx, w, h, rnd):
-    # the tall Sunshine tower behind the street
-    x0, x1, top = 350, 410, 150
-    ctx.rectangle(x0, top, x1 - x0, VP[1] - top)
-    ctx.set_source(hgrad(x0, x1, [(0, rgb("3a3450")), (1, rgb("221e33"))]))
-    ctx.fill()
-    for y in range(top + 10, int(VP[1]), 10):
-        for x in range(x0 + 5, x1 - 5, 8):
-            if rnd.random() < 0.4:
-                ctx.rectangle(x, y, 4, 5)
-                ctx.set_source_rgba(*alpha(rgb("ffd27a"), 0.8))
-                ctx.fill()
-    ctx.rectangle(x0 + 26, top - 30, 8, 30)
-    ctx.set_source_rgba(*rgb("221e33"))
-    ctx.fill()
-    sp.glow(ctx, w, h, lambda m: (m.arc(x0 + 30, top - 30, 8, 0, 2 * math.pi), m.fill()), alpha(rgb("ff4040"), 0.9), 6)
-
-
-def _ikebukuro_near(ctx, w, h, rnd):
-    rounded_rect(ctx, 200, 340, 240, 46, 6)
-    ctx.set_source_rgba(*rgb("1e5a9a"))
-    ctx.fill()
-    text(ctx, "池袋駅 東口", CX, 363, 28, fill=WHITE)
-
-
-def _shibuya_far(ctx, w, h, rnd):
-    # cylindrical fashion tower with a silver face
-    cx, top = 420, 170
-    ctx.rectangle(cx - 40, top, 80, VP[1] - top)
-    ctx.set_source(hgrad(cx - 40, cx + 40, [(0, rgb("6b6f7d")), (0.5, rgb("d8dce6")), (1, rgb("5b5f6d"))]))
-    ctx.fill()
-    ctx.save()
-    ctx.translate(cx, top)
-    ctx.scale(1, 0.25)
-    ctx.arc(0, 0, 40, 0, 2 * math.pi)
-    ctx.restore()
-    ctx.set_source_rgba(*rgb("c8ccd6"))
-    ctx.fill()
-    text(ctx, "SHIBUYA", cx, top + 40, 15, fill=rgb("c0183a"), rotate=90)
-    # big screen
-    rounded_rect(ctx, 170, 190, 150, 96, 4)
-    ctx.set_source_rgba(*rgb("141414"))
-    ctx.fill()
-    ctx.rectangle(176, 196, 138, 84)
-    ctx.set_source(hgrad(176, 314, [(0, rgb("ff5fa8")), (0.5, rgb("ffcf5f")), (1, rgb("5fd0ff"))]))
-    ctx.fill()
-    text(ctx, "NEW!", 245, 238, 34, fill=WHITE, stroke=INK, stroke_w=3)
-
-
-def _shinjuku_far(ctx, w, h, rnd):
-    # skyscraper cluster
-    for (x, bw, top) in ((170, 60, 130), (240, 50, 180), (400, 70, 120), (480, 44, 200)):
-        ctx.rectangle(x, top, bw, VP[1] - top)
-        ctx.set_source(hgrad(x, x + bw, [(0, rgb("2a2e48")), (1, rgb("15182a"))]))
-        ctx.fill()
-        for y in range(top + 8, int(VP[1]), 9):
-            ctx.rectangle(x + 4, y, bw - 8, 2)
-            ctx.set_source_rgba(*alpha(rgb("9fb8ff"), 0.25))
-            ctx.fill()
-        sp.glow(ctx, w, h, lambda m, x=x, bw=bw, top=top: (m.arc(x + bw / 2, top, 4, 0, 2 * math.pi), m.fill()),
-                alpha(rgb("ff3030"), 1), 5)
-
-
-def _shinjuku_near(ctx, w, h, rnd):
-    # red gate arch across the street
-    y = 300
-    for x in (176, 464):
-        ctx.rectangle(x - 7, y, 14, 210)
-        ctx.set_source_rgba(*rgb("3a0a0a"))
-        ctx.fill()
-    sp.glow(ctx, w, h, lambda m: (rounded_rect(m, 150, y - 40, 340, 64, 10), m.fill()), alpha(rgb("ff2a3a"), 0.8), 18)
-    rounded_rect(ctx, 150, y - 40, 340, 64, 10)
-    ctx.set_source(vgrad(y - 40, y + 24, [(0, rgb("e8283a")), (1, rgb("8a0a18"))]))
-    ctx.fill()
-    text(ctx, "新宿一番街", CX, y - 8, 40, fill=rgb("fff2b0"), stroke=rgb("3a0008"), stroke_w=3,
-         glow_colour=alpha(rgb("ffd27a"), 0.7), glow_r=6)
-
-
-def _ginza_far(ctx, w, h, rnd):
-    pass
-
-
-def _ginza_near(ctx, w, h, rnd):
-    # rounded corner building with the clock tower on the right
-    x0, x1 = 430, 560
-    top = 230
-    ctx.rectangle(x0, top, x1 - x0, 250)
-    ctx.set_source(hgrad(x0, x1, [(0, rgb("cfc5b0")), (1, rgb("8d846f"))]))
-    ctx.fill()
-    for r in range(4):
-        for c in range(5):
-            ctx.rectangle(x0 + 10 + c * 24, top + 20 + r * 50, 14, 32)
-            ctx.set_source_rgba(*alpha(rgb("ffe6a8"), 0.85))
-            ctx.fill()
-    ctx.rectangle(x0 + 35, top - 70, 60, 70)
-    ctx.set_source_rgba(*rgb("bdb39c"))
-    ctx.fill()
-    ctx.arc(x0 + 65, top - 36, 22, 0, 2 * math.pi)
-    ctx.set_source_rgba(*rgb("f6f0e0"))
-    ctx.fill_preserve()
-    ctx.set_source_rgba(*GOLD_DARK)
-    ctx.set_line_width(3)
-    ctx.stroke()
-    ctx.move_to(x0 + 65, top - 36)
-    ctx.line_to(x0 + 65, top - 52)
-    ctx.move_to(x0 + 65, top - 36)
-    ctx.line_to(x0 + 76, top - 32)
-    ctx.set_source_rgba(*INK)
-    ctx.set_line_width(2.5)
-    ctx.stroke()
-    ctx.save()
-    ctx.translate(x0 + 65, top - 78)
-    ctx.scale(1, 0.5)
-    ctx.arc(0, 0, 32, math.pi, 0)
-    ctx.restore()
-    ctx.set_source_rgba(*rgb("6d8f7a"))
-    ctx.fill()
-    text(ctx, "GINZA", 230, 330, 34, fill=GOLD_LIGHT, stroke=INK, stroke_w=2)
-
-
-def _roppongi_far(ctx, w, h, rnd):
-    # Tokyo Tower on the left, the hills tower on the right
-    tx, top = 250, 150
-    ctx.set_line_width(3)
-    for k in (0, 1):
-        sp.polygon(ctx, [(tx - 40, VP[1]), (tx, top), (tx + 40, VP[1])])
-    ctx.set_source_rgba(*rgb("ff5a2a"))
-    ctx.fill()
-    for i in range(12):
-        y = top + (VP[1] - top) * i / 12.0
-        hw = 40 * (y - top) / (VP[1] - top)
-        ctx.rectangle(tx - hw, y, 2 * hw, 2)
-        ctx.set_source_rgba(*rgb("ffe0b0"))
-        ctx.fill()
-    sp.glow(ctx, w, h, lambda m: (sp.polygon(m, [(tx - 40, VP[1]), (tx, top), (tx + 40, VP[1])]), m.fill()),
-            alpha(rgb("ff7a3a"), 0.6), 14)
-    ctx.rectangle(tx - 1.5, top - 30, 3, 30)
-    ctx.set_source_rgba(*rgb("ff5a2a"))
-    ctx.fill()
-    hx = 420
-    sp.polygon(ctx, [(hx - 46, VP[1]), (hx - 38, 120), (hx + 38, 120), (hx + 46, VP[1])])
-    ctx.set_source(hgrad(hx - 46, hx + 46, [(0, rgb("3a3060")), (1, rgb("1a1530"))]))
-    ctx.fill()
-    for y in range(130, int(VP[1]), 8):
-        ctx.rectangle(hx - 36, y, 72, 2)
-        ctx.set_source_rgba(*alpha(rgb("c9a0ff"), 0.25))
-        ctx.fill()
-
-
-TOWNS = {
-    "akihabara_bg.png": dict(
-        seed=101, night=False,
-        sky=[(0, rgb("7fb8ee")), (1, rgb("dff0ff"))], far_body=rgb("8d9bb0"), lit=rgb("fff6c8"),
-        ground=[(0, rgb("8c8a86")), (1, rgb("4a4846"))], pavement=alpha(rgb("c8beb0"), 0.6), lit_p=0.25,
-        blocks={"L": [(0, 120, -40, rgb("d8d2c4")), (120, 230, 150, rgb("b9c3cc"))],
-                "R": [(0, 130, -20, rgb("c7bfae")), (130, 235, 170, rgb("d6cfc0"))]},
-        near=_akiba_near,
-        signs=[(190, 200, 22, "メイド喫茶", rgb("ff6fa8"), WHITE, None),
-               (450, 210, 22, "パソコン", rgb("ffd23f"), INK, None)]),
-    "ikebukuro_bg.png": dict(
-        seed=202, sky=[(0, rgb("2a2350")), (0.6, rgb("c25a4a")), (1, rgb("f4a04a"))], far_body=rgb("3a2c40"),
-        lit=alpha(rgb("ffcf7a"), 0.9), ground=[(0, rgb("5a4a48")), (1, rgb("221c1e"))], far=_ikebukuro_far,
-        blocks={"L": [(0, 110, -60, rgb("6a4a48")), (110, 230, 170, rgb("584048"))],
-                "R": [(0, 120, -30, rgb("5a4252")), (120, 235, 190, rgb("6a5058"))]},
-        near=_ikebukuro_near,
-        signs=[(150, 170, 22, "ラーメン", rgb("d8282a"), WHITE, alpha(rgb("ff5040"), 0.5)),
-               (492, 160, 22, "カラオケ", rgb("2a7ad8"), WHITE, alpha(rgb("40a0ff"), 0.5))]),
-    "shibuya_bg.png": dict(
-        seed=303, sky=[(0, rgb("1a2050")), (0.7, rgb("8a4a8a")), (1, rgb("f08a6a"))], far_body=rgb("2a2848"),
-        lit=alpha(rgb("ffe6a0"), 0.9), ground=[(0, rgb("55535a")), (1, rgb("1e1d22"))], far=_shibuya_far,
-        crossing=True,
-        blocks={"L": [(0, 140, -50, rgb("48405a")), (140, 235, 160, rgb("3a3850"))],
-                "R": [(0, 100, -70, rgb("504660")), (100, 235, 150, rgb("40384e"))]},
-        signs=[(120, 180, 24, "渋谷", rgb("f2f2f2"), INK, alpha(WHITE, 0.4)),
-               (522, 150, 22, "ファッション", rgb("ff3f8f"), WHITE, alpha(rgb("ff3f8f"), 0.5))]),
-    "sinzyuku_bg.png": dict(
-        seed=404, sky=[(0, rgb("050818")), (1, rgb("301a48"))], far_body=rgb("141830"),
-        lit=alpha(rgb("ff7ab0"), 0.85), ground=[(0, rgb("3a2a3a")), (1, rgb("140c14"))], far=_shinjuku_far,
-        lit_p=0.55, mark=alpha(rgb("ff9ad0"), 0.35),
-        blocks={"L": [(0, 120, -80, rgb("2a2038")), (120, 235, 140, rgb("3a2440"))],
-                "R": [(0, 130, -60, rgb("30203a")), (130, 235, 150, rgb("24182e"))]},
-        near=_shinjuku_near,
-        signs=[(60, 360, 26, "居酒屋", rgb("ff2a4a"), WHITE, alpha(rgb("ff2a4a"), 0.8)),
-               (120, 380, 22, "ホスト", rgb("b040ff"), WHITE, alpha(rgb("c060ff"), 0.8)),
-               (580, 350, 26, "スナック", rgb("ff4fb0"), WHITE, alpha(rgb("ff4fb0"), 0.8)),
-               (520, 380, 22, "金融", rgb("ffd23f"), INK, alpha(rgb("ffd23f"), 0.8))]),
-    "ginza_bg.png": dict(
-        seed=505, sky=[(0, rgb("1a2444")), (0.7, rgb("5a6a9a")), (1, rgb("d8b48a"))], far_body=rgb("4a4a5a"),
-        lit=alpha(rgb("ffe8b0"), 0.9), ground=[(0, rgb("7a746a")), (1, rgb("2e2b27"))],
-        pavement=alpha(rgb("d8cdb8"), 0.45), mark=alpha(rgb("f6f0e0"), 0.5),
-        blocks={"L": [(0, 130, -30, rgb("b9ad96")), (130, 235, 180, rgb("8d8470"))],
-                "R": [(0, 60, -20, rgb("a69c88"))]},
-        near=_ginza_near,
-        signs=[(150, 190, 22, "高級寿司", rgb("1e1e1e"), GOLD_LIGHT, alpha(GOLD, 0.4))]),
-    "roppongi_bg.png": dict(
-        seed=606, sky=[(0, rgb("0a0620")), (1, rgb("4a1a60"))], far_body=rgb("1a1030"),
-        lit=alpha(rgb("c890ff"), 0.85), ground=[(0, rgb("2e2440")), (1, rgb("0e0a16"))], far=_roppongi_far,
-        lit_p=0.5, mark=alpha(rgb("c8a0ff"), 0.4),
-        blocks={"L": [(0, 110, -90, rgb("241a3a")), (110, 235, 160, rgb("30224a"))],
-                "R": [(0, 120, -70, rgb("2a1e40")), (120, 235, 170, rgb("1e1630"))]},
-        signs=[(80, 330, 24, "クラブ", rgb("8a2aff"), WHITE, alpha(rgb("a050ff"), 0.9)),
-               (560, 320, 24, "バー", rgb("ff2a8a"), WHITE, alpha(rgb("ff2a8a"), 0.9)),
-               (505, 350, 22, "六本木", rgb("1a1a1a"), GOLD_LIGHT, alpha(GOLD, 0.6))]),
-}
-
-
-@picture(*TOWNS.keys())
+@picture(*towns.PAINTERS)
 def paint_town(ctx, w, h, name):
-    street(ctx, w, h, TOWNS[name])
+    # Each district's own composition (tools/pictures/towns.py).
+    towns.PAINTERS[name](ctx, w, h)
 
 
 @picture("progress_black.png")
@@ -1504,6 +1194,25 @@ def paint_progress_pink(ctx, w, h, name):
 def paint_money_icon(ctx, w, h, name):
     sp.glow(ctx, w, h, lambda m: (m.arc(w / 2, h / 2, w / 2 - 8, 0, 2 * math.pi), m.fill()), alpha(GOLD_LIGHT, 0.8), 4)
     sp.coin(ctx, w / 2, h / 2, w / 2 - 6)
+
+
+@picture("due_mark.png")
+def paint_due_mark(ctx, w, h, name):
+    # On the street under a due debtor's feet (the town puts it 54 points below
+    # the walker's centre, under the character batch): a gold spotlight pool
+    # with a bright rim, squashed to lie on the ground.
+    ctx.save()
+    ctx.translate(w / 2, h / 2)
+    ctx.scale(1.0, h / float(w))
+    r = w / 2 - 2
+    ctx.arc(0, 0, r, 0, 2 * math.pi)
+    ctx.set_source(rgrad(0, 0, 0, r, [(0, alpha(GOLD_LIGHT, 0.85)), (0.55, alpha(GOLD, 0.55)), (1, alpha(GOLD, 0))]))
+    ctx.fill()
+    ctx.arc(0, 0, r * 0.78, 0, 2 * math.pi)
+    ctx.set_source_rgba(*alpha(rgb("fff2c0"), 0.95))
+    ctx.set_line_width(5)
+    ctx.stroke()
+    ctx.restore()
 
 
 @picture("money_00.png", "money_01.png")
@@ -1538,20 +1247,151 @@ def paint_popup_bg(ctx, w, h, name):
 
 @picture("territory_popup_bg.png")
 def paint_territory_popup_bg(ctx, w, h, name):
-    # Inner sheet over popup_bg: the picture at (0, 150) (500 x 200), black text
-    # from y 15 down, buttons at -130 / -220.
+    # Inner sheet over popup_bg, the same for every pop-up that uses it: the
+    # picture at (0, 150) (500 x 200), the pop-up's own ribbon under it, black
+    # text from y 15 down, buttons at -130 / -220.  Faint ledger rules behind
+    # the text and a brass corner ornament; no caption of its own.
     sp.paper(ctx, 10, 10, w - 20, h - 20, r=16)
     ctx.set_source(sp.gold_gradient(10, h - 10))
     rounded_rect(ctx, 10, 10, w - 20, h - 20, 16)
     ctx.set_line_width(3)
     ctx.stroke()
-    # ribbon under the picture
-    y = h / 2 - 150 + 108
-    sp.polygon(ctx, [(30, y), (w - 30, y), (w - 50, y + 14), (w - 30, y + 28), (30, y + 28), (50, y + 14)])
-    ctx.set_source(vgrad(y, y + 28, [(0, rgb("c2283a")), (1, CRIMSON_DARK)]))
-    ctx.fill()
-    text(ctx, "祝　シマ拡大", w / 2, y + 14, 18, fill=GOLD_LIGHT)
+    rounded_rect(ctx, 20, 20, w - 40, h - 40, 10)
+    ctx.set_source_rgba(*alpha(GOLD_DARK, 0.35))
+    ctx.set_line_width(1.2)
+    ctx.stroke()
+    for (cx, cy, sx, sy) in ((20, 20, 1, 1), (w - 20, 20, -1, 1), (20, h - 20, 1, -1), (w - 20, h - 20, -1, -1)):
+        ctx.move_to(cx, cy + sy * 34)
+        ctx.line_to(cx, cy)
+        ctx.line_to(cx + sx * 34, cy)
+        ctx.set_source_rgba(*alpha(GOLD_DARK, 0.7))
+        ctx.set_line_width(3)
+        ctx.stroke()
+        ctx.arc(cx + sx * 8, cy + sy * 8, 3, 0, 2 * math.pi)
+        ctx.fill()
+    for i in range(4):
+        y = h / 2 - 15 + 40 + i * 28
+        ctx.rectangle(50, y, w - 100, 1)
+        ctx.set_source_rgba(*alpha(rgb("c8b48a"), 0.3))
+        ctx.fill()
     sp.grit(ctx, w, h, 37, 0.04)
+
+
+POPUP_RIBBONS = {
+    # shown by the pop-up that follows a new territory (the share offer)
+    "ribbon_expansion.png": ("祝　シマ拡大", CRIMSON),
+    # shown by the review request
+    "ribbon_review.png": ("ご感想をお聞かせください", NAVY_LIGHT),
+}
+
+
+@picture(*POPUP_RIBBONS)
+def paint_popup_ribbon(ctx, w, h, name):
+    # Lies on territory_popup_bg at (0, 28), between the picture and the text.
+    caption, body = POPUP_RIBBONS[name]
+    y0, y1 = 2, h - 2
+    sp.polygon(ctx, [(4, y0), (w - 4, y0), (w - 22, h / 2), (w - 4, y1), (4, y1), (22, h / 2)])
+    ctx.set_source(vgrad(y0, y1, [(0, shade(body, 1.3)), (1, shade(body, 0.6))]))
+    ctx.fill_preserve()
+    ctx.set_source(sp.gold_gradient(y0, y1))
+    ctx.set_line_width(2)
+    ctx.stroke()
+    text(ctx, caption, w / 2, h / 2, 20, fill=GOLD_LIGHT, max_w=w - 70)
+
+
+@picture("notice_card.png")
+def paint_notice_card(ctx, w, h, name):
+    # The launch notice about the save: a cream card in the pop-ups' brass-rimmed
+    # navy frame; the icon sits at (0, 205), the text around (0, 40), the
+    # 続ける button at (0, -205).
+    sp.raised_panel(ctx, 4, 4, w - 8, h - 12, 26, vgrad(4, h, [(0, NAVY_LIGHT), (1, NAVY_DEEP)]), rim_w=5,
+                    shadow=(2, 6, 0.5))
+    sp.paper(ctx, 22, 22, w - 44, h - 48, r=16)
+    rounded_rect(ctx, 22, 22, w - 44, h - 48, 16)
+    ctx.set_source(sp.gold_gradient(22, h - 26))
+    ctx.set_line_width(2.5)
+    ctx.stroke()
+    # a navy cap behind the icon and a rule under the text
+    ctx.save()
+    rounded_rect(ctx, 22, 22, w - 44, h - 48, 16)
+    ctx.clip()
+    ctx.rectangle(22, 22, w - 44, 82)
+    ctx.set_source(vgrad(22, 104, [(0, NAVY_LIGHT), (1, NAVY)]))
+    ctx.fill()
+    ctx.rectangle(22, 102, w - 44, 3)
+    ctx.set_source(sp.gold_gradient(100, 106))
+    ctx.fill()
+    ctx.restore()
+    ctx.rectangle(70, h / 2 + 140, w - 140, 1.5)
+    ctx.set_source_rgba(*alpha(GOLD_DARK, 0.5))
+    ctx.fill()
+    sp.grit(ctx, w, h, 43, 0.04)
+
+
+@picture("notice_restored.png", "notice_damaged.png", "notice_unsaved.png", "notice_locked.png")
+def paint_notice_icon(ctx, w, h, name):
+    # The kind of news on the notice card: on a brass medallion, a save
+    # brought back from its backup (a file with a turning arrow), damaged or
+    # lost progress (a warning sign), a save that cannot be written (a
+    # crossed-out file), a save in use by another copy (a padlock).
+    cx, cy, r = w / 2, h / 2, w / 2 - 6
+    ctx.arc(cx, cy + 3, r, 0, 2 * math.pi)
+    ctx.set_source_rgba(0, 0, 0, 0.4)
+    ctx.fill()
+    ctx.arc(cx, cy, r, 0, 2 * math.pi)
+    ctx.set_source(rgrad(cx - r * 0.3, cy - r * 0.3, 2, r * 1.3, [(0, GOLD_LIGHT), (0.6, GOLD), (1, GOLD_DARK)]))
+    ctx.fill()
+    ctx.arc(cx, cy, r - 8, 0, 2 * math.pi)
+    face = {"notice_restored.png": rgb("2f6f5a"), "notice_damaged.png": CRIMSON, "notice_unsaved.png": rgb("5a4a7a"),
+            "notice_locked.png": NAVY_LIGHT}[name]
+    ctx.set_source(vgrad(cy - r, cy + r, [(0, shade(face, 1.3)), (1, shade(face, 0.7))]))
+    ctx.fill()
+    ink = rgb("fff6e2")
+
+    def file_shape(x, y, fw, fh):
+        sp.polygon(ctx, [(x, y), (x + fw * 0.68, y), (x + fw, y + fh * 0.26), (x + fw, y + fh), (x, y + fh)])
+        ctx.set_source_rgba(*ink)
+        ctx.fill()
+        for i in range(3):
+            ctx.rectangle(x + fw * 0.18, y + fh * (0.42 + i * 0.17), fw * 0.64, fh * 0.07)
+            ctx.set_source_rgba(*alpha(face, 0.8))
+            ctx.fill()
+    if name == "notice_restored.png":
+        file_shape(cx - 20, cy - 26, 40, 52)
+        ctx.arc(cx, cy, 36, math.radians(200), math.radians(500))
+        ctx.set_source_rgba(*ink)
+        ctx.set_line_width(6)
+        ctx.stroke()
+        a = math.radians(500)
+        tx, ty = cx + 36 * math.cos(a), cy + 36 * math.sin(a)
+        sp.polygon(ctx, [(tx - 12, ty - 4), (tx + 8, ty - 12), (tx + 4, ty + 10)])
+        ctx.fill()
+    elif name == "notice_damaged.png":
+        sp.polygon(ctx, [(cx, cy - 34), (cx + 36, cy + 28), (cx - 36, cy + 28)])
+        ctx.set_source_rgba(*ink)
+        ctx.set_line_join(cairo.LINE_JOIN_ROUND)
+        ctx.set_line_width(8)
+        ctx.stroke_preserve()
+        ctx.fill()
+        rounded_rect(ctx, cx - 4.5, cy - 16, 9, 28, 4)
+        ctx.set_source_rgba(*face)
+        ctx.fill()
+        ctx.arc(cx, cy + 20, 5, 0, 2 * math.pi)
+        ctx.fill()
+    elif name == "notice_unsaved.png":
+        file_shape(cx - 22, cy - 28, 44, 56)
+        ctx.move_to(cx - 34, cy + 34)
+        ctx.line_to(cx + 34, cy - 34)
+        ctx.set_source_rgba(*face)
+        ctx.set_line_width(13)
+        ctx.stroke()
+        ctx.move_to(cx - 34, cy + 34)
+        ctx.line_to(cx + 34, cy - 34)
+        ctx.set_source_rgba(*rgb("ff6a6a"))
+        ctx.set_line_width(7)
+        ctx.stroke()
+    else:
+        sp.padlock(ctx, cx, cy + 4, 24, body=ink, dark=shade(face, 0.6))
 
 
 @picture("loan_event_text_bg.png")
@@ -1999,27 +1839,13 @@ def rain(ctx, w, h, seed, n=260, a=0.35):
         ctx.stroke()
 
 
-def man_silhouette(ctx, x, y, s, colour=(0.02, 0.02, 0.03, 1), coat=True):
-    """A standing man in a long coat seen from behind; (x, y) = feet, height 6s."""
-    ctx.save()
-    ctx.translate(x, y)
-    ctx.scale(s, s)
-    ctx.set_source_rgba(*colour)
-    ctx.arc(0, -5.45, 0.42, 0, 2 * math.pi)
-    ctx.fill()
-    sp.polygon(ctx, [(-0.95, -4.8), (0.95, -4.8), (1.15, -2.6), (1.0 if coat else 0.7, -1.2 if coat else -2.4),
-                     (0.5, -1.1), (0.45, 0), (0.1, 0), (0, -1.3), (-0.1, 0), (-0.45, 0), (-0.5, -1.1),
-                     (-1.0 if coat else -0.7, -1.2 if coat else -2.4), (-1.15, -2.6)])
-    ctx.fill()
-    ctx.restore()
-
-
 def tower_lights(ctx, w, h, rnd, base, heights, body, lit):
-    skyline(ctx, -20, base, w + 20, rnd, heights, body, lit, 0.4, win=(4, 6), step=(9, 12))
+    sp.skyline(ctx, -20, base, w + 20, rnd, heights, body, lit, 0.4, win=(4, 6), step=(9, 12))
 
 
 @picture("story_op_00.png")
 def paint_story_op_00(ctx, w, h, name):
+    # The hero, grown up, alone in a rainy alley, facing the lit towers.
     rnd = random.Random(1)
     ctx.set_source(vgrad(0, h, [(0, rgb("1a2a5a")), (0.5, rgb("4a5a9a")), (1, rgb("2a2040"))]))
     ctx.paint()
@@ -2035,16 +1861,27 @@ def paint_story_op_00(ctx, w, h, name):
     sp.polygon(ctx, [(0, h), (170, 900), (470, 900), (w, h)])
     ctx.set_source(vgrad(900, h, [(0, rgb("3a3a50")), (1, rgb("0a0a10"))]))
     ctx.fill()
-    # puddle reflection
+    # puddle reflection, with the figure's dark reflection in it
     ctx.save()
-    ctx.translate(320, 1010)
+    ctx.translate(320, 1040)
     ctx.scale(1, 0.18)
-    ctx.arc(0, 0, 190, 0, 2 * math.pi)
+    ctx.arc(0, 0, 210, 0, 2 * math.pi)
     ctx.restore()
     ctx.set_source_rgba(*alpha(rgb("ffcf80"), 0.35))
     ctx.fill()
-    hanging_sign(ctx, w, h, 120, 320, 30, "質屋", rgb("c8283a"), WHITE, alpha(rgb("ff4050"), 0.8))
-    man_silhouette(ctx, 320, 1000, 52)
+    ctx.save()
+    ctx.translate(0, 1010)
+    ctx.scale(1, -0.35)
+    ctx.translate(0, -1010)
+    cast.figure(ctx, 320, 1010, 430, (0.02, 0.02, 0.04, 0.45), pose="pockets")
+    ctx.restore()
+    sp.hanging_sign(ctx, w, h, 120, 320, 30, "質屋", rgb("c8283a"), WHITE, alpha(rgb("ff4050"), 0.8))
+    # the hero from behind: long coat, hands in its pockets, lit by the city
+    sp.glow(ctx, w, h, lambda m: cast.figure_path(m, 320, 1010, 430, pose="pockets"), alpha(rgb("ffc880"), 0.35),
+            18)
+    cast.figure(ctx, 320, 1010, 430, (0.03, 0.03, 0.05, 1), rim=alpha(rgb("ffd8a0"), 0.9), rim_side="right",
+                pose="pockets")
+    cast.figure_details(ctx, 320, 1010, 430, alpha(rgb("3a3c4e"), 0.9))
     rain(ctx, w, h, 2)
     sp.grit(ctx, w, h, 3, 0.12)
     sp.vignette(ctx, w, h, 0.6)
@@ -2052,99 +1889,206 @@ def paint_story_op_00(ctx, w, h, name):
 
 @picture("story_op_01.png")
 def paint_story_op_01(ctx, w, h, name):
+    # The man who ruined them: a smiling grey-haired lender in a high-backed
+    # chair before a red penthouse window, half his face in shadow.
     ctx.set_source(vgrad(0, h, [(0, rgb("3a0a10")), (0.6, rgb("8a1a20")), (1, rgb("1a0406"))]))
     ctx.paint()
     rnd = random.Random(4)
-    # penthouse window and city below
-    ctx.rectangle(40, 200, w - 80, 560)
-    ctx.set_source(vgrad(200, 760, [(0, rgb("1a1030")), (1, rgb("6a2a30"))]))
+    ctx.rectangle(40, 160, w - 80, 600)
+    ctx.set_source(vgrad(160, 760, [(0, rgb("1a1030")), (1, rgb("6a2a30"))]))
     ctx.fill()
-    skyline(ctx, 40, 760, w - 40, rnd, (80, 300), rgb("120a18"), alpha(rgb("ff9a6a"), 0.9), 0.35)
+    sp.skyline(ctx, 40, 760, w - 40, rnd, (80, 300), rgb("120a18"), alpha(rgb("ff9a6a"), 0.9), 0.35)
     for x in (40, 213, 386, w - 40):
-        ctx.rectangle(x - 4, 200, 8, 560)
+        ctx.rectangle(x - 4, 160, 8, 600)
         ctx.set_source_rgba(*rgb("0a0406"))
         ctx.fill()
-    # the enemy: a big seated silhouette in a high-backed chair, cigar glow, eyes
+    # the chair's high back
+    rounded_rect(ctx, 110, 300, 420, 900, 120)
+    ctx.set_source(vgrad(300, 1100, [(0, rgb("2a0a0e")), (1, rgb("0a0204"))]))
+    ctx.fill()
+    for i in range(4):
+        for j in range(3):
+            ctx.arc(180 + j * 140, 380 + i * 120, 5, 0, 2 * math.pi)
+            ctx.set_source_rgba(*alpha(GOLD_DARK, 0.6))
+            ctx.fill()
+    face = cast.toned(cast.bust(cast.ENEMY, "normal", 440, 560), (1.0, 0.62, 0.55), (0.42, 0.12, 0.12),
+                      light_side="right", dark=0.7)
+    cast.rim_lit(ctx, face, 320 - 286, 330, 1.3, alpha(rgb("ff5a4a"), 0.9), side="right", width=5)
+    # a shadow over his brow (nobody knew his face) and the red glint of his eyes
+    eye_y = 330 + 1.3 * (215 + 10)
     ctx.save()
-    ctx.translate(320, 900)
-    sp.polygon(ctx, [(-220, 240), (-200, -260), (-150, -330), (150, -330), (200, -260), (220, 240)])
-    ctx.set_source_rgba(0.03, 0.01, 0.01, 1)
-    ctx.fill()
-    ctx.arc(0, -300, 70, 0, 2 * math.pi)
-    ctx.fill()
-    sp.polygon(ctx, [(-170, 240), (-160, -170), (-60, -230), (60, -230), (160, -170), (170, 240)])
-    ctx.fill()
+    ctx.translate(320 - 286, 330)
+    ctx.scale(1.3, 1.3)
+    ctx.set_source(vgrad(0, 260, [(0, (0.06, 0, 0, 0.9)), (0.72, (0.06, 0, 0, 0.72)), (1, (0.06, 0, 0, 0))]))
+    ctx.mask_surface(face, 0, 0)
     ctx.restore()
-    for ex in (295, 345):
-        sp.glow(ctx, w, h, lambda m, ex=ex: (m.arc(ex, 600, 6, 0, 2 * math.pi), m.fill()), alpha(rgb("ff2020"), 1), 6)
-        ctx.arc(ex, 600, 4, 0, 2 * math.pi)
-        ctx.set_source_rgba(1, 0.5, 0.4, 1)
+    for ex in (320 - 1.3 * 38, 320 + 1.3 * 38):
+        sp.glow(ctx, w, h, lambda m, ex=ex: (m.arc(ex, eye_y, 7, 0, 2 * math.pi), m.fill()), alpha(rgb("ff2020"), 1), 7)
+        ctx.arc(ex, eye_y, 3.5, 0, 2 * math.pi)
+        ctx.set_source_rgba(1, 0.55, 0.45, 1)
         ctx.fill()
-    sp.glow(ctx, w, h, lambda m: (m.arc(420, 720, 8, 0, 2 * math.pi), m.fill()), alpha(rgb("ff8a2a"), 1), 12)
-    ctx.move_to(420, 715)
-    ctx.curve_to(440, 650, 400, 600, 440, 520)
-    ctx.set_source_rgba(0.8, 0.8, 0.8, 0.25)
-    ctx.set_line_width(6)
+    # the desk in front, a contract with a red seal, the cigar in an ashtray
+    sp.polygon(ctx, [(0, 930), (w, 930), (w, h), (0, h)])
+    ctx.set_source(vgrad(930, h, [(0, rgb("3a1a12")), (1, rgb("0a0403"))]))
+    ctx.fill()
+    ctx.rectangle(0, 926, w, 8)
+    ctx.set_source_rgba(*alpha(GOLD, 0.6))
+    ctx.fill()
+    ctx.save()
+    ctx.translate(250, 1010)
+    ctx.rotate(-0.1)
+    ctx.rectangle(-110, -50, 220, 130)
+    ctx.set_source_rgba(*rgb("e8dcc0"))
+    ctx.fill()
+    for i in range(6):
+        ctx.rectangle(-95, -35 + i * 16, 150 if i < 5 else 80, 3)
+        ctx.set_source_rgba(0.3, 0.25, 0.2, 0.6)
+        ctx.fill()
+    text(ctx, "契約書", -30, -42, 18, fill=rgb("3a2a1a"))
+    ctx.arc(70, 55, 16, 0, 2 * math.pi)
+    ctx.set_source_rgba(*alpha(rgb("d0202a"), 0.85))
+    ctx.set_line_width(3)
     ctx.stroke()
+    ctx.restore()
+    cigar_in_tray(ctx, w, h, 470, 990, 1.0)
     sp.grit(ctx, w, h, 5, 0.12)
     sp.vignette(ctx, w, h, 0.7)
 
 
 @picture("story_op_02.png")
 def paint_story_op_02(ctx, w, h, name):
+    # The father's ruin: under a bare bulb, at the table with the contract and
+    # the lender's envelope, he weeps with his fist clenched.
     ctx.set_source(vgrad(0, h, [(0, rgb("1a140e")), (1, rgb("0a0806"))]))
     ctx.paint()
-    _bulb(ctx, w, h, 320, 240, warm=rgb("ffb050"))
-    sp.glow(ctx, w, h, lambda m: (sp.polygon(m, [(320, 240), (-80, 1136), (720, 1136)]), m.fill()),
-            alpha(rgb("ffc070"), 0.25), 40)
-    # table
-    sp.polygon(ctx, [(40, 800), (600, 800), (640, 1136), (0, 1136)])
-    ctx.set_source(vgrad(800, h, [(0, rgb("6a4424")), (1, rgb("2a180c"))]))
+    # the back wall of the little factory office: a calendar and a shelf of tools
+    ctx.rectangle(60, 420, 130, 170)
+    ctx.set_source_rgba(*alpha(rgb("d8d0b8"), 0.25))
     ctx.fill()
-    # envelope of money
+    text(ctx, "工場", 125, 450, 26, fill=alpha(rgb("2a2018"), 0.6))
+    for i in range(3):
+        ctx.rectangle(450, 380 + i * 110, 160, 8)
+        ctx.set_source_rgba(*alpha(rgb("5a4630"), 0.6))
+        ctx.fill()
+    _bulb(ctx, w, h, 320, 200, warm=rgb("ffb050"))
+    sp.glow(ctx, w, h, lambda m: (sp.polygon(m, [(320, 200), (-80, 1136), (720, 1136)]), m.fill()),
+            alpha(rgb("ffc070"), 0.22), 40)
+    face = cast.toned(cast.bust(cast.FATHER, "sad", 440, 560), (1.0, 0.86, 0.66), (0.45, 0.32, 0.22))
+    cast.lay(ctx, face, 320 - 264, 300, 1.2)
+    # table
+    sp.polygon(ctx, [(20, 820), (620, 820), (640, 1136), (0, 1136)])
+    ctx.set_source(vgrad(820, h, [(0, rgb("6a4424")), (1, rgb("2a180c"))]))
+    ctx.fill()
+    ctx.rectangle(20, 816, 600, 8)
+    ctx.set_source_rgba(*rgb("8a5a30"))
+    ctx.fill()
+    # the contract with its red seal
     ctx.save()
-    ctx.translate(320, 860)
-    ctx.rotate(-0.08)
-    ctx.rectangle(-150, -60, 300, 130)
+    ctx.translate(200, 930)
+    ctx.rotate(0.06)
+    ctx.rectangle(-120, -70, 240, 170)
+    ctx.set_source_rgba(*rgb("eee4cc"))
+    ctx.fill()
+    text(ctx, "借用書", 0, -45, 24, fill=rgb("2a2018"))
+    for i in range(5):
+        ctx.rectangle(-100, -15 + i * 18, 200 if i < 4 else 110, 3)
+        ctx.set_source_rgba(0.3, 0.25, 0.2, 0.55)
+        ctx.fill()
+    ctx.arc(75, 75, 18, 0, 2 * math.pi)
+    ctx.set_source_rgba(*alpha(rgb("d0202a"), 0.9))
+    ctx.fill()
+    ctx.restore()
+    # the lender's envelope of money, pushed across by a hand in a dark sleeve
+    ctx.save()
+    ctx.translate(470, 900)
+    ctx.rotate(-0.12)
+    ctx.rectangle(-100, -40, 200, 90)
     ctx.set_source_rgba(*rgb("d8c8a0"))
     ctx.fill()
-    for i in range(5):
-        ctx.rectangle(-130 + i * 4, -90 + i * 3, 220, 40)
+    for i in range(4):
+        ctx.rectangle(-86 + i * 3, -62 + i * 3, 150, 30)
         ctx.set_source_rgba(*rgb("c8d8b8"))
         ctx.fill_preserve()
         ctx.set_source_rgba(0.3, 0.4, 0.3, 0.6)
         ctx.set_line_width(1)
         ctx.stroke()
     ctx.restore()
-    # clenched fist coming from the bottom
+    sp.polygon(ctx, [(w, 930), (560, 950), (560, 1010), (w, 1010)])
+    ctx.set_source_rgba(*rgb("121018"))
+    ctx.fill()
+    ctx.rectangle(548, 944, 16, 70)
+    ctx.set_source_rgba(*rgb("e8e4dc"))
+    ctx.fill()
     ctx.save()
-    ctx.translate(330, 700)
-    ctx.set_source(vgrad(-80, 300, [(0, rgb("c89070")), (1, rgb("6a4030"))]))
-    rounded_rect(ctx, -90, -70, 180, 140, 50)
-    ctx.fill()
-    for i in range(4):
-        rounded_rect(ctx, -86 + i * 44, -90, 42, 60, 18)
-        ctx.fill()
-    ctx.rectangle(-70, 40, 140, 300)
-    ctx.set_source_rgba(*rgb("1a1a24"))
-    ctx.fill()
+    ctx.translate(520, 975)
+    ctx.scale(1.4, 1)
+    ctx.arc(0, 0, 26, 0, 2 * math.pi)
     ctx.restore()
-    ctx.set_source_rgba(0, 0, 0, 0.35)
-    for i in range(3):
-        ctx.rectangle(248 + i * 44, 616, 2, 40)
-        ctx.fill()
+    ctx.set_source(rgrad(520, 965, 2, 40, [(0, rgb("f0d0b0")), (1, rgb("a8785a"))]))
+    ctx.fill()
+    # the father's clenched fist on the table
+    fist(ctx, 330, 1060, 1.25)
     sp.grit(ctx, w, h, 7, 0.14)
     sp.vignette(ctx, w, h, 0.7)
 
 
+def fist(ctx, x, y, s):
+    """A clenched right fist seen from the front, knuckles up, with its sleeve."""
+    ctx.save()
+    ctx.translate(x, y)
+    ctx.scale(s, s)
+    rounded_rect(ctx, -40, 20, 80, 120, 10)
+    ctx.set_source_rgba(*rgb("4a5a4a"))
+    ctx.fill()
+    rounded_rect(ctx, -52, -50, 104, 86, 30)
+    ctx.set_source(vgrad(-50, 40, [(0, rgb("f0c8a0")), (1, rgb("b07e5a"))]))
+    ctx.fill_preserve()
+    ctx.set_source_rgba(*rgb("6a4030"))
+    ctx.set_line_width(2.5)
+    ctx.stroke()
+    for i in range(4):
+        rounded_rect(ctx, -50 + i * 25, -62, 25, 40, 11)
+        ctx.set_source(vgrad(-62, -22, [(0, rgb("f6d2b0")), (1, rgb("d8a47e"))]))
+        ctx.fill_preserve()
+        ctx.set_source_rgba(*rgb("6a4030"))
+        ctx.stroke()
+    # the thumb folded over the fingers
+    ctx.move_to(-50, -6)
+    ctx.curve_to(-30, -22, 0, -24, 22, -18)
+    ctx.curve_to(30, -16, 30, -4, 20, -2)
+    ctx.curve_to(-4, 0, -30, 4, -50, 14)
+    ctx.close_path()
+    ctx.set_source_rgba(*rgb("e8b890"))
+    ctx.fill_preserve()
+    ctx.set_source_rgba(*rgb("6a4030"))
+    ctx.stroke()
+    ctx.restore()
+
+
 @picture("story_00.png")
 def paint_story_00(ctx, w, h, name):
-    # the shabby room where it starts: reuse the first office, warmer and dimmer
+    # The shabby room where the firm starts, and the secretary who came to it:
+    # she smiles at the hero (seen from behind, in his long coat).
     paint_office_0(ctx, w, h, name)
     ctx.set_source_rgba(*alpha(rgb("ff9a40"), 0.12))
     ctx.paint()
-    man_silhouette(ctx, 470, 1000, 48, colour=(0.05, 0.04, 0.03, 1))
     rain(ctx, w, h, 8, 60, 0.15)
+    ctx.set_source(vgrad(560, h, [(0, (0, 0, 0, 0)), (1, (0.05, 0.03, 0.02, 0.6))]))
+    ctx.rectangle(0, 560, w, h - 560)
+    ctx.fill()
+    her = cast.toned(cast.bust(cast.SECRETARY, "happy", 440, 560), (1.0, 0.93, 0.82), (0.75, 0.6, 0.5))
+    cast.rim_lit(ctx, her, 250, 560, 1.0, alpha(rgb("ffd8a0"), 0.8), side="left", width=4)
+    # the cloth she wiped the old desk with
+    ctx.save()
+    ctx.translate(380, 1090)
+    ctx.rotate(0.2)
+    rounded_rect(ctx, -50, -24, 100, 48, 14)
+    ctx.set_source_rgba(*rgb("e8e0c8"))
+    ctx.fill()
+    ctx.restore()
+    cast.figure(ctx, 120, 1250, 760, (0.05, 0.04, 0.03, 1), rim=alpha(rgb("ffc070"), 0.8), rim_side="right",
+                pose="stand")
+    cast.figure_details(ctx, 120, 1250, 760, alpha(rgb("2a2420"), 0.9))
 
 
 @picture("story_01.png")
@@ -2179,9 +2123,9 @@ def paint_story_01(ctx, w, h, name):
 
 @picture("story_02.png")
 def paint_story_02(ctx, w, h, name):
+    # The unseen enemy: a man in a hat and coat behind frosted glass.
     ctx.set_source(vgrad(0, h, [(0, rgb("203040")), (1, rgb("0a1018"))]))
     ctx.paint()
-    # frosted glass door with a shadowy figure behind
     ctx.rectangle(120, 180, 400, 820)
     ctx.set_source_rgba(*rgb("3a2a1a"))
     ctx.fill()
@@ -2191,17 +2135,35 @@ def paint_story_02(ctx, w, h, name):
     ctx.save()
     ctx.rectangle(150, 220, 340, 560)
     ctx.clip()
-    sp.glow(ctx, w, h, lambda m: man_silhouette(m, 320, 1100, 95, colour=(0, 0, 0, 1)), (0.05, 0.05, 0.1, 0.85), 14)
+
+    def watcher(m):
+        cast.figure_path(m, 320, 1500, 1250, pose="stand")
+        # the brim and crown of a hat
+        m.save()
+        m.translate(320, 1500 - 1250 + 40)
+        m.scale(1.0, 0.22)
+        m.arc(0, 0, 110, 0, 2 * math.pi)
+        m.restore()
+        m.fill()
+        rounded_rect(m, 250, 1500 - 1250 - 40, 140, 80, 30)
+        m.fill()
+    sp.glow(ctx, w, h, watcher, (0.05, 0.05, 0.1, 0.85), 12)
     for ex in (300, 340):
-        sp.glow(ctx, w, h, lambda m, ex=ex: (m.arc(ex, 590, 5, 0, 2 * math.pi), m.fill()), alpha(rgb("ff2a2a"), 1), 5)
+        sp.glow(ctx, w, h, lambda m, ex=ex: (m.arc(ex, 335, 5, 0, 2 * math.pi), m.fill()), alpha(rgb("ff2a2a"), 1), 5)
     ctx.restore()
-    text(ctx, "？", 320, 300, 90, fill=alpha(WHITE, 0.5))
+    # the door's brass handle and lettering
+    ctx.arc(470, 830, 14, 0, 2 * math.pi)
+    ctx.set_source(sp.gold_gradient(816, 844))
+    ctx.fill()
+    text(ctx, "？", 320, 260, 60, fill=alpha(WHITE, 0.4))
     sp.grit(ctx, w, h, 10, 0.12)
     sp.vignette(ctx, w, h, 0.7)
 
 
 @picture("story_03.png")
 def paint_story_03(ctx, w, h, name):
+    # Standing firm in the rain: the hero, fists clenched, before a line of
+    # yakuza with folded arms and dark glasses.
     ctx.set_source(vgrad(0, h, [(0, rgb("2a3040")), (1, rgb("10121a"))]))
     ctx.paint()
     rnd = random.Random(12)
@@ -2209,10 +2171,19 @@ def paint_story_03(ctx, w, h, name):
     ctx.rectangle(0, 620, w, h - 620)
     ctx.set_source(vgrad(620, h, [(0, rgb("3a3e4a")), (1, rgb("0a0a0e"))]))
     ctx.fill()
-    for (x, s) in ((90, 40), (180, 44), (460, 44), (550, 40)):
-        man_silhouette(ctx, x, 900, s, colour=(0.0, 0.0, 0.0, 0.9), coat=False)
-    sp.glow(ctx, w, h, lambda m: man_silhouette(m, 320, 1030, 62), alpha(rgb("ffd27a"), 0.5), 16)
-    man_silhouette(ctx, 320, 1030, 62, colour=(0.01, 0.01, 0.02, 1))
+    for (x, hh, pose, stout) in ((80, 300, "crossed", False), (200, 320, "fists", True), (440, 320, "crossed", True),
+                                 (560, 300, "fists", False)):
+        cast.figure(ctx, x, 930, hh, (0.0, 0.0, 0.0, 0.92), rim=alpha(rgb("8a9ab8"), 0.6),
+                    rim_side="left" if x > 320 else "right", pose=pose, coat=False, stout=stout, facing="front")
+        cast.figure_details(ctx, x, 930, hh, alpha(rgb("3a3e4a"), 0.9), coat=False, facing="front")
+        u = hh / 7.5
+        ctx.rectangle(x - 0.3 * u, 930 - hh + 0.42 * u, 0.6 * u, 0.12 * u)
+        ctx.set_source_rgba(0.7, 0.75, 0.85, 0.8)
+        ctx.fill()
+    sp.glow(ctx, w, h, lambda m: cast.figure_path(m, 320, 1100, 560, pose="fists"), alpha(rgb("ffd27a"), 0.45), 16)
+    cast.figure(ctx, 320, 1100, 560, (0.01, 0.01, 0.02, 1), rim=alpha(rgb("ffd27a"), 0.85), rim_side="right",
+                pose="fists")
+    cast.figure_details(ctx, 320, 1100, 560, alpha(rgb("2a2e3a"), 0.9))
     rain(ctx, w, h, 13, 400, 0.45)
     sp.grit(ctx, w, h, 14, 0.12)
     sp.vignette(ctx, w, h, 0.6)
@@ -2244,9 +2215,13 @@ def paint_story_04(ctx, w, h, name):
             ctx.set_source_rgba(1, 1, 1, 0.6)
             ctx.set_line_width(1.5)
             ctx.stroke()
-    # silhouettes of guests
-    for (x, s) in ((70, 46), (150, 40), (500, 42), (585, 48)):
-        man_silhouette(ctx, x, 1010, s, colour=(0.02, 0.0, 0.03, 1), coat=False)
+    # the guests: a stout gentleman, men in dinner jackets, women in gowns
+    guests = ((70, 300, dict(fem=True, hair="long")), (160, 270, dict(coat=False)),
+              (490, 280, dict(fem=True, hair="ponytail")), (585, 310, dict(coat=False, stout=True)))
+    for (x, hh, kw) in guests:
+        cast.figure(ctx, x, 1010, hh, (0.02, 0.0, 0.03, 1), rim=alpha(rgb("ffc060"), 0.8),
+                    rim_side="right" if x < 320 else "left", facing="front", **kw)
+    sp.glow(ctx, w, h, lambda m: (m.arc(548, 800, 5, 0, 2 * math.pi), m.fill()), alpha(rgb("ff8a2a"), 1), 8)
     ctx.rectangle(0, 960, w, h - 960)
     ctx.set_source(vgrad(960, h, [(0, rgb("3a0a2a")), (1, rgb("0a0208"))]))
     ctx.fill()
@@ -2275,7 +2250,16 @@ def paint_story_05(ctx, w, h, name):
     ctx.rectangle(-120, -60, 120, 150)
     ctx.set_source_rgba(*rgb("e8e0d0"))
     ctx.fill()
-    man_silhouette(ctx, -60, 80, 22, colour=(0.2, 0.18, 0.16, 1), coat=False)
+    # the photo in the threat's envelope: the secretary, taken from afar
+    ctx.save()
+    ctx.rectangle(-114, -54, 108, 138)
+    ctx.clip()
+    ctx.rectangle(-114, -54, 108, 138)
+    ctx.set_source_rgba(*rgb("8a8478"))
+    ctx.fill()
+    her = cast.toned(cast.bust(cast.SECRETARY, "normal", 440, 560), (0.85, 0.8, 0.72), (0.55, 0.5, 0.45))
+    cast.lay(ctx, her, -122, -52, 0.28)
+    ctx.restore()
     ctx.rectangle(-120, -60, 120, 150)
     ctx.set_source_rgba(*CRIMSON)
     ctx.set_line_width(3)
@@ -2310,32 +2294,48 @@ def paint_story_ed_00(ctx, w, h, name):
 
 @picture("story_ed_01.png")
 def paint_story_ed_01(ctx, w, h, name):
+    # The truth, on a rooftop under the moon: the man who ruined them, beaten,
+    # before the hero; the proof of his frauds blows away in the wind.
     ctx.set_source(vgrad(0, h, [(0, rgb("0a0a20")), (0.6, rgb("2a2a5a")), (1, rgb("0a0a14"))]))
     ctx.paint()
-    ctx.arc(470, 260, 80, 0, 2 * math.pi)
+    ctx.arc(470, 200, 80, 0, 2 * math.pi)
     ctx.set_source_rgba(*rgb("f6f0d8"))
     ctx.fill()
-    sp.glow(ctx, w, h, lambda m: (m.arc(470, 260, 90, 0, 2 * math.pi), m.fill()), alpha(rgb("f6f0d8"), 0.4), 40)
+    sp.glow(ctx, w, h, lambda m: (m.arc(470, 200, 90, 0, 2 * math.pi), m.fill()), alpha(rgb("f6f0d8"), 0.4), 40)
     rnd = random.Random(19)
-    tower_lights(ctx, w, h, rnd, 860, (100, 360), rgb("10122a"), alpha(rgb("ffd27a"), 0.7))
-    # rooftop and two figures facing each other
-    ctx.rectangle(0, 860, w, h - 860)
-    ctx.set_source(vgrad(860, h, [(0, rgb("2a2a34")), (1, rgb("050508"))]))
+    tower_lights(ctx, w, h, rnd, 800, (100, 360), rgb("10122a"), alpha(rgb("ffd27a"), 0.7))
+    ctx.rectangle(0, 800, w, h - 800)
+    ctx.set_source(vgrad(800, h, [(0, rgb("2a2a34")), (1, rgb("050508"))]))
     ctx.fill()
-    ctx.rectangle(0, 850, w, 14)
+    ctx.rectangle(0, 790, w, 14)
     ctx.set_source_rgba(*rgb("4a4a58"))
     ctx.fill()
-    man_silhouette(ctx, 180, 1010, 56)
-    sp.glow(ctx, w, h, lambda m: man_silhouette(m, 470, 1010, 60), alpha(rgb("ff3030"), 0.5), 14)
-    man_silhouette(ctx, 470, 1010, 60, colour=(0.04, 0.0, 0.0, 1))
-    # a flash between them
-    sp.glow(ctx, w, h, lambda m: (sp.star_path(m, 325, 740, 60, 10, n=6), m.fill()), alpha(WHITE, 0.9), 8)
+    him = cast.toned(cast.bust(cast.ENEMY, "sad", 440, 560), (0.78, 0.82, 1.0), (0.25, 0.26, 0.4),
+                     light_side="right", dark=0.45)
+    cast.rim_lit(ctx, him, 250, 470, 0.95, alpha(rgb("e8f0ff"), 0.8), side="right", width=4)
+    ctx.rectangle(0, 930, w, h - 930)
+    ctx.set_source(vgrad(930, h, [(0, (0.03, 0.03, 0.05, 0.0)), (0.3, (0.03, 0.03, 0.05, 0.9)), (1, (0, 0, 0, 1))]))
+    ctx.fill()
+    rng = random.Random(23)
+    for i in range(9):
+        ctx.save()
+        ctx.translate(rng.choice((rng.uniform(20, 230), rng.uniform(560, 630))), rng.uniform(260, 760))
+        ctx.rotate(rng.uniform(-0.8, 0.8))
+        ctx.rectangle(-22, -28, 44, 56)
+        ctx.set_source_rgba(0.92, 0.92, 0.98, rng.uniform(0.5, 0.85))
+        ctx.fill()
+        ctx.restore()
+    cast.figure(ctx, 130, 1240, 760, (0.01, 0.01, 0.03, 1), rim=alpha(rgb("c8d4ff"), 0.8), rim_side="right",
+                pose="stand")
+    cast.figure_details(ctx, 130, 1240, 760, alpha(rgb("22263a"), 0.9))
     sp.grit(ctx, w, h, 20, 0.12)
     sp.vignette(ctx, w, h, 0.6)
 
 
 @picture("story_ed_02.png")
 def paint_story_ed_02(ctx, w, h, name):
+    # Dawn over Tokyo: brother and sister side by side, and the old photo of
+    # the two of them as children in front of their father's factory.
     ctx.set_source(vgrad(0, h, [(0, rgb("3a4a8a")), (0.45, rgb("f2a06a")), (0.62, rgb("ffd890")), (1, rgb("2a1a20"))]))
     ctx.paint()
     sp.glow(ctx, w, h, lambda m: (m.arc(320, 680, 110, 0, 2 * math.pi), m.fill()), alpha(rgb("fff0c0"), 0.9), 60)
@@ -2343,26 +2343,17 @@ def paint_story_ed_02(ctx, w, h, name):
     ctx.set_source_rgba(*rgb("fff6d8"))
     ctx.fill()
     rnd = random.Random(21)
-    skyline(ctx, -20, 720, w + 20, rnd, (60, 260), rgb("3a2030"), alpha(rgb("ffe0a0"), 0.4), 0.2)
+    sp.skyline(ctx, -20, 720, w + 20, rnd, (60, 260), rgb("3a2030"), alpha(rgb("ffe0a0"), 0.4), 0.2)
     ctx.rectangle(0, 720, w, h - 720)
     ctx.set_source(vgrad(720, h, [(0, rgb("3a2028")), (1, rgb("0a0608"))]))
     ctx.fill()
-    man_silhouette(ctx, 270, 1010, 58, colour=(0.05, 0.03, 0.04, 1))
-    # the sister: a slimmer figure with long hair and a skirt
-    ctx.save()
-    ctx.translate(380, 1010)
-    ctx.scale(50, 50)
-    ctx.set_source_rgba(0.05, 0.03, 0.04, 1)
-    ctx.arc(0, -5.2, 0.4, 0, 2 * math.pi)
+    ctx.rectangle(0, 716, w, 10)
+    ctx.set_source_rgba(*rgb("5a3a40"))
     ctx.fill()
-    sp.polygon(ctx, [(-0.45, -5.3), (0.45, -5.3), (0.6, -3.8), (-0.6, -3.8)])
-    ctx.fill()
-    sp.polygon(ctx, [(-0.7, -4.6), (0.7, -4.6), (0.55, -3.0), (1.1, -1.4), (-1.1, -1.4), (-0.55, -3.0)])
-    ctx.fill()
-    ctx.rectangle(-0.4, -1.4, 0.22, 1.4)
-    ctx.rectangle(0.18, -1.4, 0.22, 1.4)
-    ctx.fill()
-    ctx.restore()
+    cast.figure(ctx, 250, 1000, 420, (0.05, 0.03, 0.04, 1), rim=alpha(rgb("ffe0a0"), 0.9), rim_side="right",
+                pose="stand")
+    cast.figure(ctx, 360, 1000, 370, (0.05, 0.03, 0.04, 1), rim=alpha(rgb("ffe0a0"), 0.9), rim_side="left",
+                pose="stand", fem=True, hair="long")
     for i in range(5):
         ctx.move_to(540 + i * 14, 300 + i * 8)
         ctx.rel_curve_to(6, -6, 12, -6, 18, 0)
@@ -2370,8 +2361,52 @@ def paint_story_ed_02(ctx, w, h, name):
         ctx.set_source_rgba(0.1, 0.08, 0.1, 0.7)
         ctx.set_line_width(2)
         ctx.stroke()
+    old_photo(ctx, 170, 1000, -0.09)
     sp.grit(ctx, w, h, 22, 0.08)
     sp.vignette(ctx, w, h, 0.45)
+
+
+def old_photo(ctx, cx, cy, tilt):
+    """The old sepia photo: a boy and his little sister before the factory."""
+    pw, ph = 270, 210
+    surf, c = sp.new_surface(pw, ph)
+    c.rectangle(0, 0, pw, ph)
+    c.set_source_rgba(*rgb("f2ead8"))
+    c.fill()
+    c.rectangle(10, 10, pw - 20, ph - 36)
+    c.set_source(vgrad(10, ph - 26, [(0, rgb("d8c8a8")), (1, rgb("a89070"))]))
+    c.fill()
+    # the factory: a saw-tooth roof and its sign
+    sp.polygon(c, [(14, 110), (14, 60), (60, 30), (60, 60), (106, 30), (106, 60), (152, 30), (152, 60),
+                   (198, 30), (198, 60), (256, 60), (256, 110)])
+    c.set_source_rgba(*rgb("8a7458"))
+    c.fill()
+    c.rectangle(80, 70, 110, 22)
+    c.set_source_rgba(*rgb("e8dcc0"))
+    c.fill()
+    text(c, "町工場", 135, 81, 15, fill=rgb("5a4630"))
+    boy = cast.bust(cast.BOY, "happy", 440, 560)
+    girl = cast.bust(cast.GIRL, "happy", 440, 560)
+    cast.lay(c, boy, 40, 60, 0.24)
+    cast.lay(c, girl, 128, 76, 0.21)
+    c.rectangle(10, 10, pw - 20, ph - 36)
+    c.set_source_rgba(0.55, 0.4, 0.2, 0.28)
+    c.fill()
+    img = sp.surface_to_pil(surf)
+    grey = img.convert("L")
+    from PIL import ImageOps
+    sep = ImageOps.colorize(grey, (60, 40, 20), (250, 235, 205)).convert("RGBA")
+    sep.putalpha(img.getchannel("A"))
+    surf = sp.pil_to_surface(sep)
+    ctx.save()
+    ctx.translate(cx, cy)
+    ctx.rotate(tilt)
+    ctx.rectangle(-pw / 2 + 6, -ph / 2 + 8, pw, ph)
+    ctx.set_source_rgba(0, 0, 0, 0.45)
+    ctx.fill()
+    ctx.set_source_surface(surf, -pw / 2, -ph / 2)
+    ctx.paint()
+    ctx.restore()
 
 
 STORY_LIST = ["story_op_00", "story_00", "story_01", "story_02", "story_03", "story_04", "story_05", "story_ed_00"]
@@ -2395,6 +2430,79 @@ def paint_img_story(ctx, w, h, name):
     ctx.paint()
     ctx.restore()
     sp.gold_text(ctx, "Story-%02d" % i, w - 100, h - 34, 30, stroke_w=3)
+
+
+@picture("story_list_bg.png")
+def paint_story_list_bg(ctx, w, h, name):
+    # Behind the chapter list: a wine-dark room of memories.  The chapter page
+    # (520 x 420, centred at (0, 150)) lies in a leather mount with brass photo
+    # corners; the two-line title at (0, -120) on a navy plaque; the buttons at
+    # (0, -230) and (0, -320) on the plain lower part; film strips at the edges.
+    # Drawn for the tallest screen (19.5:9, 1386 points): the design's
+    # 640 x 1136 lies in the middle, 125 points down, and shorter screens
+    # show the middle of it.
+    ctx.translate(0, (h - SCREEN_H) / 2.0)
+    h = SCREEN_H
+    ctx.set_source(vgrad(-125, h + 125, [(0, rgb("1c0c18")), (0.45, rgb("2a1020")), (1, rgb("0c0a14"))]))
+    ctx.paint()
+    rnd = random.Random(31)
+    # a faint damask of small fern marks
+    for row in range(17):
+        for col in range(7):
+            x = col * 100 + (50 if row % 2 else 0)
+            y = -110 + row * 84
+            sp.fern(ctx, x, y, 28, angle=-90, colour=alpha(GOLD, 0.06), width=1.5, leaflets=6)
+    # the lamp light over the page
+    sp.glow(ctx, w, h, lambda m: (m.arc(320, 420, 250, 0, 2 * math.pi), m.fill()), alpha(rgb("ffc880"), 0.22), 90)
+    # the night city, far below
+    sp.skyline(ctx, -20, h, w + 20, rnd, (60, 220), rgb("140c18"), alpha(rgb("ffd27a"), 0.35), 0.25)
+    ctx.rectangle(0, 900, w, h + 125 - 900)
+    ctx.set_source(vgrad(900, h, [(0, (0.05, 0.03, 0.06, 0)), (1, (0.02, 0.01, 0.03, 0.85))]))
+    ctx.fill()
+    # film strips along the top and the bottom
+    for y0 in (70, h - 130):
+        ctx.rectangle(0, y0, w, 60)
+        ctx.set_source_rgba(*rgb("0a0608"))
+        ctx.fill()
+        for i in range(17):
+            rounded_rect(ctx, 8 + i * 38, y0 + 6, 22, 10, 2)
+            rounded_rect(ctx, 8 + i * 38, y0 + 44, 22, 10, 2)
+            ctx.set_source_rgba(*alpha(rgb("d8c8a8"), 0.35))
+            ctx.fill()
+        for i in range(5):
+            ctx.rectangle(14 + i * 128, y0 + 20, 110, 20)
+            ctx.set_source_rgba(*alpha(rgb("6a3a2a"), 0.35))
+            ctx.fill()
+        ctx.rectangle(0, y0, w, 60)
+        ctx.set_source_rgba(*alpha(GOLD_DARK, 0.5))
+        ctx.set_line_width(1.5)
+        ctx.stroke()
+    # the leather mount of the page
+    mx, my, mw, mh = 320 - 290, 418 - 240, 580, 480
+    sp.raised_panel(ctx, mx, my, mw, mh, 18, vgrad(my, my + mh, [(0, rgb("4a2a1c")), (1, rgb("24120c"))]))
+    rounded_rect(ctx, mx + 10, my + 10, mw - 20, mh - 20, 12)
+    ctx.set_source_rgba(*alpha(GOLD_LIGHT, 0.35))
+    ctx.set_line_width(1.2)
+    ctx.set_dash([6, 5])
+    ctx.stroke()
+    ctx.set_dash([])
+    # brass photo corners at the page's corners (page 520 x 420 at (60, 208))
+    px0, py0, px1, py1 = 60, 208, 580, 628
+    for (cx, cy, sx, sy) in ((px0, py0, 1, 1), (px1, py0, -1, 1), (px0, py1, 1, -1), (px1, py1, -1, -1)):
+        sp.polygon(ctx, [(cx - sx * 10, cy - sy * 10), (cx + sx * 44, cy - sy * 10), (cx - sx * 10, cy + sy * 44)])
+        ctx.set_source(sp.gold_gradient(cy - 12, cy + 44))
+        ctx.fill()
+    # the title plaque
+    tx, ty, tw, th = 320 - 240, 688 - 52, 480, 104
+    sp.raised_panel(ctx, tx, ty, tw, th, 16, vgrad(ty, ty + th, [(0, NAVY_LIGHT), (1, NAVY_DEEP)]),
+                    shadow=(4, 6, 0.5))
+    for sx in (tx + 18, tx + tw - 18):
+        ctx.arc(sx, ty + th / 2, 5, 0, 2 * math.pi)
+        ctx.set_source(sp.gold_gradient(ty + th / 2 - 5, ty + th / 2 + 5))
+        ctx.fill()
+    ctx.translate(0, -(SCREEN_H_TALL - SCREEN_H) / 2.0)
+    sp.grit(ctx, w, SCREEN_H_TALL, 33, 0.06)
+    sp.vignette(ctx, w, SCREEN_H_TALL, 0.5)
 
 
 @picture("img_story_lock.png")
@@ -2668,18 +2776,160 @@ def shot(ctx, painter_name, x, y, w, h, crop=(0, 116, 640, 700)):
                  x, y, w, h, crop)
 
 
-def mini_button(ctx, x, y, w, h, cap, style):
-    box = sp.button_body(ctx, x - w / 2, y - h / 2, w, h, style, False)
-    sp.button_caption(ctx, box, cap, style, int(h * 0.45))
+_SIZES = {}
 
 
-def mini_person(ctx, x, y, s, colour=rgb("4a5a7a")):
-    ctx.arc(x, y - 3.2 * s, 0.9 * s, 0, 2 * math.pi)
-    ctx.set_source_rgba(*rgb("f0d0b0"))
-    ctx.fill()
-    rounded_rect(ctx, x - 1.1 * s, y - 2.2 * s, 2.2 * s, 2.4 * s, 0.6 * s)
+def picture_size(name):
+    """(w, h) of a picture as the manifest lists it."""
+    if not _SIZES:
+        _SIZES.update({e[0]: (e[1], e[2]) for e in read_manifest()})
+    return _SIZES[name]
+
+
+def picture_surface(name):
+    """Another scene picture of this generator, drawn at its manifest size."""
+    w, h = picture_size(name)
+    surf, c = sp.new_surface(w, h)
+    PAINTERS[name](c, w, h, name)
+    return surf
+
+
+def put(ctx, surf, cx, cy, scale=1.0):
+    """Lays a picture surface centred on (cx, cy)."""
+    cast.lay(ctx, surf, cx - surf.get_width() * scale / 2, cy - surf.get_height() * scale / 2, scale)
+
+
+def up_arrow(ctx, x, y, size, colour):
+    """A thick arrow pointing up, its tip at (x, y - size / 2)."""
+    s = size / 2.0
+    sp.polygon(ctx, [(x, y - s), (x + s * 0.9, y - s * 0.05), (x + s * 0.38, y - s * 0.05), (x + s * 0.38, y + s),
+                     (x - s * 0.38, y + s), (x - s * 0.38, y - s * 0.05), (x - s * 0.9, y - s * 0.05)])
     ctx.set_source_rgba(*colour)
-    ctx.fill()
+    ctx.fill_preserve()
+    ctx.set_source_rgba(*WHITE)
+    ctx.set_line_width(max(2, size * 0.08))
+    ctx.set_line_join(cairo.LINE_JOIN_ROUND)
+    ctx.stroke()
+
+
+def callout(ctx, label, lx, ly, tx, ty, size=30, colour=GOLD_LIGHT):
+    """A label at (lx, ly) with a curved arrow pointing at (tx, ty), drawn in
+    screen points of the page's mini screen."""
+    mx, my = (lx + tx) / 2.0 + (ty - ly) * 0.15, (ly + ty) / 2.0 - (tx - lx) * 0.15
+    for (col, wid) in ((NAVY_DEEP, 12), (colour, 6)):
+        ctx.move_to(lx, ly + (size * 0.7 if ty > ly else -size * 0.7))
+        ctx.curve_to(mx, my, mx, my, tx, ty)
+        ctx.set_source_rgba(*col)
+        ctx.set_line_width(wid)
+        ctx.set_line_cap(cairo.LINE_CAP_ROUND)
+        ctx.stroke()
+    # the head of the arrow, along the last part of the curve
+    a = math.atan2(ty - my, tx - mx)
+    for (col, grow) in ((NAVY_DEEP, 7), (colour, 0)):
+        L = 30 + grow
+        sp.polygon(ctx, [(tx + math.cos(a) * grow * 0.6, ty + math.sin(a) * grow * 0.6),
+                         (tx - math.cos(a - 0.5) * L, ty - math.sin(a - 0.5) * L),
+                         (tx - math.cos(a + 0.5) * L, ty - math.sin(a + 0.5) * L)])
+        ctx.set_source_rgba(*col)
+        ctx.fill()
+    text(ctx, label, lx, ly, size, fill=colour, stroke=NAVY_DEEP, stroke_w=6)
+
+
+def mini_screen(ctx, x, y, iw, ih, top, draw):
+    """Draws draw(ctx) in the game's screen points (640 wide, y down from the
+    screen's top) into the box (x, y, iw, ih), the screen's row `top` at y."""
+    s = iw / float(SCREEN_W)
+    ctx.save()
+    ctx.rectangle(x, y, iw, ih)
+    ctx.clip()
+    ctx.translate(x, y)
+    ctx.scale(s, s)
+    ctx.translate(0, -top)
+    draw(ctx)
+    ctx.restore()
+
+
+def howto_lend(c):
+    # The loan offer: a customer before the desk, the text window, 貸す / 帰らせる.
+    put(c, picture_surface("bg_office_1.png"), CX, CY)
+    c.rectangle(0, 0, SCREEN_W, SCREEN_H)
+    c.set_source_rgba(0, 0, 0, 0.45)
+    c.fill()
+    area, look = chars.CUSTOMERS[0]
+    put(c, chars.customer_portrait(look, "normal"), CX, 430, 0.85)
+    put(c, picture_surface("newcomer.png"), CX - 200, 250)
+    put(c, picture_surface("button_dictionary.png"), CX + 250, 250, 1.3)
+    put(c, picture_surface("loan_event_text_bg.png"), CX, 660)
+    text(c, "少しだけお金を貸して", CX - 245, 595, 30, fill=INK, anchor="l")
+    text(c, "もらえませんか・・・？", CX - 245, 631, 30, fill=INK, anchor="l")
+    put(c, picture_surface("loan.png"), CX - 150, 835)
+    put(c, picture_surface("gohome.png"), CX + 150, 835)
+    finger(c, CX - 130, 850, 1.5)
+    callout(c, "顧客情報", 520, 420, CX + 245, 300, 36)
+
+
+def clock_face(c, cx, cy, fraction):
+    put(c, picture_surface("progress_black.png"), cx, cy)
+    c.save()
+    c.move_to(cx, cy)
+    c.arc(cx, cy, 25, -math.pi / 2, -math.pi / 2 + 2 * math.pi * fraction)
+    c.close_path()
+    c.clip()
+    put(c, picture_surface("progress_pink.png"), cx, cy)
+    c.restore()
+
+
+def howto_town(c):
+    # The town: walkers with their clocks; the due one on its gold mark.
+    put(c, picture_surface("akihabara_bg.png"), CX, CY)
+    walkers = ((chars.CUSTOMERS[2][1], 150, 640, 0.35, "right"), (chars.CUSTOMERS[0][1], 470, 560, 1.0, "left"),
+               (chars.CUSTOMERS[1][1], 300, 860, 0.7, "right"))
+    for (look, x, y, f, facing) in walkers:
+        if f >= 1.0:
+            put(c, picture_surface("due_mark.png"), x, y + 54 * 1.6, 1.6)
+        put(c, cp.chibi(look, facing, 0, 88, 124), x, y, 1.6)
+        if f >= 1.0:
+            put(c, picture_surface("money.png"), x + 70, y - 100, 1.6)
+        else:
+            c.save()
+            c.translate(x + 70, y - 100)
+            c.scale(1.5, 1.5)
+            clock_face(c, 0, 0, f)
+            c.restore()
+    finger(c, 478, 580, 1.6)
+    callout(c, "満タンでタップ!", 380, 330, 530, 440, 44)
+    callout(c, "返済まち", 170, 930, 350, 790, 36, colour=rgb("ffb0d8"))
+
+
+def howto_threaten(c):
+    # The collection dialog: a frightened debtor, the pulse line, the two offers.
+    put(c, picture_surface("akihabara_bg.png"), CX, CY)
+    c.rectangle(0, 0, SCREEN_W, SCREEN_H)
+    c.set_source_rgba(0, 0, 0, 0.55)
+    c.fill()
+    look = chars.CUSTOMERS[25][1]
+    put(c, chars.customer_portrait(look, "fear"), CX, 520, 0.9)
+    put(c, picture_surface("threaten_event_name_bg.png"), CX, 690)
+    pts = [(0, 680), (200, 680), (240, 590), (280, 760), (320, 640), (360, 680), (640, 680)]
+    c.move_to(*pts[0])
+    for q in pts[1:]:
+        c.line_to(*q)
+    c.set_source_rgba(*alpha(rgb("fff6a0"), 0.95))
+    c.set_line_width(5)
+    c.stroke()
+    text(c, "¥100,000貸出中", CX, 730, 32, fill=WHITE, stroke=NAVY_DEEP, stroke_w=4)
+    put(c, picture_surface("threaten.png"), CX - 150, 880)
+    put(c, picture_surface("collect.png"), CX + 150, 880)
+    text(c, "¥255,000", CX - 150, 860, 30, fill=rgb("ff16c3"))
+    text(c, "¥170,000", CX + 150, 860, 30, fill=GOLD_LIGHT)
+    up_arrow(c, CX - 30, 790, 60, rgb("ff16c3"))
+    text(c, "UP", CX - 90, 792, 40, fill=rgb("ff16c3"), stroke=WHITE, stroke_w=4)
+    finger(c, CX - 90, 885, 1.3)
+    text(c, "脅すと返済額UP", CX, 300, 46, fill=rgb("ffb0e8"), stroke=NAVY_DEEP, stroke_w=6)
+    text(c, "失敗すると逃げられる!", CX, 360, 32, fill=rgb("ff9a9a"), stroke=NAVY_DEEP, stroke_w=5)
+
+
+HOWTO_SCREENS = {2: (howto_lend, 180), 3: (howto_town, 250), 4: (howto_threaten, 240)}
 
 
 @picture(*["img_howtoplay_%d.png" % i for i in (1, 2, 3, 4)])
@@ -2703,61 +2953,9 @@ def paint_howto(ctx, w, h, name):
             finger(ctx, x + iw * 0.5, y + ih * 0.5)
             text(ctx, "タップ!", x + iw * 0.24, y + ih * 0.35, 34, fill=GOLD_LIGHT, stroke=NAVY_DEEP, stroke_w=4,
                  rotate=-8)
-        elif i == 2:
-            shot(ctx, "bg_office_1.png", x, y, iw, ih, (0, 300, 640, 640 * ih / iw))
-            ctx.rectangle(x, y, iw, ih)
-            ctx.set_source_rgba(0, 0, 0, 0.6)
-            ctx.fill()
-            man_silhouette(ctx, x + iw / 2, y + ih * 0.62, 34, colour=rgb("5a6a8a"), coat=False)
-            ctx.save()
-            ctx.translate(x + iw - 64, y + 16)
-            PAINTERS["button_dictionary.png"](ctx, 64, 64, "button_dictionary.png")
-            ctx.restore()
-            finger(ctx, x + iw - 30, y + 60, 0.7)
-            mini_button(ctx, x + iw * 0.28, y + ih * 0.82, 140, 58, "貸す", "gold")
-            mini_button(ctx, x + iw * 0.72, y + ih * 0.82, 140, 58, "帰らせる", "charcoal")
-        elif i == 3:
-            shot(ctx, "akihabara_bg.png", x, y, iw, ih, (0, 300, 640, 640 * ih / iw))
-            for (px, py, due) in ((0.25, 0.5, False), (0.7, 0.42, True), (0.5, 0.75, False)):
-                mini_person(ctx, x + iw * px, y + ih * py, 14)
-                cx, cy = x + iw * px + 22, y + ih * py - 62
-                if due:
-                    sp.coin(ctx, cx, cy, 16)
-                else:
-                    ctx.arc(cx, cy, 15, 0, 2 * math.pi)
-                    ctx.set_source_rgba(*rgb("22242a"))
-                    ctx.fill()
-                    ctx.move_to(cx, cy)
-                    ctx.arc(cx, cy, 13, -math.pi / 2, math.pi * 0.7)
-                    ctx.close_path()
-                    ctx.set_source_rgba(*rgb("ff70b0"))
-                    ctx.fill()
-            finger(ctx, x + iw * 0.72, y + ih * 0.4)
         else:
-            ctx.rectangle(x, y, iw, ih)
-            ctx.set_source(vgrad(y, y + ih, [(0, rgb("2a1018")), (1, rgb("0a0408"))]))
-            ctx.fill()
-            mini_person(ctx, x + iw / 2, y + ih * 0.45, 30, colour=rgb("6a4a5a"))
-            ctx.move_to(x, y + ih * 0.55)
-            for k in range(12):
-                xx = x + iw * k / 11.0
-                yy = y + ih * 0.55 + (-40 if k == 5 else 30 if k == 6 else 0)
-                ctx.line_to(xx, yy)
-            ctx.set_source_rgba(0.4, 1, 0.5, 0.9)
-            ctx.set_line_width(3)
-            ctx.stroke()
-            ctx.save()
-            ctx.translate(x + 14, y + ih * 0.7)
-            ctx.scale(0.62, 0.62)
-            PAINTERS["threaten.png"](ctx, 280, 150, "threaten.png")
-            ctx.restore()
-            ctx.save()
-            ctx.translate(x + iw - 14 - 280 * 0.62, y + ih * 0.7)
-            ctx.scale(0.62, 0.62)
-            PAINTERS["collect.png"](ctx, 280, 150, "collect.png")
-            ctx.restore()
-            text(ctx, "↑UP", x + 14 + 87, y + ih * 0.7 + 18, 22, fill=rgb("ff16c3"), stroke=WHITE, stroke_w=2)
-            finger(ctx, x + 14 + 87, y + ih * 0.7 + 60, 0.8)
+            draw, top = HOWTO_SCREENS[i]
+            mini_screen(ctx, x, y, iw, ih, top, draw)
     phone_frame(ctx, w, h, inner)
     rounded_rect(ctx, 10, 10, 60, 60, 14)
     ctx.set_source(sp.gold_gradient(10, 70))

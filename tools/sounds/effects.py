@@ -30,8 +30,8 @@ def finish(x, peak, fade_out=0.02):
 
 
 def place(buf, samples, t, gain=1.0):
-    """Add samples into a one-shot buffer at t seconds (cut at the end)."""
-    synth.accumulate(buf, int(t * SR), samples, gain, False)
+    """Add samples into a one-shot buffer at t seconds (t >= 0; cut at the end)."""
+    synth.accumulate(buf, int(round(t * SR)), samples, gain, False)
 
 
 def modes(freqs_amps_taus, n, excite_ms=3.0, seed=1):
@@ -119,45 +119,96 @@ def door_open():
     return finish(buf, PEAK_UI, 0.08)
 
 
-def knock(body, count, spacing, gain, rattle=0.0, seed=1):
-    """Knocks on a door: body = resonances, count hits spaced in seconds."""
+# --- knocks on the office door ------------------------------------------------------
+# A knock is a knuckle or a fist meeting a wooden door: a soft, short contact
+# (a few milliseconds, so little energy above 4 kHz) that rings the door
+# panel's low modes (100 Hz to 2 kHz, dying within tens of milliseconds).
+# Every hit of a knock is kept: the first starts the sound (at the label), the
+# others follow at their spacing with a little human unevenness, never early.
+
+# (frequency Hz, amplitude, decay s) of each door's panel modes.
+THIN_DOOR = ((190.0, 1.0, 0.045), (410.0, 0.75, 0.03), (760.0, 0.45, 0.02), (1330.0, 0.22, 0.012),
+             (2150.0, 0.08, 0.007))
+SOLID_DOOR = ((150.0, 0.7, 0.06), (330.0, 1.0, 0.04), (690.0, 0.55, 0.025), (1180.0, 0.3, 0.016),
+              (1870.0, 0.12, 0.009))
+KNUCKLE_MS = 2.5   # contact time of a knuckle
+FIST_MS = 6.0      # a fist is softer and longer, so darker and heavier
+
+
+def door_hit(door, contact_ms, weight, seed):
+    """One hit on a door: a soft contact pulse exciting the panel's modes."""
     rnd = random.Random(seed)
-    buf = [0.0] * secs(spacing * count + 0.5)
-    for k in range(count):
-        n = secs(0.35)
-        hit = modes(body, n, excite_ms=4.0, seed=seed + k)
-        if rattle:
-            r = times(highpass(noise(n, seed + 50 + k), 2500.0), env_exp(n, 0.05, 0.002))
-            hit = mixed(hit, scaled(r, rattle))
-        place(buf, hit, k * spacing + rnd.uniform(-0.01, 0.01), gain * (1.0 if k == 0 else 0.85))
+    n = secs(0.3)
+    out = [0.0] * n
+    for f, a, tau in door:
+        f *= rnd.uniform(0.985, 1.015)                  # no two hits land exactly alike
+        tau *= 1.0 + 0.6 * weight
+        part = times(sine(f, n, rnd.random() * 6.28), env_exp(n, tau, contact_ms / 2000.0))
+        out = mixed(out, scaled(part, a))
+    # The contact itself: a half-sine pulse plus a little darkened grit.
+    nc = secs(contact_ms / 1000.0)
+    pulse = [math.sin(math.pi * i / nc) for i in range(nc)]
+    grit = lowpass(lowpass(noise(nc, seed), 2500.0), 2500.0)
+    for i in range(nc):
+        out[i] += (1.2 + weight) * pulse[i] + 1.5 * grit[i] * pulse[i]
+    # A heavy blow moves the air in the room: a short low thump.
+    if weight:
+        thump = times(sine(70.0 + 20.0 * rnd.random(), n), env_exp(n, 0.05, contact_ms / 1000.0))
+        out = mixed(out, scaled(thump, weight))
+    return lowpass(out, 4500.0)
+
+
+def frame_rattle(seed, level):
+    """The door shaking in its frame after a blow: a few small, dull taps."""
+    rnd = random.Random(seed)
+    buf = [0.0] * secs(0.12)
+    for k in range(4):
+        n = secs(0.02)
+        tap = times(svf(noise(n, seed + k), [rnd.uniform(900.0, 1600.0)] * n, 0.4, 'band'), env_exp(n, 0.004))
+        place(buf, tap, 0.012 + k * rnd.uniform(0.015, 0.025), level * (1.0 - 0.2 * k))
     return buf
 
 
+def knock(door, count, spacing, contact_ms, weight=0.0, rattle=0.0, seed=1):
+    """count hits on a door, spacing seconds apart; the first at time 0."""
+    rnd = random.Random(seed)
+    starts = [0.0]
+    for k in range(1, count):
+        starts.append(k * spacing + rnd.uniform(0.0, 0.02 * spacing))
+    buf = [0.0] * secs(starts[-1] + 0.5)
+    for k, t in enumerate(starts):
+        gain = 1.0 if k == 0 else rnd.uniform(0.8, 0.92)
+        place(buf, door_hit(door, contact_ms, weight, seed + k), t, gain)
+        if rattle:
+            place(buf, frame_rattle(seed + 40 + k, rattle), t, gain)
+    return buf
+
+
+# The hits of each knock, spacing in seconds: what the player hears per label.
+KNOCK_HITS = {'knock_000': 2, 'knock_001': 2, 'knock_002': 3, 'knock_003': 3}
+
+
 def knock_000():
-    """A customer at the shabby office: two polite taps on a thin wooden door."""
-    body = [(210.0, 0.9, 0.05), (480.0, 0.6, 0.03), (1020.0, 0.25, 0.015)]
-    return finish(knock(body, 2, 0.16, 1.0, seed=3), PEAK_UI)
+    """A customer at the shabby office: two polite knuckle taps on a thin door."""
+    return finish(knock(THIN_DOOR, KNOCK_HITS['knock_000'], 0.17, KNUCKLE_MS, seed=3), PEAK_UI)
 
 
 def knock_001():
-    """A customer at the tower office: crisp knocks on a solid, polished door."""
-    body = [(320.0, 0.7, 0.07), (760.0, 0.6, 0.04), (1530.0, 0.3, 0.02)]
-    return finish(knock(body, 2, 0.14, 1.0, seed=5), PEAK_UI)
+    """A customer at the tower office: two crisp knocks on a solid, polished door."""
+    return finish(knock(SOLID_DOOR, KNOCK_HITS['knock_001'], 0.15, KNUCKLE_MS * 0.8, seed=5), PEAK_UI)
 
 
 def knock_002():
-    """Yakuza at the shabby office: three heavy bangs that rattle the door."""
-    body = [(120.0, 1.0, 0.09), (260.0, 0.7, 0.06), (610.0, 0.35, 0.03)]
-    x = knock(body, 3, 0.2, 1.0, rattle=0.35, seed=7)
-    return finish(synth.soft_clip(scaled(x, 1.8)), PEAK_HIT)
+    """Yakuza at the shabby office: three fist bangs that shake the thin door."""
+    x = knock(THIN_DOOR, KNOCK_HITS['knock_002'], 0.2, FIST_MS, weight=0.8, rattle=0.35, seed=7)
+    return finish(synth.soft_clip(scaled(x, 1.2 / max(map(abs, x))), 1.3), PEAK_HIT)
 
 
 def knock_003():
     """Yakuza at the tower office: slow, deliberate pounding on a heavy door."""
-    body = [(95.0, 1.0, 0.12), (210.0, 0.7, 0.08), (480.0, 0.3, 0.04)]
-    x = knock(body, 3, 0.32, 1.0, rattle=0.12, seed=11)
+    x = knock(SOLID_DOOR, KNOCK_HITS['knock_003'], 0.32, FIST_MS * 1.2, weight=1.0, rattle=0.12, seed=11)
     m = Mix(len(x) / SR, loop=False, reverb_size=0.8, reverb_decay=0.7)
-    m.add(x, 0.0, 1.0, 0.4)
+    m.add(x, 0.0, 1.0, 0.3)
     return finish(m.render(wet_level=0.3, target_rms=None), PEAK_HIT, 0.05)
 
 

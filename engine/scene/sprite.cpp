@@ -1,14 +1,15 @@
 // sprite.cpp - Sprite: texture rectangle, flips, the one quad it draws and
 // what its picture's pixels say about it (transparent margins left out,
 // opaque rectangle for occlusion).
-#include "engine/render/sprite.h"
+#include "engine/scene/sprite.h"
 
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
-#include "engine/render/sprite_frame.h"
+#include "engine/render/renderer.h"
 #include "engine/render/texture_cache.h"
+#include "engine/scene/sprite_frame.h"
 
 namespace bf {
 

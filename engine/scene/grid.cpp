@@ -1,11 +1,12 @@
 // grid.cpp - NodeGrid (drawing a subtree through a mesh) and PageTurn3D.
-#include "engine/render/grid.h"
+#include "engine/scene/grid.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "engine/core/log.h"
+#include "engine/render/renderer.h"
 #include "engine/scene/director.h"
 
 namespace bf {

@@ -1,6 +1,6 @@
 // sprite_frame.cpp - sheet parsing (XML property lists), the frame cache,
 // sprites from frames, frame animations and the sprite batch node.
-#include "engine/render/sprite_frame.h"
+#include "engine/scene/sprite_frame.h"
 
 #include <algorithm>
 #include <cctype>
@@ -9,9 +9,9 @@
 #include <memory>
 #include <typeinfo>
 
-#include "engine/automation/inspect.h"
 #include "engine/core/files.h"
 #include "engine/core/log.h"
+#include "engine/render/renderer.h"
 #include "engine/render/texture_cache.h"
 
 namespace bf {
@@ -204,8 +204,6 @@ std::string DirectoryOf(const std::string& name) {
     return slash == std::string::npos ? "" : name.substr(0, slash + 1);
 }
 
-bool g_loaderRegistered = false;
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -227,20 +225,8 @@ SpriteFrame* SpriteFrame::create(Texture2D* texture, const Rect& rect, bool rota
 // SpriteFrameCache
 // ---------------------------------------------------------------------------
 
-void RegisterSpriteSheetLoader() {
-    if (g_loaderRegistered) return;
-    g_loaderRegistered = true;
-    SetAssetLoader(".plist", [](const std::string& name, std::string* error) {
-        std::string why;
-        if (SpriteFrameCache::shared().addSpriteFramesWithFile(name, &why)) return true;
-        if (error) *error = why;
-        return false;
-    });
-}
-
 SpriteFrameCache& SpriteFrameCache::shared() {
     static SpriteFrameCache* cache = new SpriteFrameCache();
-    RegisterSpriteSheetLoader();
     return *cache;
 }
 
@@ -583,7 +569,3 @@ void SpriteBatchNode::visit(Renderer& renderer, const Affine& parentTransform) {
 }
 
 }  // namespace bf
-
-namespace {
-const bool kSheetLoaderRegistered = (bf::RegisterSpriteSheetLoader(), true);
-}  // namespace

@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/renderer.h"
-#include "engine/render/sprite.h"
+#include "engine/render/render_types.h"
 #include "engine/scene/action.h"
 #include "engine/scene/node.h"
+#include "engine/scene/sprite.h"
 
 namespace bf {
 
@@ -99,10 +99,6 @@ private:
     std::map<std::string, bool> packed_;  // files packed by addImagesAsOneTexture
     std::map<std::string, bool> reportedMissing_;
 };
-
-// Registers the ".plist" asset loader (the automation's `load x.plist`).
-// Called by the frame cache on first use; call it at start-up to be sure.
-void RegisterSpriteSheetLoader();
 
 // ---------------------------------------------------------------------------
 // Sprites from frames
