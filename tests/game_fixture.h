@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -193,6 +194,13 @@ protected:
             windowHeight_ = height;
             shoot(suffix);
         }
+    }
+    // Writes the frame as `name`.png into BF_SCREENSHOT_DIR (nothing without it).
+    void reviewShot(const std::string& name) {
+        const char* dir = std::getenv("BF_SCREENSHOT_DIR");
+        if (!dir) return;
+        std::string error;
+        EXPECT_TRUE(session().screenshot(std::string(dir) + "/" + name + ".png", &error)) << error;
     }
 
     AppDelegate app_;

@@ -3,6 +3,7 @@
 // record page's figures, photos and badges, profiles, the review offer.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "album/CustomerListLayer.h"
@@ -28,14 +29,14 @@ constexpr int kTurnFrames = 50;      // longer than the 0.7 s forward turn
 class AlbumTest : public GameTest {
 protected:
     // A finished tutorial with the first territory; `setup` writes more.
-    void start(const std::function<void(bf::Store&)>& setup = nullptr) {
+    void start(const std::function<void(bf::Store&)>& setup = nullptr, bool useGL = false) {
         prepareStore([&](bf::Store& s) {
             s.setInt("KEY_TUTORIAL_STATE", 10);
             s.setInt("KEY_MAP_LEVEL0", 1);
             s.setInt("KEY_MONEY_ABOVE", 10);
             if (setup) setup(s);
         });
-        launch(false);
+        launch(useGL);
         passSplash();
         frames(60);
     }
@@ -208,7 +209,7 @@ TEST_F(AlbumTest, TheProfileShowsThatItScrollsUntilItsEnd) {
     start([](bf::Store& s) { s.setInt("KEY_APPER1", 2); });
     CustomerProfileLayer* page = CustomerProfileLayer::create(nullptr, 1);
     ASSERT_NE(page, nullptr);
-    bf::Director::shared().getRunningScene()->addChild(page, 100);
+    nodesOfType("UILayer").at(0)->addChild(page, 100);  // centred, as the album's
     frames(30);
     auto views = nodesOfType("ScrollView");
     ASSERT_EQ(views.size(), 1u);
@@ -222,6 +223,26 @@ TEST_F(AlbumTest, TheProfileShowsThatItScrollsUntilItsEnd) {
     view->setContentOffset(view->minContainerOffset());
     frames(1);
     EXPECT_TRUE(page->getMoreBelowMark()->isVisible());
+}
+
+// With BF_SCREENSHOT_DIR set, writes a profile opened over the office at 4:3,
+// the design and 19.5:9, at its top (the mark at the view's corner) and
+// scrolled to its end (profile_<size>.png, profile_end_<size>.png).
+TEST_F(AlbumTest, ScreenshotsOfTheProfileForReview) {
+    if (!std::getenv("BF_SCREENSHOT_DIR")) GTEST_SKIP() << "BF_SCREENSHOT_DIR not set";
+    forEachReviewSize([this](const std::string& size) {
+        start([](bf::Store& s) { s.setInt("KEY_APPER1", 2); }, true);
+        // As the loan offer's dictionary button opens it: over the office.
+        CustomerProfileLayer* page = CustomerProfileLayer::create(nullptr, 1);
+        ASSERT_NE(page, nullptr);
+        nodesOfType("UILayer").at(0)->addChild(page, 100);  // centred, as the album's
+        frames(60);
+        reviewShot("profile_" + size);
+        auto* view = static_cast<bf::ScrollView*>(nodesOfType("ScrollView").at(0));
+        view->setContentOffset(view->maxContainerOffset());
+        frames(2);
+        reviewShot("profile_end_" + size);
+    });
 }
 
 TEST_F(AlbumTest, ATypeMetButNeverCollectedFromShowsRateZero) {

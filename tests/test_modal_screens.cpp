@@ -474,6 +474,7 @@ TEST_P(TownModalTest, CollectionButtonsStayOnScreenAndBackToTheCityDoesNotReachT
     // During the lesson 回収する waits, greyed.
     ASSERT_FALSE(d->GetCollectItem()->isEnabled());
     ExpectFooterHidden(d, d->GetFooterCover(), hud(), "collection dialog");
+    ExpectHeaderHidden(d->GetHeaderCover(), hud(), "collection dialog");
     threaten();
     // The second threat: the amounts pulse with the threaten button, frame by
     // frame never past the screen's edges.
@@ -485,6 +486,7 @@ TEST_P(TownModalTest, CollectionButtonsStayOnScreenAndBackToTheCityDoesNotReachT
             EXPECT_GE(b.x0, -halfWidth) << "frame " << frame << ": " << label->getString() << " off the left edge";
             EXPECT_LE(b.x1, halfWidth) << "frame " << frame << ": " << label->getString() << " off the right edge";
         }
+        if (frame == 12) shoot("threaten_pulse");  // about the amounts' largest
         frames(1);
     }
     readTutorialLines();

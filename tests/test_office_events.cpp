@@ -207,16 +207,7 @@ protected:
         return bf::Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
     }
     void playReport(bool shots) {
-        const char* dir = std::getenv("BF_SCREENSHOT_DIR");
-        struct Screen {
-            const char* name;
-            int width, height;
-        };
-        for (const Screen& screen :
-             {Screen{"4x3", 640, 853}, Screen{"design", 640, 1136}, Screen{"19_5x9", 640, 1386}}) {
-            SCOPED_TRACE(screen.name);
-            windowWidth_ = screen.width;
-            windowHeight_ = screen.height;
+        forEachReviewSize([&](const std::string& size) {
             useGL_ = shots;
             enterWith(1000000, 1, 1, kNow, [&](bf::Store& s) {
                 s.setBool("KEY_APP_BACK", true);
@@ -230,21 +221,12 @@ protected:
                 EXPECT_LE(portrait.maxY(), money.minY()) << "the secretary's portrait reaches over the HUD's funds";
             };
             expectFundsInSight();
-            auto shoot = [&](const std::string& name) {
-                std::string error;
-                if (shots && dir)
-                    EXPECT_TRUE(
-                        session().screenshot(std::string(dir) + "/" + name + "_" + screen.name + ".png", &error))
-                        << error;
-            };
-            shoot("absence_report");
+            if (shots) reviewShot("absence_report_" + size);
             readLine();
             frames(60);
             expectFundsInSight();
-            shoot("absence_report_paid");
-            TearDown();
-            SetUp();
-        }
+            if (shots) reviewShot("absence_report_paid_" + size);
+        });
     }
 };
 

@@ -3,13 +3,18 @@
 // cross-fades, the hold-to-speed-up, the frame pacing, the locks and replays.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "engine/audio/audio.h"
+#include "engine/scene/director.h"
 #include "engine/scene/sprite.h"
 #include "engine/ui/widgets.h"
 #include "game_fixture.h"
 #include "story/StoryListLayer.h"
 #include "story/StoryScene.h"
 #include "ui/GameScenes.h"
+#include "ui/ScreenAspect.h"
 
 namespace {
 
@@ -225,6 +230,31 @@ TEST_F(StoryListTest, PageKeysTurnTheChapters) {
         frames(60);
     }
     EXPECT_EQ(list->getPageView()->getCurrentPageIndex(), kStoryTextChapterCount - 1);
+}
+
+// On a 4:3 screen the list shrinks between the screen's top and the footer
+// banner: both buttons stay clear of the banner.
+TEST_F(StoryListTest, ButtonsClearTheFooterBannerOnSquarerScreens) {
+    windowWidth_ = 640;
+    windowHeight_ = 853;
+    prepareFinishedTutorial();
+    launch(false);
+    passSplash();
+    openList();
+    const float bannerTop = -bf::Director::shared().getVisibleSize().height * 0.5f + kFooterBannerSpace;
+    int buttons = 0;
+    for (const char* type : {"MenuItemSprite", "MenuItemImage"})
+        for (bf::Node* n : nodesOfType(type)) {
+            if (!n->getParent() || !n->getParent()->getParent()) continue;
+            bool inList = false;
+            for (bf::Node* p = n; p; p = p->getParent())
+                if (std::string(p->typeName()) == "StoryListLayer") inList = true;
+            if (!inList) continue;
+            ++buttons;
+            const bf::Vec2 bottom = bf::Director::shared().worldToCentred(n->convertToWorldSpace(bf::Vec2(0, 0)));
+            EXPECT_GE(bottom.y, bannerTop) << type << " reaches into the footer banner";
+        }
+    EXPECT_EQ(buttons, 2);
 }
 
 TEST_F(StoryListTest, AfterTheEndingEveryChapterIsOpen) {

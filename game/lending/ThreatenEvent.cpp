@@ -282,6 +282,11 @@ void ThreatenEvent::buildDialog() {
     m_FooterCover->setOpacity(0);
     m_FooterCover->runAction(FadeTo::create(0.3f, 255));
     addChild(m_FooterCover, kZDimmer);
+    // The funds strip lies over the town's header: only its own amount shows.
+    m_HeaderCover = UILayer::CreateHeaderCover(kDimmerOpacity);
+    m_HeaderCover->setOpacity(0);
+    m_HeaderCover->runAction(FadeTo::create(0.3f, 255));
+    addChild(m_HeaderCover, kZDimmer);
 
     // 3. The frightened debtor. On squarer screens the portrait shrinks with
     // the aspect and rises almost as far as the band below it, so the face
@@ -542,7 +547,7 @@ void ThreatenEvent::buttonYesCallback(Ref*) {
     removeAllChildren();
     m_Dimmer = nullptr;
     m_Portrait = m_NamePlate = m_SuccessBanner = nullptr;
-    m_FooterCover = nullptr;
+    m_FooterCover = m_HeaderCover = nullptr;
     m_PulseWave = nullptr;
     m_TextWindow = nullptr;
     m_ChoiceMenu = nullptr;

@@ -93,6 +93,7 @@ public:
     bf::Sprite* GetTapMark() const { return m_TapMark; }
     // The opaque cover over the HUD's footer while the dialog is up.
     bf::Node* GetFooterCover() const { return m_FooterCover; }
+    bf::Node* GetHeaderCover() const { return m_HeaderCover; }
 
 protected:
     ThreatenEvent() = default;
@@ -121,6 +122,7 @@ private:
     bool m_Collected = false;
     bf::Dimmer* m_Dimmer = nullptr;
     bf::Node* m_FooterCover = nullptr;
+    bf::Node* m_HeaderCover = nullptr;
     bf::Sprite* m_TapMark = nullptr;
     bf::Sprite* m_Portrait = nullptr;
     bf::Sprite* m_NamePlate = nullptr;

@@ -141,6 +141,7 @@ bool TownScene::init() {
     auto* background = Sprite::create(std::string(BackgroundKey(m_Hud->GetCurrentArea())) + "_bg.png");
     background->setPosition(Vec2(0, 0));
     addChild(background, kZBackground);
+    m_Hud->ShowSceneBeyondEdges(background);
 
     // 5. Black masks left and right of the design-width stage.
     for (float x : {-kSideMaskX, kSideMaskX}) {

@@ -125,6 +125,7 @@ bool OfficeScene::init() {
     auto* background = Sprite::create(BackgroundFor(area));
     background->setPosition(Vec2(0, 0));
     addChild(background, kZBackground);
+    m_Hud->ShowSceneBeyondEdges(background);
     addChild(m_Hud, kZHud);
 
     if (area < 5 && m_Hud->GetFunds() >= UILayer::GetTargetMoney(area) && m_Hud->GetTownListBadge())

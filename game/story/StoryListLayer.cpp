@@ -19,6 +19,7 @@
 #include "ui/DisabledLook.h"
 #include "ui/GameScenes.h"
 #include "ui/ModalBackdrop.h"
+#include "ui/ScreenAspect.h"
 
 using namespace bf;
 
@@ -89,6 +90,11 @@ bool StoryListLayer::init() {
     SwallowTouchesUnder(this);
     CloseOnBackKey(this, [this] { closeButtonCallback(); });
 
+    // What the list shows, fitted between the screen's top and the footer
+    // banner (which stays up over it) on screens squarer than the design.
+    Node* content = Node::create();
+    addChild(content, 1);
+
     pageView = PageView::create();
     pageView->setTouchEnabled(true);
     pageView->setAnchorPoint(Vec2(0.5f, 0.5f));
@@ -106,7 +112,7 @@ bool StoryListLayer::init() {
     }
     pageView->setContentSize(Size(first.width + kPageViewMargin, first.height));
     pageView->addEventListener([this](Ref* sender, PageView::EventType e) { pageChangeCallback(sender, int(e)); });
-    addChild(pageView, 0);
+    content->addChild(pageView, 0);
     // The desktop's page keys (the arrow keys, the mouse wheel) turn the
     // chapters as a swipe does.
     TurnPagesOnPageKeys(this, [this](int step) { turnPage(step); });
@@ -115,7 +121,7 @@ bool StoryListLayer::init() {
     titleLabel->setAlignment(TextHAlignment::Center);
     titleLabel->setTextColor(Color4B(255, 255, 255, 255));
     titleLabel->setPosition(kTitlePos);
-    addChild(titleLabel, 0);
+    content->addChild(titleLabel, 0);
 
     watchButton =
         MenuItemSprite::create(Sprite::create("button_positive.png"), Sprite::create("button_positive_tap.png"),
@@ -128,14 +134,17 @@ bool StoryListLayer::init() {
     watchButton->addChild(watchLabel, 1);
     Menu* watchMenu = Menu::create({watchButton});
     watchMenu->setPosition(kWatchPos);
-    addChild(watchMenu, 1);
+    content->addChild(watchMenu, 1);
 
     Menu* cancelMenu =
         MakeCaptionedButton("button_negative.png", "button_negative_tap.png",
                             {"キャンセル", kFontSize, Color4B(200, 200, 200, 255), Color4B(0, 0, 0, 255)},
                             [this] { closeButtonCallback(); });
     cancelMenu->setPosition(kCancelPos);
-    addChild(cancelMenu, 1);
+    content->addChild(cancelMenu, 1);
+    const float cancelHalfHeight =
+        cancelMenu->getChildren().empty() ? 0.0f : cancelMenu->getChildren()[0]->getContentSize().height * 0.5f;
+    PlaceFittedContent(content, kPageViewPos.y + first.height * 0.5f, kCancelPos.y - cancelHalfHeight);
     return true;
 }
 

@@ -61,6 +61,13 @@ constexpr float kHeaderTop = bf::kDesignHeight * 0.5f;
 const Color4B kHeaderEdgeColor(0x22, 0x2c, 0x48, 255);
 const Color4B kFooterEdgeColor(0x0b, 0x0f, 0x1a, 255);
 constexpr float kEdgeFillHeight = bf::kDesignHeight * 0.5f;
+// Where the scene gives its picture (ShowSceneBeyondEdges), the bands show
+// it instead, mirrored at the HUD's edges and shaded so the HUD stays in
+// front, with a gold rim along the HUD's outer edges.
+constexpr uint8_t kSceneAboveShade = 170;
+constexpr uint8_t kSceneBelowShade = 150;
+const Color4B kEdgeRimColor(0xc9, 0xa2, 0x4e, 255);
+constexpr float kEdgeRimHeight = 3;
 // The fills touch the bar and the panel without covering them: drawn first,
 // they leave the HUD's pictures one run of the same texture.
 constexpr int kZEdgeFill = -1;
@@ -164,7 +171,8 @@ void UILayer::buildHeader() {
     auto* head = Sprite::create("head_bg.png");
     head->setPosition(Vec2(0, kHeaderPanelY));
     m_TopLayer->addChild(head);
-    m_TopLayer->addChild(EdgeFill(kHeaderEdgeColor, kHeaderTop, true), kZEdgeFill);
+    m_HeaderEdge = EdgeFill(kHeaderEdgeColor, kHeaderTop, true);
+    m_TopLayer->addChild(m_HeaderEdge, kZEdgeFill);
 
     auto* areaBg = Sprite::create("town_ui_bg.png");
     areaBg->setPosition(Vec2(-235, 510));
@@ -237,16 +245,51 @@ Node* UILayer::CreateHeaderCover(uint8_t dimmerOpacity) {
     Node* cover = Node::create();
     cover->setCascadeOpacityEnabled(true);
     const uint8_t through = uint8_t(255 - dimmerOpacity);
-    const Color3B dimmed(through, through, through);
     auto* panel = Sprite::create("head_bg.png");
     panel->setPosition(Vec2(0, kHeaderPanelY));
-    panel->setColor(dimmed);
+    panel->setColor(Color3B(through, through, through));
     cover->addChild(panel);
-    const Color4B edge(uint8_t(kHeaderEdgeColor.r * through / 255), uint8_t(kHeaderEdgeColor.g * through / 255),
-                       uint8_t(kHeaderEdgeColor.b * through / 255), 255);
-    cover->addChild(EdgeFill(edge, kHeaderTop, true), kZEdgeFill);
     PlaceEdgeLayers(cover, nullptr);
     return cover;
+}
+
+void UILayer::ShowSceneBeyondEdges(Sprite* background) {
+    Texture2D* texture = background ? background->getTexture() : nullptr;
+    const Size picture = background ? background->getContentSize() : Size();
+    if (!texture || picture.height < kEdgeFillHeight || background->isTextureRectRotated()) return;
+    // The picture's own rows next to each edge (where it lies in its
+    // texture), mirrored at it.
+    const Rect whole = background->getTextureRect();
+    const float stripRows = kEdgeFillHeight * whole.size.height / picture.height;
+    const float left = whole.origin.x, top = whole.origin.y, width = whole.size.width;
+    struct Band {
+        Layer* layer;
+        LayerColor** fill;
+        float y;
+        bool upwards;
+        Rect rows;
+        uint8_t shade;
+    };
+    const Band bands[] = {
+        {m_TopLayer, &m_HeaderEdge, kHeaderTop, true, Rect(left, top, width, stripRows), kSceneAboveShade},
+        {m_BottomLayer, &m_FooterEdge, kFooterBottom, false,
+         Rect(left, top + whole.size.height - stripRows, width, stripRows), kSceneBelowShade},
+    };
+    for (const Band& b : bands) {
+        if (!b.layer || !*b.fill) continue;
+        auto* strip = Sprite::createWithTexture(texture, b.rows);
+        strip->setFlippedY(true);
+        strip->setAnchorPoint(Vec2(0.5f, b.upwards ? 0.0f : 1.0f));
+        strip->setPosition(Vec2(0, b.y));
+        strip->setColor(Color3B(b.shade, b.shade, b.shade));
+        b.layer->addChild(strip, kZEdgeFill);
+        // A gold rim where the strip meets the panel's outer edge.
+        LayerColor* rim = LayerColor::create(kEdgeRimColor, kDesignWidth, kEdgeRimHeight);
+        rim->setPosition(Vec2(-kDesignWidth * 0.5f, b.upwards ? b.y : b.y - kEdgeRimHeight));
+        b.layer->addChild(rim, kZEdgeFill);
+        (*b.fill)->removeFromParent();
+        *b.fill = nullptr;
+    }
 }
 
 void UILayer::buildOfficeFooter() {
@@ -254,7 +297,8 @@ void UILayer::buildOfficeFooter() {
     footer->setAnchorPoint(Vec2(0.5f, 0.0f));
     footer->setPosition(Vec2(0, kFooterBottom));
     m_BottomLayer->addChild(footer);
-    m_BottomLayer->addChild(EdgeFill(kFooterEdgeColor, kFooterBottom, false), kZEdgeFill);
+    m_FooterEdge = EdgeFill(kFooterEdgeColor, kFooterBottom, false);
+    m_BottomLayer->addChild(m_FooterEdge, kZEdgeFill);
 
     MenuItemImage* town =
         addFooterButton("go_town.png", "go_town_tap.png", Vec2(0, -370), 1, &UILayer::GoTownPushCallback);
@@ -300,7 +344,8 @@ void UILayer::buildTownFooter() {
     footer->setAnchorPoint(Vec2(0.5f, 0.0f));
     footer->setPosition(Vec2(0, kFooterBottom));
     m_BottomLayer->addChild(footer);
-    m_BottomLayer->addChild(EdgeFill(kFooterEdgeColor, kFooterBottom, false), kZEdgeFill);
+    m_FooterEdge = EdgeFill(kFooterEdgeColor, kFooterBottom, false);
+    m_BottomLayer->addChild(m_FooterEdge, kZEdgeFill);
 
     m_SceneSwitchButton =
         addFooterButton("back_office.png", "back_office_tap.png", Vec2(0, -390), 1, &UILayer::BackOfficePushCallback);

@@ -21,6 +21,7 @@
 
 namespace bf {
 class Label;
+class LayerColor;
 class Menu;
 class MenuItemImage;
 class Sprite;
@@ -130,6 +131,12 @@ public:
     // its dimmer, so the HUD's funds and target never show beside the strip's.
     static bf::Node* CreateHeaderCover(uint8_t dimmerOpacity);
 
+    // On screens taller than the design, shows the scene's own picture
+    // (`background`, drawn at the screen's centre) in the bands above the
+    // header and below the footer instead of a plain fill: its rows next to
+    // each edge, mirrored, shaded behind the HUD. Nothing the HUD places moves.
+    void ShowSceneBeyondEdges(bf::Sprite* background);
+
     // --- button handlers ---
     void GoTownPushCallback(bf::Ref* sender);
     void BackOfficePushCallback(bf::Ref* sender);
@@ -202,6 +209,10 @@ private:
     bf::Node* m_SceneNode = nullptr;  // not owned
     bf::Layer* m_TopLayer = nullptr;
     bf::Layer* m_BottomLayer = nullptr;
+    // The plain fills beyond the header and the footer (none once the scene
+    // shows its picture there).
+    bf::LayerColor* m_HeaderEdge = nullptr;
+    bf::LayerColor* m_FooterEdge = nullptr;
     bf::Label* m_AreaLabel = nullptr;
     bf::Menu* m_BoostMenu = nullptr;
     bf::Node* m_SceneSwitchButton = nullptr;
