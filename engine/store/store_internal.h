@@ -16,8 +16,7 @@ namespace store_detail {
 
 // Our own bookkeeping (the moment a backup was made, the last checkpoint),
 // never shown as entries.
-inline constexpr const char* kMetaSchema =
-    "CREATE TABLE IF NOT EXISTS bf_meta(name TEXT PRIMARY KEY NOT NULL, value)";
+inline constexpr const char* kMetaSchema = "CREATE TABLE IF NOT EXISTS bf_meta(name TEXT PRIMARY KEY NOT NULL, value)";
 // The names in bf_meta of the main file's last checkpoint.
 inline constexpr const char* kCheckpointGenerationName = "checkpoint_generation";
 inline constexpr const char* kCheckpointTimeName = "checkpoint_time";

@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "engine/core/clock.h"
-#include "engine/scene/sprite.h"
 #include "engine/scene/events.h"
+#include "engine/scene/sprite.h"
 #include "engine/text/label.h"
 #include "engine/ui/menu.h"
 #include "state/GameLook.h"

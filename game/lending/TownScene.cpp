@@ -236,53 +236,52 @@ void TownScene::update(float dt) {
 }
 
 void TownScene::arrangeWalkers() {
-    std::vector<TownHuman*> walkers;
+    m_Walkers.clear();
     for (Node* child : getChildren()) {
         auto* human = dynamic_cast<TownHuman*>(child);
-        if (human && human->GetSprite()) walkers.push_back(human);
+        if (human && human->GetSprite()) m_Walkers.push_back(human);
     }
     // Farthest (highest on the screen) first; the slot breaks ties so that the
     // order does not flicker between two walkers on one line.
-    std::sort(walkers.begin(), walkers.end(), [](const TownHuman* a, const TownHuman* b) {
+    std::sort(m_Walkers.begin(), m_Walkers.end(), [](const TownHuman* a, const TownHuman* b) {
         const float ya = a->getPosition().y, yb = b->getPosition().y;
         if (ya != yb) return ya > yb;
         return a->GetSlot() < b->GetSlot();
     });
-    std::vector<int> order;
-    order.reserve(walkers.size());
-    for (const TownHuman* human : walkers) order.push_back(human->GetSlot());
-    if (order != m_DepthOrder) {
+    m_WalkerSlots.clear();
+    for (const TownHuman* human : m_Walkers) m_WalkerSlots.push_back(human->GetSlot());
+    if (m_WalkerSlots != m_DepthOrder) {
         // Re-adding each at its own z in this order makes the nearest the
         // last to arrive: drawn last, over the others, and asked first on a tap.
         int rank = 0;
-        for (TownHuman* human : walkers) {
+        for (TownHuman* human : m_Walkers) {
             reorderChild(human, kZWalker);
             human->GetSprite()->setLocalZOrder(rank++);
         }
-        m_DepthOrder = order;
+        m_DepthOrder = m_WalkerSlots;
     }
 
     const float breath = 0.5f + 0.5f * std::sin(m_Seconds * kDueMarkBreathsPerSecond * 6.2831853f);
-    std::map<int, Sprite*> marks;
-    for (const TownHuman* human : walkers) {
-        if (!human->isDue() || human->GetDialog()) continue;
-        Sprite* mark = nullptr;
-        auto found = m_DueMarks.find(human->GetSlot());
-        if (found != m_DueMarks.end()) {
-            mark = found->second;
-            m_DueMarks.erase(found);
-        } else {
+    std::array<bool, DebtorData::kBorrowdSlotCount> marked{};
+    for (const TownHuman* human : m_Walkers) {
+        const int slot = human->GetSlot();
+        if (slot < 0 || slot >= DebtorData::kBorrowdSlotCount || !human->isDue() || human->GetDialog()) continue;
+        Sprite*& mark = m_DueMarks[slot];
+        if (!mark) {
             mark = Sprite::create(kDueMarkImage);
             if (!mark) continue;
             addChild(mark, kZDueMark);
         }
         mark->setPosition(human->getPosition() - Vec2(0, kDueMarkDrop));
         mark->setOpacity(uint8_t(kDueMarkLow + (kDueMarkHigh - kDueMarkLow) * breath));
-        marks[human->GetSlot()] = mark;
+        marked[slot] = true;
     }
     // Marks of walkers that were collected, fled or are in the dialog.
-    for (auto& gone : m_DueMarks) gone.second->removeFromParent();
-    m_DueMarks = marks;
+    for (int slot = 0; slot < DebtorData::kBorrowdSlotCount; ++slot) {
+        if (!m_DueMarks[slot] || marked[slot]) continue;
+        m_DueMarks[slot]->removeFromParent();
+        m_DueMarks[slot] = nullptr;
+    }
 }
 
 void TownScene::onEnterTransitionDidFinish() {

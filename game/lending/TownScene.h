@@ -3,7 +3,7 @@
 // with the town HUD on top. The office pushes it; the HUD's back button pops it.
 #pragma once
 
-#include <map>
+#include <array>
 #include <vector>
 
 #include "engine/core/design_size.h"
@@ -75,7 +75,10 @@ private:
     bf::SpriteBatchNode* m_Batch = nullptr;
     TutorialLayer* m_Tutorial = nullptr;  // the town-lesson overlay, when present
     bool m_ShareFlagSeen = false;
-    float m_Seconds = 0;                    // time on stage, for the due marks' breathing
-    std::vector<int> m_DepthOrder;          // walker slots, farthest first, as last arranged
-    std::map<int, bf::Sprite*> m_DueMarks;  // slot -> the ground mark under a due walker
+    float m_Seconds = 0;  // time on stage, for the due marks' breathing
+    // The depth pass reuses these every frame (a steady frame allocates nothing).
+    std::vector<TownHuman*> m_Walkers;                                    // this frame's walkers, farthest first
+    std::vector<int> m_WalkerSlots;                                       // their slots, in that order
+    std::vector<int> m_DepthOrder;                                        // the slots as last arranged
+    std::array<bf::Sprite*, DebtorData::kBorrowdSlotCount> m_DueMarks{};  // ground mark under a due walker, by slot
 };
