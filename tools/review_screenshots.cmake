@@ -23,7 +23,8 @@
 # test_offers.cpp the review and share pop-ups with their own ribbons
 # (popup_review_<size>.png, popup_share_<size>.png); tests/test_story.cpp the
 # story list and the story scene's pictures (story_list_<page>_<size>.png,
-# story_scene_<chapter>_<size>.png); <size> is 640x1136, 4x3 or 19_5x9.
+# story_scene_<chapter>_<size>.png); tests/test_office.cpp the three offices
+# (office_grade_<n>_<size>.png); <size> is 640x1136, 4x3 or 19_5x9.
 #   cmake --build <build dir> --target review_screenshots
 # writes <build dir>/review-screenshots/*.png. Not part of ALL, and ctest
 # leaves these tests out (see the tests section of CMakeLists.txt). With
