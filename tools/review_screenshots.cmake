@@ -19,12 +19,11 @@
 # strip that says progress is not saved, in four scenes, at 640 x 1136, 4:3
 # and 19.5:9 (save_notice_<case>_<size>.png, save_warning_<scene>_<size>.png).
 # Further: tests/test_town.cpp writes every district's street with a crowd of
-# thirty, a third of them due (town_crowd_<district>_<size>.png); tests/
-# test_offers.cpp the review and share pop-ups with their own ribbons
-# (popup_review_<size>.png, popup_share_<size>.png); tests/test_story.cpp the
-# story list and the story scene's pictures (story_list_<page>_<size>.png,
-# story_scene_<chapter>_<size>.png); tests/test_office.cpp the three offices
-# (office_grade_<n>_<size>.png); <size> is 640x1136, 4x3 or 19_5x9.
+# thirty, a third of them due (town_crowd_<district>_<size>.png);
+# tests/test_story.cpp the story list and the story scene's pictures
+# (story_list_<page>_<size>.png, story_scene_<chapter>_<size>.png);
+# tests/test_office.cpp the three offices (office_grade_<n>_<size>.png);
+# <size> is 640x1136, 4x3 or 19_5x9.
 #   cmake --build <build dir> --target review_screenshots
 # writes <build dir>/review-screenshots/*.png. Not part of ALL, and ctest
 # leaves these tests out (see the tests section of CMakeLists.txt). With
