@@ -72,10 +72,8 @@ set(CPACK_PACKAGE_NAME brassfern)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "brassfern <brassfern@example.com>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "money-lending management game in Japanese")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "money-lending management game in Japanese
- Run a back-street money-lending office: draw customers, lend or refuse,
- collect in the town, pay the yakuza, buy six Tokyo territories and follow
- a revenge story to one billion yen.")
+set(CPACK_PACKAGE_DESCRIPTION "Run a back-street money-lending office: draw customers, lend or refuse, \
+collect in the town, pay the yakuza, buy six Tokyo territories and follow a revenge story to one billion yen.")
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://www.example.com/brassfern/")

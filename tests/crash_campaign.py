@@ -13,14 +13,16 @@ next command from what is on screen. The recorded script is then replayed:
 2. killed (SIGKILL, from inside the store right after commit N) for every N,
    without drawing (the store sees the same play, twenty times faster): the
    save on disk must equal reference state N exactly;
-3. killed at random moments from outside: the game runs without drawing up
+3. killed at random moments from outside (mixed in among the kills at
+   commits, at least one for every three of those): the game runs without drawing up
    to a random line of the script, then draws as a player's game does and is
    killed a random moment later, so the moments spread over the whole play;
    the save must equal the state of the last commit the log reported, or of
    the one after it;
 
 and after every fifth kill the game is relaunched on the save: it must start,
-and its outstanding-loan count must agree with the ledger.
+set nothing aside (no damage, no lost log), and its outstanding-loan count
+must agree with the ledger.
 
     tests/crash_campaign.py --game build-test/brassfern --budget 150     # short (CI): 150 s of kills
     tests/crash_campaign.py --game build-test/brassfern --kills 600      # long
@@ -33,6 +35,7 @@ SEED = 7
 SLOTS = 50
 MONEY_KEYS = ("KEY_MONEY_ABOVE", "KEY_MONEY_BELOW")
 SAVE_NAME = "save.sqlite"  # the store file the game keeps in its data folder
+RANDOM_SHARE = 3  # at least one kill at a random moment for every 3 at commits
 
 
 def pair(state, above, below):
@@ -254,11 +257,16 @@ def action_problems(states, first):
 
 
 def relaunch_check(game, data):
-    """The game starts on the save and its outstanding-loan count agrees with the ledger."""
+    """The game starts on the save, sets nothing aside (a kill loses nothing, so
+    nothing is damaged or missing), and its outstanding-loan count agrees with
+    the ledger."""
     p = subprocess.run([game, "--headless", "--data-dir", data, "--clock", str(CLOCK), "--script", "-"],
                        input="frames 5\ndump store\n", capture_output=True, text=True, env=game_env(), timeout=120)
     if p.returncode != 0:
         return "the relaunch failed with status %d" % p.returncode
+    aside = sorted(f for f in os.listdir(data) if any(w in f for w in (".corrupt-", ".log-missing-", ".dropped-")))
+    if aside:
+        return "the relaunch set the save aside as %s" % ", ".join(aside)
     line = [l for l in p.stdout.splitlines() if l.startswith("{")][-1]
     st = {k: str(int(v)) if isinstance(v, bool) else str(v) for k, v in json.loads(line).items()}
     if pair(st, "KEY_LOAN_ABOVE", "KEY_LOAN_BELOW") != len(ledger(st)):
@@ -314,12 +322,17 @@ def main():
     plan = list(range(1, commits + 1))
     random.seed(SEED)
     random.shuffle(plan)
-    target = max(args.kills, len(plan))
-    # Random moments fall anywhere in the play (a replay runs about as long as the reference).
+    # Kills at random moments: what --kills asks beyond one at every commit,
+    # and at least one for every RANDOM_SHARE kills at commits, mixed in among
+    # them, so that a short budget makes some of each.
+    randoms = max(args.kills - len(plan), len(plan) // RANDOM_SHARE)
+    kinds = [True] * len(plan) + [False] * randoms
+    kinds.sort(key=lambda at_commit: random.random())
     # A random kill falls a random moment after a random line of the script,
     # so the kills spread over the whole play however loaded the machine is.
-    jobs = [(i, plan[i] if i < len(plan) else None, (random.randint(0, len(script)), random.uniform(0.0, 0.5)))
-            for i in range(target)]
+    next_commit = iter(plan)
+    jobs = [(i, next(next_commit) if at_commit else None, (random.randint(0, len(script)), random.uniform(0.0, 0.5)))
+            for i, at_commit in enumerate(kinds)]
 
     def one(job):
         i, n, moment = job

@@ -13,6 +13,7 @@
 
 #include "app/AppDelegate.h"
 #include "engine/automation/session.h"
+#include "engine/core/clock.h"
 #include "engine/platform/backend.h"
 #include "engine/scene/director.h"
 #include "engine/scene/events.h"
@@ -89,7 +90,9 @@ protected:
     }
 
     // Runs frames until the splash and the transition after it are over
-    // (at most 15 s of frames).
+    // (at most 15 s of frames). With holdClockAt_ set, the wall clock stands
+    // at that time through them, so what the first screen reads of the clock
+    // is not moved on by the splash.
     void passSplash() {
         auto onSplash = [this] {
             bf::Scene* s = scene();
@@ -98,8 +101,12 @@ protected:
                 if (std::string(c->typeName()) == "SplashScene") return true;
             return false;
         };
-        for (int i = 0; i < 900 && onSplash(); ++i) session_->frame();
+        for (int i = 0; i < 900 && onSplash(); ++i) {
+            if (holdClockAt_) bf::clock::set(holdClockAt_);
+            session_->frame();
+        }
     }
+    int64_t holdClockAt_ = 0;
 
     // Runs one automation command; fails the test on an error.
     void run(const std::string& line) {

@@ -7,7 +7,11 @@
 
 #include "album/CustomerListLayer.h"
 #include "album/CustomerProfileLayer.h"
+#include "engine/render/renderer.h"
+#include "engine/scene/director.h"
 #include "engine/scene/events.h"
+#include "engine/scene/sprite.h"
+#include "engine/ui/widgets.h"
 #include "game_fixture.h"
 #include "state/DebtorData.h"
 #include "ui/UILayer.h"
@@ -198,6 +202,28 @@ TEST_F(AlbumTest, PhotosOfMetTypesOpenTheirProfileAndLoseTheirBadge) {
     EXPECT_EQ(album()->getBackdrop()->getOpacity(), 200);
 }
 
+// The record and the description run on below the view: a pulsing mark at
+// its lower corner says so, and goes once the end has been scrolled to.
+TEST_F(AlbumTest, TheProfileShowsThatItScrollsUntilItsEnd) {
+    start([](bf::Store& s) { s.setInt("KEY_APPER1", 2); });
+    CustomerProfileLayer* page = CustomerProfileLayer::create(nullptr, 1);
+    ASSERT_NE(page, nullptr);
+    bf::Director::shared().getRunningScene()->addChild(page, 100);
+    frames(30);
+    auto views = nodesOfType("ScrollView");
+    ASSERT_EQ(views.size(), 1u);
+    auto* view = static_cast<bf::ScrollView*>(views[0]);
+    ASSERT_LT(view->minContainerOffset().y, view->maxContainerOffset().y) << "the record fits: nothing to scroll";
+    ASSERT_NE(page->getMoreBelowMark(), nullptr);
+    EXPECT_TRUE(page->getMoreBelowMark()->isVisible());
+    view->setContentOffset(view->maxContainerOffset());
+    frames(1);
+    EXPECT_FALSE(page->getMoreBelowMark()->isVisible()) << "the end shows, the mark stays";
+    view->setContentOffset(view->minContainerOffset());
+    frames(1);
+    EXPECT_TRUE(page->getMoreBelowMark()->isVisible());
+}
+
 TEST_F(AlbumTest, ATypeMetButNeverCollectedFromShowsRateZero) {
     start([](bf::Store& s) {
         s.setInt("KEY_APPER4", 1);
@@ -284,6 +310,25 @@ TEST_F(AlbumTest, ClosingGivesTheHudItsButtonsBack) {
     EXPECT_EQ(album(), nullptr);
     EXPECT_TRUE(UILayer::_mine->m_IsButtonEnable);
     EXPECT_FALSE(bf::Director::shared().getDepthTest());
+}
+
+// The page turn's depth test goes with the album however it goes: a
+// relaunch with the album open starts as a new process would, with the depth
+// test off and the office's opaque pictures leaving out what they cover.
+TEST_F(AlbumTest, ARelaunchWithTheAlbumOpenStartsWithTheDepthTestOff) {
+    start();
+    openAlbum();
+    ASSERT_NE(album(), nullptr);
+    EXPECT_TRUE(bf::Renderer::shared().depthTest());
+    run("restart");
+    passSplash();
+    frames(60);
+    EXPECT_EQ(album(), nullptr);
+    EXPECT_FALSE(bf::Director::shared().getDepthTest());
+    EXPECT_FALSE(bf::Renderer::shared().depthTest());
+    run("dump stats");  // draws the office
+    EXPECT_GT(bf::Renderer::shared().lastFrameStats().occluders, 0);
+    EXPECT_GT(bf::Renderer::shared().lastFrameStats().occludedPixels, 0) << lastDump();
 }
 
 TEST(AlbumRules, SlotsDescriptionsAndRates) {

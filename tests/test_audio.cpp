@@ -67,8 +67,10 @@ public:
         lastPitch = pitch;
         lastPan = pan;
         lastGain = gain;
-        return nextChannel;
+        return freshChannels ? nextChannel++ : nextChannel;
     }
+    void fadeOutEffect(int channel, float) override { log("fadeOutEffect " + std::to_string(channel)); }
+    float effectSeconds(const std::string&) override { return effectLength; }
     void stopEffect(int channel) override { log("stopEffect " + std::to_string(channel)); }
     void pauseEffect(int channel) override { log("pauseEffect " + std::to_string(channel)); }
     void resumeEffect(int channel) override { log("resumeEffect " + std::to_string(channel)); }
@@ -82,8 +84,17 @@ public:
         return true;
     }
 
+    // How many calls start with `prefix`.
+    int count(const std::string& prefix) const {
+        int n = 0;
+        for (const std::string& c : calls) n += c.rfind(prefix, 0) == 0 ? 1 : 0;
+        return n;
+    }
+
     std::vector<std::string> calls;
     int nextChannel = 0;
+    bool freshChannels = false;  // every start gets a new channel (nothing has ended)
+    float effectLength = 0.f;    // what effectSeconds answers (0: not known)
     float musicVolume = -1, effectVolume = -1;
     float lastPitch = 0, lastPan = 0, lastGain = 0;
 };
@@ -268,8 +279,6 @@ TEST_F(AudioTest, PlayingANewTrackStopsTheOldOne) {
     EXPECT_EQ(device.calls, want);
 }
 
-// --- SDL_mixer on the dummy driver ---------------------------------------------------
-
 // Sets an environment variable for one scope.
 class ScopedEnv {
 public:
@@ -291,6 +300,188 @@ private:
     bool hadOld_;
     std::string old_;
 };
+
+// --- voices, their limits and the music's fades --------------------------------------
+
+constexpr float kFrame = 1.f / 60.f;
+
+// Handles of the voices sounding now.
+std::vector<unsigned> voiceHandles(const bf::Audio& audio) {
+    std::vector<unsigned> out;
+    for (const bf::Audio::Voice& v : audio.voices()) out.push_back(v.handle);
+    return out;
+}
+
+TEST_F(AudioTest, AFullEffectReplacesItsOldestVoiceOrLetsItRingOut) {
+    struct Case {
+        const char* name;
+        bf::Audio::WhenFull whenFull;
+        int limit;
+        int kept[3];  // which starts (0-based) still sound after six, one a frame
+        int cut;      // voices cut short (faded out) on the device
+        int joined;   // starts that joined a voice instead of sounding
+    };
+    const Case cases[] = {
+        {"clicks: the newest replace the oldest", bf::Audio::WhenFull::ReplaceOldest, 3, {3, 4, 5}, 3, 0},
+        {"a long sound rings out, the rest join it", bf::Audio::WhenFull::KeepPlaying, 2, {0, 1, -1}, 0, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bf::Audio audio;
+        RecordingDevice device;
+        device.freshChannels = true;
+        audio.attach(&device);
+        audio.setEffectLimit("sound/se/tone.wav", c.limit, c.whenFull);
+        std::vector<unsigned> handles;
+        for (int i = 0; i < 6; ++i) {
+            handles.push_back(audio.playEffect("sound/se/tone.wav"));
+            audio.update(kFrame);
+            EXPECT_LE(audio.voices().size(), size_t(c.limit));
+        }
+        std::vector<unsigned> want;
+        for (int k : c.kept)
+            if (k >= 0) want.push_back(handles[size_t(k)]);
+        EXPECT_EQ(voiceHandles(audio), want);
+        EXPECT_EQ(device.count("fadeOutEffect"), c.cut);
+        EXPECT_EQ(device.count("playEffect"), 6 - c.joined);
+        int joined = 0;
+        for (const bf::Audio::EffectStart& e : audio.takeEffectsStarted()) joined += e.joined ? 1 : 0;
+        EXPECT_EQ(joined, c.joined);
+        // A joined start's handle reaches the voice it joined.
+        if (c.joined) {
+            device.calls.clear();
+            audio.stopEffect(handles.back());
+            EXPECT_EQ(device.calls, std::vector<std::string>{"stopEffect 1"});
+        }
+    }
+}
+
+TEST_F(AudioTest, TheSameEffectTwiceInOneFrameIsOneVoice) {
+    bf::Audio audio;
+    RecordingDevice device;
+    device.freshChannels = true;
+    audio.attach(&device);
+    audio.setEffectLimit("sound/se/tone.wav", 3, bf::Audio::WhenFull::ReplaceOldest);
+    unsigned a = audio.playEffect("sound/se/tone.wav");
+    unsigned b = audio.playEffect("sound/se/tone.wav");               // drowned by the first: not started
+    unsigned c = audio.playEffect("sound/se/tone.wav", false, 1.5f);  // another pitch is another sound
+    EXPECT_NE(a, b);
+    EXPECT_EQ(device.count("playEffect"), 2);
+    EXPECT_EQ(voiceHandles(audio), (std::vector<unsigned>{a, c}));
+    audio.update(kFrame);
+    audio.playEffect("sound/se/tone.wav");  // the next frame starts a voice again
+    EXPECT_EQ(device.count("playEffect"), 3);
+    // Without a limit every start sounds, as before.
+    bf::Audio plain;
+    RecordingDevice second;
+    plain.attach(&second);
+    plain.playEffect("sound/se/tone.wav");
+    plain.playEffect("sound/se/tone.wav");
+    EXPECT_EQ(second.count("playEffect"), 2);
+}
+
+TEST_F(AudioTest, VoicesEndByTheClockAndAFastForwardedDeviceGivesTheirChannelsBack) {
+    bf::Audio audio;
+    RecordingDevice device;
+    device.freshChannels = true;
+    device.effectLength = 0.5f;
+    audio.attach(&device);
+    audio.playEffect("sound/se/tone.wav");
+    audio.playEffect("sound/se/tone.wav", false, 2.f);  // twice as fast: a quarter of a second
+    audio.update(0.4f);
+    EXPECT_EQ(audio.voices().size(), 2u);  // the faster one is in its grace time
+    audio.update(0.2f);
+    EXPECT_EQ(audio.voices().size(), 1u);
+    EXPECT_EQ(device.count("stopEffect 1"), 1);
+    // Paused, a voice does not age.
+    audio.pauseAllEffects();
+    audio.update(5.f);
+    EXPECT_EQ(audio.voices().size(), 1u);
+    audio.resumeAllEffects();
+    audio.update(0.2f);
+    EXPECT_TRUE(audio.voices().empty());
+    // A looping effect sounds until it is stopped.
+    unsigned loop = audio.playEffect("sound/se/tone.wav", true);
+    audio.update(100.f);
+    EXPECT_EQ(voiceHandles(audio), std::vector<unsigned>{loop});
+}
+
+TEST_F(AudioTest, AFastForwardedRunNeverRunsOutOfChannels) {
+    // Fifteen effects with limits, each started every frame for a minute of
+    // frames, on SDL_mixer's dummy driver (it plays in real time, far slower).
+    ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+    auto device = bf::CreateSdlAudioDevice();
+    ASSERT_TRUE(device->available());
+    bf::Audio audio;
+    audio.attach(device.get());
+    std::vector<std::string> names;
+    for (int i = 0; i < 15; ++i) {
+        names.push_back("sound/se/tone" + std::to_string(i) + ".wav");
+        writeToneWav(dir_ + "/" + names.back(), 22050 * (1 + i % 3));
+        audio.preloadEffect(names.back());
+        audio.setEffectLimit(names.back(), 3,
+                             i % 2 ? bf::Audio::WhenFull::ReplaceOldest : bf::Audio::WhenFull::KeepPlaying);
+    }
+    for (int frame = 0; frame < 3600; ++frame) {
+        for (const std::string& name : names) audio.playEffect(name, false, frame % 2 ? 1.f : 1.25f);
+        audio.update(kFrame);
+        ASSERT_LE(audio.voices().size(), 45u) << frame;
+    }
+    // Every effect still gets its voices: the device always had a channel.
+    EXPECT_EQ(audio.voices().size(), 45u);
+    audio.stopAllEffects();
+    audio.attach(nullptr);
+}
+
+TEST_F(AudioTest, AChangeOfTrackFadesTheOldOneOutAndTheNewOneIn) {
+    bf::Audio audio;
+    RecordingDevice device;
+    audio.attach(&device);
+    audio.setMusicVolume(0.5f);
+    audio.setMusicFade(0.4f);
+    const std::string a = dir_ + "/tone_music.wav";
+    writeToneWav(dir_ + "/other_music.wav", 22050);
+    const std::string b = dir_ + "/other_music.wav";
+
+    // The first track fades in from silence.
+    audio.playMusic("tone_music.wav", true);
+    EXPECT_EQ(device.calls, std::vector<std::string>{"playMusic " + a + " loop"});
+    EXPECT_EQ(device.musicVolume, 0.f);
+    for (int i = 0; i < 12; ++i) audio.update(kFrame);
+    EXPECT_NEAR(device.musicVolume, 0.25f, 0.01f);
+    for (int i = 0; i < 12; ++i) audio.update(kFrame);
+    EXPECT_FLOAT_EQ(device.musicVolume, 0.5f);
+    EXPECT_EQ(audio.musicState().fade, 1.f);
+
+    // The next one waits until the first has faded out.
+    device.calls.clear();
+    audio.playMusic("other_music.wav", true);
+    bf::Audio::MusicState s = audio.musicState();
+    EXPECT_EQ(s.file, "other_music.wav");
+    EXPECT_EQ(s.sounding, "tone_music.wav");
+    EXPECT_TRUE(device.calls.empty());
+    // A pause holds the fade where it is.
+    for (int i = 0; i < 12; ++i) audio.update(kFrame);
+    audio.pauseMusic();
+    const float held = device.musicVolume;
+    EXPECT_NEAR(held, 0.25f, 0.01f);
+    for (int i = 0; i < 60; ++i) audio.update(kFrame);
+    EXPECT_EQ(device.musicVolume, held);
+    audio.resumeMusic();
+    for (int i = 0; i < 12; ++i) audio.update(kFrame);
+    std::vector<std::string> want = {"pauseMusic", "resumeMusic", "stopMusic", "playMusic " + b + " loop"};
+    EXPECT_EQ(device.calls, want);
+    EXPECT_EQ(audio.musicState().sounding, "other_music.wav");
+    for (int i = 0; i < 24; ++i) audio.update(kFrame);
+    EXPECT_FLOAT_EQ(device.musicVolume, 0.5f);
+
+    // Stopping is at once, and the volume is the player's again.
+    audio.stopMusic();
+    EXPECT_EQ(audio.musicState().sounding, "");
+    EXPECT_FLOAT_EQ(device.musicVolume, 0.5f);
+}
+
+// --- SDL_mixer on the dummy driver ---------------------------------------------------
 
 TEST_F(AudioTest, SdlDevicePlaysOnTheDummyDriver) {
     ScopedEnv driver("SDL_AUDIODRIVER", "dummy");

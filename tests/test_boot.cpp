@@ -4,6 +4,7 @@
 
 #include "engine/core/clock.h"
 #include "engine/render/texture_cache.h"
+#include "engine/scene/sprite_frame.h"
 #include "game_fixture.h"
 #include "state/DebtorData.h"
 #include "state/SaveData.h"
@@ -59,7 +60,11 @@ TEST_F(BootTest, SplashLastsTwoSecondsAndWaitsForTheSheet) {
     launch(false);
     // The sheet takes 3 s of frames to arrive.
     TextureCache::shared().setAsyncCompletionPolls(180);
+    // A cold start: neither the sheet's picture nor the frames cut from it
+    // are in memory (frames left behind would keep the old picture, and the
+    // town's walkers would no longer share their batch's texture).
     TextureCache::shared().removeTexture("deformed_character.png");
+    SpriteFrameCache::shared().removeSpriteFrames();
     run("restart");
     wait(2.5f);
     EXPECT_NE(tree().find("SplashScene"), std::string::npos);

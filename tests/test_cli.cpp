@@ -10,6 +10,7 @@
 #include <string>
 
 #include "scratch_dir.h"
+#include "state/GameVersion.h"
 
 namespace {
 
@@ -21,8 +22,8 @@ struct Result {
 // Runs the executable through popen; the arguments are fixed strings of the
 // test, never outside input.
 // `environment` goes before the command (e.g. "env -u NAME").
-Result RunGame(const std::string& args, const std::string& input = "", const std::string& environment = "") {
-    const std::string exe = std::string(BF_BINARY_DIR) + "/brassfern";
+Result RunProgram(const std::string& exe, const std::string& args, const std::string& input = "",
+                  const std::string& environment = "") {
     std::string cmd = environment + " SDL_AUDIODRIVER=dummy " + exe + " " + args + " 2>&1";
     ScratchDir inputDir("cli-input");
     if (!input.empty()) {
@@ -39,6 +40,11 @@ Result RunGame(const std::string& args, const std::string& input = "", const std
     const int st = ::pclose(p);
     r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     return r;
+}
+
+// The game of this build.
+Result RunGame(const std::string& args, const std::string& input = "", const std::string& environment = "") {
+    return RunProgram(std::string(BF_BINARY_DIR) + "/brassfern", args, input, environment);
 }
 
 class Cli : public ::testing::Test {
@@ -93,10 +99,11 @@ TEST_F(Cli, NoDisplayWithoutHeadlessIsAClearErrorNotAnInvisibleWindow) {
 }
 
 TEST_F(Cli, ScriptFromStandardInputDumpsAndStopsAtAMalformedLine) {
-    Result r = RunGame(headless(), "frames 10\ndump store\nset PROBE int 41\ndump store\nfly away\nframes 1\n");
+    Result r =
+        RunGame(headless(), "frames 10\ndump store\nset KEY_TOTAL_MAIL int 41\ndump store\nfly away\nframes 1\n");
     EXPECT_EQ(r.status, 3) << r.out;
     EXPECT_NE(r.out.find("\"KEY_APP_BACK\":true"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("\"PROBE\":41"), std::string::npos);
+    EXPECT_NE(r.out.find("\"KEY_TOTAL_MAIL\":41"), std::string::npos);
     EXPECT_NE(r.out.find("-:5: unknown command 'fly'"), std::string::npos) << r.out;
 }
 
@@ -144,6 +151,10 @@ TEST_F(Cli, EveryFailureStopsWithItsMessageAndANonZeroStatus) {
          false},
         {"a quote without its end", "", "-", "frames 1\nset \"KEY int 3\n", 3, "-:2: a quoted word has no closing",
          false},
+        {"a key the game does not keep", "", "-", "frames 1\nset KEY_JACKPOT int 3\n", 3,
+         "-:2: set: 'KEY_JACKPOT' is not a key the program keeps", false},
+        {"a key that is not UTF-8", "", "-", "set KEY_MONEY_\xff int 3\n", 3, "-:1: set: KEY and VALUE must be UTF-8",
+         false},
         {"--script naming a folder", "", root, "", 2, "cannot read script '" + root + "': it is a folder", true},
         {"--script naming an endless device", "", "/dev/zero", "", 2,
          "cannot read script '/dev/zero': it is a device, not a file", true},
@@ -182,21 +193,24 @@ TEST_F(Cli, EveryFailureStopsWithItsMessageAndANonZeroStatus) {
 }
 
 // Quoted words, comments only at the start of a word, and the game's key
-// with a blank in its name, through the real program: the store dumped after
-// a restart holds exactly what the lines said.
+// with a blank in its name, through the real program: the store holds exactly
+// what the lines said, and the int after a restart too. (Text under the
+// game's number keys is what a launch sets back, so those are read before.)
 TEST_F(Cli, QuotedWordsAndCommentsReachTheStoreAsWritten) {
     const Result r = RunGame(headless(),
-                             "set a#b int 1\n"
                              "set \"KEY_TOTAL_ LOAN_MONEY_BELOW\" int 3  # the key has a blank\n"
-                             "set NOTE string \"a # b\"\n"
-                             "set WORDS string one  two #three\n"
+                             "set KEY_TOWN_SHARE_TIME string \"a # b\"\n"
+                             "set KEY_SNS_PUBLICITY string one  two #three\n"
                              "frames 3 # wait\n"
+                             "dump store\n"
                              "restart\n"
                              "dump store\n");
     ASSERT_EQ(r.status, 0) << r.out;
-    for (const char* entry :
-         {"\"a#b\":1", "\"KEY_TOTAL_ LOAN_MONEY_BELOW\":3", "\"NOTE\":\"a # b\"", "\"WORDS\":\"one  two\""})
+    for (const char* entry : {"\"KEY_TOTAL_ LOAN_MONEY_BELOW\":3", "\"KEY_TOWN_SHARE_TIME\":\"a # b\"",
+                              "\"KEY_SNS_PUBLICITY\":\"one  two\""})
         EXPECT_NE(r.out.find(entry), std::string::npos) << entry << "\n" << r.out;
+    const std::string afterRestart = r.out.substr(r.out.rfind("{"));
+    EXPECT_NE(afterRestart.find("\"KEY_TOTAL_ LOAN_MONEY_BELOW\":3"), std::string::npos) << afterRestart;
 }
 
 }  // namespace
@@ -224,4 +238,42 @@ TEST_F(Cli, QuittingDuringTheFlipAndADialogOnTheLeavingTownEndCleanly) {
                                 "frames 60\ntap 0 -370\nframes 60\n");
     EXPECT_EQ(dialog.status, 0) << dialog.out;
     EXPECT_EQ(dialog.out.find("outlive"), std::string::npos) << dialog.out;
+}
+
+// The program found away from its resources (a moved checkout, a copied
+// program) says what is missing and stops with status 1 before any window or
+// save; BF_RESOURCES points it to them. --version names the game's version,
+// and a quiet run prints nothing on the terminal (the event log only with --verbose).
+TEST_F(Cli, AProgramWithoutItsResourcesSaysSoAndBfResourcesFindsThem) {
+    const std::filesystem::path alone = scratch->path() / "alone";
+    std::filesystem::create_directories(alone);
+    std::filesystem::copy_file(std::string(BF_BINARY_DIR) + "/brassfern", alone / "brassfern");
+    auto runAlone = [&](const std::string& environment) {
+        return RunProgram((alone / "brassfern").string(), headless(), "frames 2\ndump tree\n", environment);
+    };
+    Result missing = runAlone("BF_RESOURCES=");
+    EXPECT_EQ(missing.status, 1) << missing.out;
+    EXPECT_NE(missing.out.find("cannot find the game's pictures, sounds and fonts"), std::string::npos) << missing.out;
+    EXPECT_NE(missing.out.find("BF_RESOURCES"), std::string::npos) << missing.out;
+    EXPECT_FALSE(std::filesystem::exists(dir)) << "nothing is made before the resources are found";
+
+    const std::string found =
+        "BF_RESOURCES=" + std::string(BF_BINARY_DIR) + "/resources:" + BF_BINARY_DIR + "/generated";
+    Result runs = runAlone(found);
+    EXPECT_EQ(runs.status, 0) << runs.out;
+    EXPECT_NE(runs.out.find("SplashScene"), std::string::npos) << runs.out;
+
+    Result version = RunGame("--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, std::string("brassfern ") + kGameVersion + "\n");
+}
+
+TEST_F(Cli, AQuietRunPrintsNothingAndVerboseShowsTheEventLog) {
+    const std::string play = "set KEY_TUTORIAL_STATE int 10\nrestart\nframes 200\nbackground\nforeground\n";
+    Result quiet = RunGame(headless(), play);
+    EXPECT_EQ(quiet.status, 0) << quiet.out;
+    EXPECT_EQ(quiet.out, "") << "only warnings and errors reach the terminal";
+    Result verbose = RunGame("--verbose " + headless(), play);
+    EXPECT_EQ(verbose.status, 0) << verbose.out;
+    EXPECT_NE(verbose.out.find("info:"), std::string::npos) << verbose.out;
 }

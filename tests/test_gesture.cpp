@@ -98,6 +98,25 @@ TEST_F(GestureTest, TheLongTapIsCheckedEveryTwentiethOfASecond) {
     EXPECT_EQ(joined(), "long,long-end");
 }
 
+// Touch timing holds over every clock the game accepts, past 2262 (where
+// nanoseconds stop fitting 64 bits) up to the end of 9999.
+TEST_F(GestureTest, TapsAndLongTapsAreTimedAlikeAtEveryClockTheGameAccepts) {
+    for (const int64_t clock : {int64_t(1800000000), int64_t(9223372037), int64_t(253402300000)}) {
+        SCOPED_TRACE(clock);
+        std::string error;
+        ASSERT_TRUE(session().execute("clock " + std::to_string(clock), &error)) << error;
+        reports.clear();
+        session().press(bf::Vec2(0, 0));
+        frames(2);
+        session().release(bf::Vec2(0, 0));
+        session().press(bf::Vec2(0, 0));
+        frames(15);
+        session().release(bf::Vec2(0, 0));
+        frames(1);
+        EXPECT_EQ(joined(), "tap,long,long-end");
+    }
+}
+
 TEST_F(GestureTest, ThresholdsOfZeroOrBelowAreRejected) {
     struct Case {
         float value;

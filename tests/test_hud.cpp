@@ -10,6 +10,7 @@
 
 #include "engine/core/clock.h"
 #include "engine/scene/director.h"
+#include "engine/text/label.h"
 #include "lending/TownScene.h"
 #include "office_fixture.h"
 #include "state/SaveData.h"
@@ -43,6 +44,29 @@ TEST_F(HudTest, HeaderShowsFundsTargetAndTerritory) {
     EXPECT_TRUE(showsText("秋葉原"));
     EXPECT_TRUE(showsText("秋葉原へ"));
     EXPECT_EQ(hud()->GetCurrentArea(), 0);
+}
+
+// The go-town disc is 196 points across: its caption, four letters at size
+// 50 for 秋葉原 and 六本木, stays inside the disc's ring.
+TEST_F(HudTest, GoTownCaptionStaysOnItsDisc) {
+    for (int owned : {1, 6}) {
+        SCOPED_TRACE(owned);
+        preparePlayer(1000000, kTutorialFinishedState, [owned](bf::Store& s) {
+            for (int i = 0; i < 6; ++i) s.setInt("KEY_MAP_LEVEL" + std::to_string(i), i < owned ? 1 : 0);
+        });
+        launch(false);
+        passSplash();
+        showOffice();
+        const std::string caption = owned == 1 ? "秋葉原へ" : "六本木へ";
+        bf::Label* label = nullptr;
+        for (bf::Node* n : nodesOfType("Label"))
+            if (static_cast<bf::Label*>(n)->getString() == caption) label = static_cast<bf::Label*>(n);
+        ASSERT_NE(label, nullptr) << caption;
+        bf::Node* disc = hud()->GetSceneSwitchButton();
+        EXPECT_LE(label->getContentSize().width * label->getScale(), disc->getContentSize().width - 30) << caption;
+        TearDown();
+        SetUp();
+    }
 }
 
 TEST_F(HudTest, MoneyAndLoansStayWithinTheLimits) {

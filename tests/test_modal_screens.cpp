@@ -8,10 +8,12 @@
 // <build dir>/review-screenshots/).
 #include <algorithm>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "engine/core/clock.h"
+#include "engine/render/renderer.h"
 #include "engine/scene/events.h"
 #include "engine/text/label.h"
 #include "engine/ui/menu.h"
@@ -36,6 +38,10 @@ const ScreenSize kScreenSizes[] = {
     {640, 1386, "19_5x9"},
 };
 std::string SizeName(const ::testing::TestParamInfo<ScreenSize>& info) { return info.param.name; }
+// How gtest shows a size in test lists and failures (else as the bytes of the struct).
+void PrintTo(const ScreenSize& size, std::ostream* out) {
+    *out << size.width << "x" << size.height << " (" << size.name << ")";
+}
 
 struct Box {
     float x0, y0, x1, y1;
@@ -177,6 +183,24 @@ void ExpectFooterHidden(bf::Node* screen, bf::Node* cover, UILayer* hud, const s
     }
 }
 
+// A screen with its own funds strip hides the HUD's header under an opaque
+// cover: the HUD's funds and target never show beside the strip's amount.
+void ExpectHeaderHidden(bf::Node* cover, UILayer* hud, const std::string& what) {
+    ASSERT_NE(cover, nullptr) << what;
+    EXPECT_EQ(cover->getDisplayedOpacity(), 255) << what;
+    bf::Node* panel = nullptr;
+    for (bf::Node* c : cover->getChildren())
+        if (dynamic_cast<bf::Sprite*>(c)) panel = c;
+    ASSERT_NE(panel, nullptr) << what << ": no header panel in the cover";
+    const Box covered = BoxOf(panel);
+    const Box money = BoxOf(hud->GetMoneyLabel());
+    EXPECT_TRUE(money.x0 >= covered.x0 - 0.5f && money.x1 <= covered.x1 + 0.5f && money.y0 >= covered.y0 - 0.5f &&
+                money.y1 <= covered.y1 + 0.5f)
+        << what << ": the HUD's funds at (" << money.x0 << ", " << money.y0 << ") - (" << money.x1 << ", " << money.y1
+        << ") outside the cover (" << covered.x0 << ", " << covered.y0 << ") - (" << covered.x1 << ", " << covered.y1
+        << ")";
+}
+
 std::string TapAt(bf::Vec2 p) { return "tap " + std::to_string(p.x) + " " + std::to_string(p.y); }
 
 bool TownShown() {
@@ -297,6 +321,7 @@ TEST_P(OfficeModalTest, LoanOfferButtonsStayOnScreenAndItsCloseTapDoesNotReachTh
     ASSERT_TRUE(loan->isButtonsRevealed());
     ExpectButtonsPlaced(loan, "loan offer");
     ExpectFooterHidden(loan, loan->GetFooterCover(), hud(), "loan offer");
+    ExpectHeaderHidden(loan->GetHeaderCover(), hud(), "loan offer");
     shoot("loan_offer");
 
     // 帰らせる is the right one of the pair.
@@ -329,6 +354,45 @@ TEST_P(OfficeModalTest, LoanOfferButtonsStayOnScreenAndItsCloseTapDoesNotReachTh
 
 // The office and the loan offer over it look the same with what their
 // panels cover left out, at every screen size.
+// A player tapping quickly: the second tap of a double tap on a button that
+// goes away does nothing, but a new tap elsewhere is taken on the very next
+// frame - 閉じる right after 帰らせる, the PC right after 閉じる.
+TEST_P(OfficeModalTest, QuickTapsElsewhereWorkAtOnceWhileADoubleTapDoesOneThing) {
+    enterOffice(1000000, 10);
+    LoanSelect* loan = revealedOffer();
+    ASSERT_NE(loan, nullptr);
+    // 帰らせる: the right one of the answer row, in the lower half.
+    bf::Vec2 sendHomePoint(-1e9f, 0);
+    for (bf::MenuItem* item : ItemsOf(loan)) {
+        const bf::Vec2 c = session().centreOf(item);
+        if (c.y < 0 && c.x > sendHomePoint.x) sendHomePoint = c;
+    }
+
+    // Double tap on 帰らせる: one thing (the visitor is sent home, nothing closes).
+    run(TapAt(sendHomePoint));
+    run(TapAt(sendHomePoint));
+    EXPECT_FALSE(loan->closed) << "the second tap of a double tap pressed the 閉じる that replaced 帰らせる";
+    const std::vector<bf::MenuItem*> items = ItemsOf(loan);
+    ASSERT_EQ(items.size(), 1u) << "only 閉じる is left";
+    const bf::Vec2 closePoint = session().centreOf(items[0]);
+    ASSERT_GT(std::abs(closePoint.x - sendHomePoint.x), bf::kDoubleTapRadius) << "閉じる lies where 帰らせる was";
+
+    // 閉じる in the frame after the double tap: taken at once.
+    run(TapAt(closePoint));
+    closeAdCard();
+    frames(1);
+    EXPECT_EQ(loanSelect(), nullptr) << "閉じる ignored a new tap";
+
+    // The PC in the next frame: a tap of its own, typed at once.
+    const int typed = office()->GetTapCount();
+    run(kTapPc);
+    EXPECT_EQ(office()->GetTapCount(), typed + 1) << "the PC ignored a tap begun after the offer closed";
+
+    // A double tap on the PC itself still types one line per tap: nothing closed.
+    run(kTapPc);
+    EXPECT_EQ(office()->GetTapCount(), typed + 2);
+}
+
 TEST_P(OfficeModalTest, LoanOfferLeavesOutWhatItsPanelsCoverUnseen) {
     enterOffice(1000000, 10, /*useGL=*/true);
     if (!bf::Renderer::shared().hasGL()) GTEST_SKIP() << "no offscreen GL context here";
@@ -352,6 +416,8 @@ TEST_P(OfficeModalTest, YakuzaCloseStaysOnScreenAndItsCloseTapDoesNotReachTheHud
     ASSERT_NE(g, nullptr) << tree();
     expectRiseClearOfBanner(g, 1.5f);
     ExpectButtonsPlaced(g, "yakuza visit");
+    ExpectFooterHidden(g, g->GetFooterCover(), hud(), "yakuza visit");
+    ExpectHeaderHidden(g->GetHeaderCover(), hud(), "yakuza visit");
     shoot("yakuza");
     wait(3.0f);
     shoot("yakuza_tribute");
@@ -409,7 +475,19 @@ TEST_P(TownModalTest, CollectionButtonsStayOnScreenAndBackToTheCityDoesNotReachT
     ASSERT_FALSE(d->GetCollectItem()->isEnabled());
     ExpectFooterHidden(d, d->GetFooterCover(), hud(), "collection dialog");
     threaten();
-    threaten();
+    // The second threat: the amounts pulse with the threaten button, frame by
+    // frame never past the screen's edges.
+    run(TapAt(session().centreOf(d->GetThreatenItem())));
+    const float halfWidth = bf::Director::shared().getVisibleSize().width * 0.5f;
+    for (int frame = 0; frame < 70; ++frame) {
+        for (bf::Label* label : {d->GetThreatenLabel(), d->GetCollectLabel()}) {
+            const Box b = BoxOf(label);
+            EXPECT_GE(b.x0, -halfWidth) << "frame " << frame << ": " << label->getString() << " off the left edge";
+            EXPECT_LE(b.x1, halfWidth) << "frame " << frame << ": " << label->getString() << " off the right edge";
+        }
+        frames(1);
+    }
+    readTutorialLines();
     ExpectButtonsPlaced(d, "collection dialog after two threats");
     shoot("collection_dialog");
 
@@ -543,20 +621,36 @@ TEST_F(OfficeTest, PublicityWaitNeverShowsMoreThanTheCoolDown) {
     EXPECT_EQ(Singleton<SaveData>::GetInstance()->GetSNSPulicityTime(), now);
 }
 
-// A loan stamped in the future fills its clock from now on and is due after
-// its return time, not after the clock has caught up.
-TEST_F(TownTest, LoansStampedInTheFutureCountFromNow) {
-    prepareTown({{0, -86400, 100000, 0}});  // lent "tomorrow"
+// A clock set back and a visit to the town leave every loan's time as it was
+// stored: once the clock is put right the loans are as far along as before
+// (none due at once), and each falls due after its own return time.
+TEST_F(TownTest, AClockSetBackNeverMovesTheLoansTimes) {
+    prepareTown({{0, 60, 100000, 0}, {1, 30, 120000, 1}});
     enterTown();
-    TownHuman* h = walkerOfSlot(0);
-    ASSERT_NE(h, nullptr);
-    EXPECT_LE(h->GetLoanTime(), int(bf::clock::now()));
-    EXPECT_EQ(bf::Store::shared().getInt("KEY_BORROWD_TIME0"), h->GetLoanTime());
-    const int returnTime = Singleton<DebtorData>::GetInstance()->personalData[0].returnTime;
-    EXPECT_FALSE(h->isDue());
-    run("clock +" + std::to_string(returnTime + 1));
+    const int64_t lent0 = bf::Store::shared().getInt64("KEY_BORROWD_TIME0");
+    const int64_t lent1 = bf::Store::shared().getInt64("KEY_BORROWD_TIME1");
+    const int64_t rightTime = bf::clock::now();
+    run("clock " + std::to_string(rightTime - 86400));  // set back a day
+    showTown();                                         // and the town visited again
+    TownHuman* h0 = walkerOfSlot(0);
+    TownHuman* h1 = walkerOfSlot(1);
+    ASSERT_NE(h0, nullptr);
+    ASSERT_NE(h1, nullptr);
+    frames(10);
+    EXPECT_FALSE(h0->isDue());
+    EXPECT_FALSE(h1->isDue());
+    run("clock " + std::to_string(rightTime));  // put right
     frames(2);
-    EXPECT_TRUE(h->isDue());
+    EXPECT_EQ(bf::Store::shared().getInt64("KEY_BORROWD_TIME0"), lent0);
+    EXPECT_EQ(bf::Store::shared().getInt64("KEY_BORROWD_TIME1"), lent1);
+    EXPECT_EQ(h0->GetLoanTime(), lent0);
+    EXPECT_EQ(h1->GetLoanTime(), lent1);
+    EXPECT_FALSE(h0->isDue()) << "not due at once";
+    EXPECT_FALSE(h1->isDue()) << "not due at once";
+    const int returnTime0 = Singleton<DebtorData>::GetInstance()->personalData[0].returnTime;
+    run("clock +" + std::to_string(returnTime0 - 60 + 1));
+    frames(2);
+    EXPECT_TRUE(h0->isDue()) << "due after its own return time";
 }
 
 // ---------------------------------------------------------------------------

@@ -170,6 +170,7 @@ TEST_F(MovieOfferTest, WatchButtonIsDisabledDuringTheTutorial) {
     MovieAdEventLayer* offer = MovieAdEventLayer::create(0);
     ASSERT_NE(offer, nullptr);
     EXPECT_FALSE(offer->getWatchButton()->isEnabled());
+    offer->cleanup();  // never shown: what it scheduled would keep it alive
 }
 
 TEST_F(MovieOfferTest, AnswerAfterTheOfferIsGoneIsIgnored) {

@@ -4,10 +4,13 @@
 // the player was away; and the escape notice of a fled debtor in the town.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "engine/core/clock.h"
 #include "lending/EscapeCity.h"
 #include "lending/Gang.h"
 #include "lending/LoanSelect.h"
@@ -150,6 +153,108 @@ TEST_F(TerritoryTest, AbsenceReport) {
     }
 }
 
+// The report comes after a whole day away, to the second: the clock stands
+// still through the splash, so the office reads exactly the time away. One
+// second short, nothing comes until that second has passed.
+TEST_F(TerritoryTest, AbsenceReportComesAfterExactlyADayAwayNotASecondBefore) {
+    struct Case {
+        int64_t away;
+        bool report;
+    };
+    const Case cases[] = {{kDay - 1, false}, {kDay, true}, {kDay + 1, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.away) + " s away");
+        holdClockAt_ = kNow;
+        enterWith(1000000, 1, 1, kNow, [&](bf::Store& s) {
+            s.setBool("KEY_APP_BACK", true);
+            s.setInt("KEY_BACKGROUND", int(kNow - c.away));
+        });
+        holdClockAt_ = 0;
+        ASSERT_EQ(bf::clock::now(), kNow) << "the clock moved during the splash";
+        if (c.report) {
+            EXPECT_EQ(office()->GetMode(), OfficeScene::MODE_ABSENCE);
+            Secretary* s = waitForSecretary();
+            ASSERT_NE(s, nullptr);
+            const std::vector<std::string> lines = readSecretary(s);
+            ASSERT_EQ(lines.size(), 2u);
+            EXPECT_NE(lines[1].find("1人のヤクザさん"), std::string::npos) << lines[1];
+            EXPECT_EQ(money(), 900000);
+        } else {
+            EXPECT_NE(office()->GetMode(), OfficeScene::MODE_ABSENCE);
+            EXPECT_EQ(office()->GetSecretary(), nullptr);
+            EXPECT_EQ(money(), 1000000);
+            run("clock +1");  // now a whole day
+            frames(1);
+            EXPECT_EQ(office()->GetMode(), OfficeScene::MODE_ABSENCE);
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
+// The absence report at 4:3, the design and 19.5:9: the secretary's head
+// stays under the HUD's header, so the funds she reports on can be seen
+// while the tribute comes off; with BF_SCREENSHOT_DIR set the report is
+// written before and after (absence_report_<size>.png, ..._paid_<size>.png).
+class AbsenceReportTest : public TerritoryTest {
+protected:
+    // The world box of `n` in centred points.
+    static bf::Rect CentredBox(bf::Node* n) {
+        const bf::Size size = n->getContentSize();
+        const bf::Vec2 a = bf::Director::shared().worldToCentred(n->convertToWorldSpace(bf::Vec2(0, 0)));
+        const bf::Vec2 b =
+            bf::Director::shared().worldToCentred(n->convertToWorldSpace(bf::Vec2(size.width, size.height)));
+        return bf::Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
+    }
+    void playReport(bool shots) {
+        const char* dir = std::getenv("BF_SCREENSHOT_DIR");
+        struct Screen {
+            const char* name;
+            int width, height;
+        };
+        for (const Screen& screen :
+             {Screen{"4x3", 640, 853}, Screen{"design", 640, 1136}, Screen{"19_5x9", 640, 1386}}) {
+            SCOPED_TRACE(screen.name);
+            windowWidth_ = screen.width;
+            windowHeight_ = screen.height;
+            useGL_ = shots;
+            enterWith(1000000, 1, 1, kNow, [&](bf::Store& s) {
+                s.setBool("KEY_APP_BACK", true);
+                s.setInt("KEY_BACKGROUND", int(kNow - 2 * kDay));
+            });
+            Secretary* s = waitForSecretary();
+            ASSERT_NE(s, nullptr);
+            auto expectFundsInSight = [&] {
+                const bf::Rect money = CentredBox(office()->GetHud()->GetMoneyLabel());
+                const bf::Rect portrait = CentredBox(s->portrait);
+                EXPECT_LE(portrait.maxY(), money.minY()) << "the secretary's portrait reaches over the HUD's funds";
+            };
+            expectFundsInSight();
+            auto shoot = [&](const std::string& name) {
+                std::string error;
+                if (shots && dir)
+                    EXPECT_TRUE(
+                        session().screenshot(std::string(dir) + "/" + name + "_" + screen.name + ".png", &error))
+                        << error;
+            };
+            shoot("absence_report");
+            readLine();
+            frames(60);
+            expectFundsInSight();
+            shoot("absence_report_paid");
+            TearDown();
+            SetUp();
+        }
+    }
+};
+
+TEST_F(AbsenceReportTest, TheSecretaryLeavesTheFundsInSightAtEverySize) { playReport(false); }
+
+TEST_F(AbsenceReportTest, ScreenshotsOfTheAbsenceReportForReview) {
+    if (!std::getenv("BF_SCREENSHOT_DIR")) GTEST_SKIP() << "BF_SCREENSHOT_DIR not set";
+    playReport(true);
+}
+
 // A failed threat shows the escape notice; a tap anywhere brings the town back.
 TEST_F(TownTest, FailedThreatShowsTheEscapeNoticeAndATapAnywhereClosesIt) {
     std::vector<Loan> ledger;
@@ -165,6 +270,10 @@ TEST_F(TownTest, FailedThreatShowsTheEscapeNoticeAndATapAnywhereClosesIt) {
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_NE(tree().find("real_timidman_happy.png"), std::string::npos);
     frames(30);
+    // 街に戻る lies over the town's footer, whose buttons stay hidden under it.
+    auto* notice = static_cast<EscapeCity*>(notices[0]);
+    ASSERT_NE(notice->GetFooterCover(), nullptr);
+    EXPECT_EQ(notice->GetFooterCover()->getDisplayedOpacity(), 255);
     run("tap 200 300");
     frames(2);
     EXPECT_TRUE(nodesOfType("EscapeCity").empty());

@@ -7,11 +7,14 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/AppDelegate.h"
 #include "engine/automation/script.h"
+#include "engine/core/clock.h"
 #include "engine/core/files.h"
 #include "engine/scene/director.h"
 #include "engine/scene/events.h"
@@ -25,6 +28,7 @@
 #include "platform/NativeEntryPoints.h"
 #include "platform/PlatformCommands.h"
 #include "platform/ShareUtils.h"
+#include "scratch_dir.h"
 
 using namespace bf;
 
@@ -48,8 +52,11 @@ void OnService(const int& s) {
 class Platform : public ::testing::Test {
 protected:
     void SetUp() override {
-        files::setDataDir(std::string(BF_BINARY_DIR) + "/test_platform_data");
-        std::remove(AnalyticsLogPath().c_str());
+        // A folder of its own: the same test may run in two processes at once
+        // (one per test, and all of them in one process).
+        scratch_ = std::make_unique<ScratchDir>("platform");
+        ASSERT_TRUE(scratch_->ok());
+        files::setDataDir(scratch_->str());
         Director::shared().reset();
         Director::shared().setFrameSize(640, 1136);
         scene = Scene::create();
@@ -71,7 +78,9 @@ protected:
         activity().clearAll();
         Director::shared().clearEndRequest();
         Director::shared().reset();
+        scratch_.reset();
     }
+    std::unique_ptr<ScratchDir> scratch_;
 
     static DesktopActivity& activity() { return DesktopActivity::shared(); }
     static void frame() { Director::shared().mainLoop(1.0f / 60.0f); }
@@ -198,9 +207,25 @@ TEST_F(Platform, NotificationDaysPastTheMonthEndFallIntoTheNextMonth) {
     EXPECT_EQ(activity().notifications().size(), std::size(cases));
     EXPECT_NE(PendingNotificationsJson().find("\"fire\":\"2027-01-04 17:00:00\""), std::string::npos);
 
+    // A moment past the clock's range (9999-12-31 23:59:59 UTC) is never kept.
+    ShareUtils::CreateNotification("m", 9999, 12, 31 + 2, 17, 0, 0);
+    EXPECT_EQ(activity().calls().back().extra.at("fire"), "");
+    EXPECT_EQ(activity().notifications().size(), std::size(cases));
+
     ShareUtils::CancelNotification();
     EXPECT_TRUE(activity().notifications().empty());
     EXPECT_EQ(PendingNotificationsJson(), "[]");
+}
+
+// Going to the background with the clock at the end of its range schedules
+// only the reminders that fall inside it.
+TEST_F(Platform, NoReminderIsScheduledPastTheClocksRange) {
+    bf::clock::set(bf::clock::kLatestTime - 3600);
+    AppDelegate::SetNotifications();
+    for (const PendingNotification& n : activity().notifications())
+        EXPECT_LE(n.fireEpoch, bf::clock::kLatestTime) << n.message << " at " << n.fire;
+    ShareUtils::CancelNotification();
+    bf::clock::useSystem();
 }
 
 // ---------------------------------------------------------------------------

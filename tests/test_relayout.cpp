@@ -3,12 +3,13 @@
 // size, also the office left under the town while the resize happened.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 
 #include "engine/text/label.h"
 #include "lending/TownScene.h"
-#include "office_fixture.h"
+#include "territory_fixture.h"
 
 namespace {
 
@@ -44,7 +45,10 @@ const char* const kOfficeTexts[] = {"軍資金", "目標金額", "現在のシ�
 // a hundredth of a point: the same rules, run at another moment). The hint
 // line changes from office to office; the office's own texts are always there.
 void ExpectSamePlaces(const std::map<std::string, bf::Vec2>& expected, const std::map<std::string, bf::Vec2>& actual,
-                      const std::string& what) {
+                      const std::string& what, size_t atLeast = 0) {
+    size_t compared = 0;
+    for (const auto& entry : expected) compared += actual.count(entry.first);
+    EXPECT_GE(compared, atLeast) << what << ": too few texts shown by both";
     for (const char* text : kOfficeTexts) {
         EXPECT_TRUE(expected.count(text)) << what << ": '" << text << "' not in the fresh office";
         EXPECT_TRUE(actual.count(text)) << what << ": '" << text << "' not shown";
@@ -57,7 +61,7 @@ void ExpectSamePlaces(const std::map<std::string, bf::Vec2>& expected, const std
     }
 }
 
-class RelayoutTest : public OfficeTest {
+class RelayoutTest : public TerritoryTest {
 protected:
     void resize(const WindowShape& shape) {
         run("resize " + std::to_string(shape.width) + " " + std::to_string(shape.height));
@@ -108,6 +112,49 @@ TEST_F(RelayoutTest, OfficeUnderTheTownIsLaidOutAgainOnTheWayBack) {
         backToOffice();
         const auto back = LabelPlaces(session());
         ExpectSamePlaces(freshOfficePlaces(), back, std::string("office after the town, ") + shape.name);
+    }
+}
+
+// The office's modal screens, opened over the office at the design's size
+// and then resized, show every text where the same screen opened afresh at
+// the new size shows it.
+TEST_F(RelayoutTest, ModalScreensLayThemselvesOutAgainAsIfOpenedAtTheNewSize) {
+    struct Modal {
+        const char* name;
+        const char* type;
+        std::function<void()> open;
+    };
+    // The footer's buttons, wherever the footer sits on this screen.
+    auto tapFooter = [this](float x, float y) {
+        run("tap " + std::to_string(x) + " " + std::to_string(y + hud()->GetBottomLayer()->getPositionY()));
+        wait(1.0f);
+    };
+    const Modal modals[] = {
+        {"settings", "SettingLayer", [&] { tapFooter(170, -406); }},
+        {"territory list", "MapListLayer", [&] { tapFooter(-170, -406); }},
+        {"album", "CustomerListLayer", [&] { tapFooter(-170, -320); }},
+    };
+    enterWith(1000000, 1, 1, 1800000000, [](bf::Store& s) {
+        s.setBool("KEY_TUTORIAL_MAP_LIST", false);
+        s.setBool("TUTORIAL_CUSTOMER_LIST", false);
+    });
+    for (const Modal& m : modals) {
+        for (const WindowShape& shape : {kShapes[0], kShapes[1], kShapes[2]}) {
+            const std::string what = std::string(m.name) + ", " + shape.name;
+            resize(kShapes[3]);
+            m.open();
+            ASSERT_FALSE(nodesOfType(m.type).empty()) << what;
+            resize(shape);
+            frames(2);
+            const auto relaid = LabelPlaces(session());
+            run("key back");
+            wait(1.0f);
+            ASSERT_TRUE(nodesOfType(m.type).empty()) << what;
+            m.open();
+            ExpectSamePlaces(LabelPlaces(session()), relaid, what, 8);
+            run("key back");
+            wait(1.0f);
+        }
     }
 }
 

@@ -20,6 +20,7 @@
 #include "app/SaveNotice.h"
 #include "engine/core/clock.h"
 #include "engine/store/store.h"
+#include "state/SaveFile.h"
 
 namespace fs = std::filesystem;
 using bf::Store;
@@ -55,6 +56,27 @@ constexpr const char* kStoreWithoutEntries =
     "CREATE TABLE kv(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value)";
 constexpr const char* kNoTables = "PRAGMA user_version = 7";
 
+// A log header (32 bytes) with its checksum made to fit its first 24 bytes
+// (SQLite's WAL checksum, in the byte order its magic number names).
+std::string WithLogHeaderChecksum(std::string header) {
+    auto byte = [&](size_t i) { return uint32_t(static_cast<unsigned char>(header[i])); };
+    const bool bigEndian = byte(3) == 0x83;
+    auto word = [&](size_t at) {
+        return bigEndian ? byte(at) << 24 | byte(at + 1) << 16 | byte(at + 2) << 8 | byte(at + 3)
+                         : byte(at + 3) << 24 | byte(at + 2) << 16 | byte(at + 1) << 8 | byte(at);
+    };
+    uint32_t s0 = 0, s1 = 0;
+    for (size_t i = 0; i < 24; i += 8) {
+        s0 += word(i) + s1;
+        s1 += word(i + 4) + s0;
+    }
+    for (int k = 0; k < 4; ++k) {
+        header[24 + k] = static_cast<char>(s0 >> (24 - 8 * k));
+        header[28 + k] = static_cast<char>(s1 >> (24 - 8 * k));
+    }
+    return header;
+}
+
 void FlipByte(const std::string& path, size_t at) {
     std::string bytes = ReadBytes(path);
     ASSERT_LT(at, bytes.size());
@@ -83,6 +105,7 @@ protected:
         for (int i = 0; i < 200; ++i) store.setString("KEY_FILL_" + std::to_string(i), std::string(100, 'f'));
         store.setInt("KEY_MONEY_BELOW", 111);
         store.quietPoint(true);
+        store.finishQuietWork();  // the backup holds 111
         store.setInt("KEY_MONEY_BELOW", 222);
         store.quietPoint(false);
         store.close();
@@ -177,6 +200,23 @@ TEST_F(SaveDamageTest, EachDamagedOrUnwritableSaveIsToldKeptAndRestored) {
              fs::remove(p + "-wal");
          },
          Status::WalMissing, 222, true, false},
+        {"a main file emptied beside its log",
+         [this](auto&, auto& p) {
+             playAndKill({333, 444});
+             fs::resize_file(p, 0);
+         },
+         Status::Restored, 222, true, false},  // the killed session backed up 222 at its launch
+        {"a main file cut to 100 bytes beside its log",
+         [this](auto&, auto& p) {
+             playAndKill({333, 444});
+             fs::resize_file(p, 100);
+         },
+         Status::Restored, 222, true, false},  // the killed session backed up 222 at its launch
+        {"a table without constraints",
+         [](auto&, auto& p) {
+             MakeDatabase(p, "CREATE TABLE kv(key, kind, value); INSERT INTO kv VALUES('KEY_MONEY_BELOW', 1, 555)");
+         },
+         Status::Restored, 111, true, false},
         {"a log cut to its header",
          [this](auto&, auto& p) {
              playAndKill({333, 444});
@@ -294,6 +334,98 @@ TEST_F(SaveDamageTest, EachDamagedOrUnwritableSaveIsToldKeptAndRestored) {
     }
 }
 
+// A main file emptied beside its log is damage like any other: told, the
+// newest good backup played, and the launches after it back up that game, so
+// the backups stay good ones.
+TEST_F(SaveDamageTest, AMainFileEmptiedBesideItsLogLeavesTheBackupsGood) {
+    makeSaveWithBackup();
+    for (int launch = 0; launch < Store::kBackupCount; ++launch) {
+        Store s;
+        ASSERT_TRUE(s.open(path_));  // each launch of a good save backs it up
+    }
+    playAndKill({333, 444});
+    fs::resize_file(path_, 0);
+    {
+        Store s;
+        ASSERT_TRUE(s.open(path_));
+        EXPECT_EQ(s.openReport().status, Status::Restored);
+        EXPECT_FALSE(SaveNotice::TextFor(s.openReport()).empty());
+        EXPECT_EQ(s.getInt("KEY_MONEY_BELOW", -1), 222);
+    }
+    for (int launch = 0; launch < Store::kBackupCount; ++launch) {
+        Store s;
+        ASSERT_TRUE(s.open(path_));
+        EXPECT_EQ(s.openReport().status, Status::Opened);
+        EXPECT_EQ(s.getInt("KEY_MONEY_BELOW", -1), 222);
+    }
+    for (int n = 1; n <= Store::kBackupCount; ++n) {
+        std::vector<Store::Entry> entries;
+        std::string why;
+        const std::string backup = path_ + ".backup-" + std::to_string(n);
+        ASSERT_TRUE(Store::readSaveFile(backup, &entries, &why)) << backup << ": " << why;
+        EXPECT_GT(entries.size(), 200u) << backup << " holds the game";
+    }
+}
+
+// A launch checks every entry against the game's key table: one the game
+// could never have written is dropped (its default plays), told, and kept in
+// a copy of the save as found; other entries and unknown keys play on.
+TEST_F(SaveDamageTest, EntriesTheGameCouldNeverHaveWrittenAreDroppedAtLaunch) {
+    struct Case {
+        const char* name;
+        std::function<void(Store&)> write;
+        const char* key;
+        bool dropped;
+    };
+    const Case cases[] = {
+        {"text as the tutorial state", [](Store& s) { s.setString("KEY_TUTORIAL_STATE", "abc"); }, "KEY_TUTORIAL_STATE",
+         true},
+        {"a territory level of 11", [](Store& s) { s.setInt("KEY_MAP_LEVEL2", 11); }, "KEY_MAP_LEVEL2", true},
+        {"a volume over 1", [](Store& s) { s.setFloat("BGM_VOLUME", 1.5f); }, "BGM_VOLUME", true},
+        {"a negative money half", [](Store& s) { s.setInt("KEY_MONEY_BELOW", -5); }, "KEY_MONEY_BELOW", true},
+        {"a ledger type past the last customer", [](Store& s) { s.setInt("KEY_BORROWD_TYPE4", 29); },
+         "KEY_BORROWD_TYPE4", true},
+        {"a number as a flag", [](Store& s) { s.setInt("Push", 1); }, "Push", true},
+        {"a level at Lv.MAX", [](Store& s) { s.setInt("KEY_MAP_LEVEL2", 10); }, "KEY_MAP_LEVEL2", false},
+        {"a key the game does not name", [](Store& s) { s.setString("SOMETHING_ELSE", "x"); }, "SOMETHING_ELSE", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        {
+            Store s;
+            ASSERT_TRUE(s.open(path_));
+            s.setInt("KEY_MONEY_ABOVE", 12);
+            c.write(s);
+            s.flush();
+        }
+        const std::string before = ReadBytes(path_);
+        Store store;
+        store.setEntryCheck(SaveEntryProblem);
+        ASSERT_TRUE(store.open(path_));
+        const Store::OpenReport& report = store.openReport();
+        EXPECT_EQ(report.status, Status::Opened);
+        EXPECT_EQ(store.getInt("KEY_MONEY_ABOVE"), 12) << "the rest plays on";
+        if (c.dropped) {
+            EXPECT_EQ(report.droppedKeys, std::vector<std::string>{c.key});
+            EXPECT_FALSE(store.has(c.key)) << "its default plays";
+            EXPECT_NE(SaveNotice::TextFor(report).find("初期値に戻しました"), std::string::npos);
+            ASSERT_FALSE(report.droppedKeptAs.empty());
+            EXPECT_EQ(ReadBytes(report.droppedKeptAs), before) << "kept as found";
+        } else {
+            EXPECT_TRUE(report.droppedKeys.empty());
+            EXPECT_TRUE(store.has(c.key));
+            EXPECT_TRUE(SaveNotice::TextFor(report).empty());
+        }
+        store.close();
+        // Dropped for good: the next launch is an ordinary one.
+        ASSERT_TRUE(store.open(path_));
+        EXPECT_TRUE(store.openReport().droppedKeys.empty());
+        store.close();
+    }
+}
+
 // A lost log is told only when commits after the main file's last checkpoint
 // were made and are gone; every other way the log can be absent or empty at
 // launch is a save like any other.
@@ -316,10 +448,34 @@ TEST_F(SaveDamageTest, ALostLogIsToldOnlyWhenCommitsWereLost) {
              killedSession([](Store& s) {
                  s.setInt("KEY_MONEY_BELOW", 333);
                  s.quietPoint(false);
+                 s.finishQuietWork();
              });
              fs::remove(path_ + "-wal");
          },
          Status::Opened, 333},
+        {"a kill between the log mark and the first commit after a checkpoint",
+         [this] {
+             // The first commit of the session is the first since the launch's checkpoint.
+             setenv("BF_STORE_KILL_BEFORE_COMMIT", std::to_string(Store::commitsMade() + 1).c_str(), 1);
+             killedSession([](Store& s) {
+                 s.setInt("KEY_MONEY_BELOW", 333);
+                 s.flush();
+             });
+             unsetenv("BF_STORE_KILL_BEFORE_COMMIT");
+         },
+         Status::Opened, 222},
+        {"a log started afresh, killed before its first commit landed",
+         [this] {
+             // SQLite starts a log afresh (new salts) only once every frame of
+             // it is in the main file: a header with other salts than the mark
+             // names, and no commit, lost nothing.
+             playAndKill({333});
+             std::string header = ReadBytes(path_ + "-wal").substr(0, 32);
+             ASSERT_EQ(header.size(), 32u);
+             header[16] = static_cast<char>(header[16] ^ 0x5a);
+             WriteBytes(path_ + "-wal", WithLogHeaderChecksum(header));
+         },
+         Status::Opened, 222},
         {"a kill during a checkpoint, before the mark was rewritten",
          [this] {
              // The main file holds a later checkpoint than the mark names.
@@ -351,6 +507,10 @@ TEST_F(SaveDamageTest, ALostLogIsToldOnlyWhenCommitsWereLost) {
         ASSERT_TRUE(store.open(path_));
         EXPECT_EQ(store.openReport().status, c.status);
         EXPECT_EQ(store.getInt("KEY_MONEY_BELOW", -1), c.money);
+        if (c.status == Status::Opened) {
+            EXPECT_TRUE(SaveNotice::TextFor(store.openReport()).empty()) << "nothing told";
+            EXPECT_TRUE(asideFiles().empty()) << "nothing set aside";
+        }
         if (c.status == Status::WalMissing) {
             // Told since when: the killed session's launch, in local time.
             EXPECT_EQ(store.openReport().checkpointTime, kPlayed);
@@ -522,7 +682,9 @@ TEST_F(SaveDamageTest, BackupsRollAndStayBounded) {
     for (int i = 1; i <= 6; ++i) {
         store.setInt("KEY_MONEY_BELOW", i);
         store.quietPoint(true);
+        store.finishQuietWork();
         store.quietPoint(true);  // nothing new committed: no new backup
+        store.finishQuietWork();
     }
     store.close();
     for (int n = 1; n <= Store::kBackupCount; ++n) {

@@ -7,9 +7,12 @@
 // game back.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -185,6 +188,9 @@ TEST_F(SaveTransfer, EveryBadFileIsRefusedWithItsOwnMessageAndTheSaveUntouched) 
         {"an out-of-range ledger type",
          [&] { return Edited(good, "entry int \"KEY_BORROWD_TYPE3\" 7", "entry int \"KEY_BORROWD_TYPE3\" 29", true); },
          "\"KEY_BORROWD_TYPE3\" is 29, outside -1 to 28"},
+        {"a territory level of 11",
+         [&] { return Edited(good, "entry int \"KEY_MAP_LEVEL0\" 2", "entry int \"KEY_MAP_LEVEL0\" 11", true); },
+         "\"KEY_MAP_LEVEL0\" is 11, outside 0 to 10"},
         {"money over its cap",
          [&] { return Edited(good, "entry int \"KEY_MONEY_ABOVE\" 12", "entry int \"KEY_MONEY_ABOVE\" 100000", true); },
          "\"KEY_MONEY_ABOVE\" is 100000, outside 0 to 99999"},
@@ -211,6 +217,41 @@ TEST_F(SaveTransfer, EveryBadFileIsRefusedWithItsOwnMessageAndTheSaveUntouched) 
         EXPECT_EQ(ReadBytes(played / kSaveName), before);
         EXPECT_EQ(FilesIn(played), filesBefore) << "no backup, no log of the store";
     }
+}
+
+// What is not a regular file is told as what it is, never read (a pipe or a
+// device could be read without end), from the command line and when dropped
+// onto the window.
+TEST_F(SaveTransfer, AnImportOfWhatIsNotARegularFileIsToldAsWhatItIs) {
+    const fs::path folder = scratch.path() / "a-folder";
+    const fs::path fifo = scratch.path() / "a-fifo";
+    fs::create_directory(folder);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        std::string path;
+        const char* message;
+    };
+    const Case cases[] = {
+        {folder.string(), "it is a folder, not a regular file"},
+        {fifo.string(), "it is a pipe (FIFO), not a regular file"},
+        {"/dev/zero", "it is a device, not a regular file"},
+        {"/dev/urandom", "it is a device, not a regular file"},
+        {(scratch.path() / "none.bfsave").string(), "No such file or directory"},
+    };
+    const std::string before = ReadBytes(played / kSaveName);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const Result r = RunGame("--data-dir " + played.string() + " --import-save " + c.path);
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("the save is unchanged"), std::string::npos) << r.out;
+        EXPECT_TRUE(ReadBytes(played / kSaveName) == before) << "the save is left byte for byte";
+    }
+    // A folder dropped onto the window: the player is told, nothing is asked.
+    const Result drop = RunGame(Headless(played), "frames 200\ndrop " + folder.string() + "\nframes 2\ndump calls\n");
+    ASSERT_EQ(drop.status, 0) << drop.out;
+    EXPECT_NE(drop.out.find("フォルダは読み込めません。"), std::string::npos) << drop.out;
+    EXPECT_EQ(drop.out.find("ShowAlertOkCancel"), std::string::npos) << drop.out;
 }
 
 TEST_F(SaveTransfer, AnImportWhileTheGameRunsOnTheSaveIsRefused) {
@@ -349,6 +390,64 @@ TEST(SaveKeys, EveryKeyAtTheEndsOfItsRangeGoesThroughTheFormat) {
     EXPECT_NE(FindSaveKeyRule("KEY_TOTAL_ LOAN_MONEY_BELOW"), nullptr);
     EXPECT_EQ(FindSaveKeyRule("KEY_APPER029"), nullptr);
     EXPECT_EQ(FindSaveKeyRule("KEY_BORROWD_TYPE50"), nullptr);
+}
+
+// A value just outside its key's range, through the check every import makes.
+SaveFileProblem CheckOne(const std::string& key, Store::Entry::Kind kind, const std::string& text) {
+    return CheckSaveEntries({Store::Entry{key, kind, text}});
+}
+
+TEST(SaveKeys, EveryValueJustOutsideItsKeysRangeIsRefusedOnImport) {
+    // Every key of the table, one step below its lowest and above its highest value.
+    for (const auto& [key, rule] : SaveKeyTable()) {
+        std::vector<std::string> outside;
+        if (rule.kind == Store::Entry::Bool) outside = {"1", "yes"};
+        if (rule.kind == Store::Entry::Int) {
+            if (rule.min > INT64_MIN) outside.push_back(std::to_string(rule.min - 1));
+            if (rule.max < INT64_MAX) outside.push_back(std::to_string(rule.max + 1));
+        }
+        if (rule.kind == Store::Entry::Float) {
+            char below[32], above[32];
+            std::snprintf(below, sizeof below, "%.9g", double(std::nextafter(rule.minReal, -1.f)));
+            std::snprintf(above, sizeof above, "%.9g", double(std::nextafter(rule.maxReal, 2.f)));
+            outside = {below, above};
+        }
+        for (const std::string& value : outside) {
+            const SaveFileProblem problem = CheckOne(key, rule.kind, value);
+            EXPECT_EQ(problem.kind, SaveFileProblem::OutOfRange) << key << " = " << value << ": " << problem.message;
+        }
+    }
+    // The edges the game itself knows, written out so that a table that
+    // drifted (a level of 11, a volume over 1) fails as well.
+    struct Case {
+        const char* key;
+        Store::Entry::Kind kind;
+        const char* value;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"KEY_MAP_LEVEL0", Store::Entry::Int, "10", true},       // Lv.MAX
+        {"KEY_MAP_LEVEL5", Store::Entry::Int, "11", false},      // above Lv.MAX
+        {"KEY_MAP_LEVEL3", Store::Entry::Int, "-1", false},      // below "not bought"
+        {"BGM_VOLUME", Store::Entry::Float, "1", true},          // full volume
+        {"BGM_VOLUME", Store::Entry::Float, "1.01", false},      // above full
+        {"SE_VOLUME", Store::Entry::Float, "1.0000001", false},  // the next float above full
+        {"SE_VOLUME", Store::Entry::Float, "-0.01", false},      // below silence
+        {"KEY_MONEY_BELOW", Store::Entry::Int, "-1", false},     // a negative half
+        {"KEY_MONEY_ABOVE", Store::Entry::Int, "99999", true},   // the most money a save holds
+        {"KEY_BORROWD_TYPE0", Store::Entry::Int, "-1", true},    // an empty slot
+        {"KEY_BORROWD_TYPE0", Store::Entry::Int, "-2", false},   // below an empty slot
+        {"KEY_BORROWD_TYPE49", Store::Entry::Int, "28", true},   // the last customer type
+        {"KEY_TUTORIAL_STATE", Store::Entry::Int, "-1", false},  // before a new game
+        {"KEY_TUTORIAL_STATE", Store::Entry::Int, "11", false},  // an overlay's number, never stored
+        {"KEY_BORROWD_TIME0", Store::Entry::Int, "-1", false},   // before the epoch
+        {"KEY_TOTAL_MAIL", Store::Entry::Int, "-1", false},      // a negative count
+    };
+    for (const Case& c : cases) {
+        const SaveFileProblem problem = CheckOne(c.key, c.kind, c.value);
+        EXPECT_EQ(problem.kind, c.accepted ? SaveFileProblem::None : SaveFileProblem::OutOfRange)
+            << c.key << " = " << c.value << ": " << problem.message;
+    }
 }
 
 }  // namespace

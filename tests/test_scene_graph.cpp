@@ -8,6 +8,7 @@
 #include "engine/render/renderer.h"
 #include "engine/scene/action.h"
 #include "engine/scene/director.h"
+#include "engine/scene/effects.h"
 #include "engine/scene/node.h"
 
 using namespace bf;
@@ -174,6 +175,27 @@ TEST_F(SceneGraph, LifecycleHooksRunInOrderAndRemovalCleansUp) {
     EXPECT_EQ(late->getNumberOfRunningActions(), 0u);
     EXPECT_FALSE(late->isScheduled("tick"));
     late->release();
+}
+
+// A clipping node's stencil is no child, but removal with clean-up reaches it
+// too: a stencil still moving no longer lives on in its action once the
+// clipping node has gone.
+TEST_F(SceneGraph, RemovingAClippingNodeCleansUpItsMovingStencil) {
+    Scene* scene = Scene::create();
+    Director::shared().runWithScene(scene);
+    frame();
+    const int before = Node::liveCount();
+    {
+        Node* stencil = Node::create();
+        ClippingNode* clipper = ClippingNode::create(stencil);
+        scene->addChild(clipper);
+        stencil->runAction(MoveTo::create(10.0f, Vec2(100, 100)));
+        frame();
+        EXPECT_EQ(stencil->getNumberOfRunningActions(), 1u);
+        clipper->removeFromParent(true);
+    }
+    DrainAutoreleasePool();
+    EXPECT_EQ(Node::liveCount(), before) << "the stencil outlived its clipping node";
 }
 
 TEST_F(SceneGraph, GlobalZDrawsAfterTheRestInItsOrder) {

@@ -191,11 +191,16 @@ TEST(SessionRenderer, IsToldWhetherTheBackendHasGL) {
 }
 
 TEST_F(SessionTest, MalformedLinesAreErrorsWithAMessage) {
-    const char* bad[] = {"frames",          "frames many",       "tap 1",
-                         "wait -1",         "clock +x",          "key home",
-                         "set K int 1.5",   "set K bool maybe",  "set K colour 1",
-                         "dump everything", "restart soft",      "teleport 1 2",
-                         "tap-node",        "tap-node Sprite x", "load no/such/file.png"};
+    const char* bad[] = {"frames", "frames many", "tap 1", "wait -1", "clock +x", "key home", "set K int 1.5",
+                         "set K bool maybe", "set K colour 1", "dump everything", "restart soft", "teleport 1 2",
+                         "tap-node", "tap-node Sprite x", "load no/such/file.png",
+                         // A number is decimal digits, with a sign only where one makes sense.
+                         "wait 0x10", "wait inf", "wait +1", "clock +-0", "clock ++1", "clock -5", "clock 0x10",
+                         "seed +1", "seed -0", "frames -0", "frames +3", "frames 1e3", "tap-node Sprite -0",
+                         "tap 0x10 0", "set K int 0x10", "set K int +-1", "set K float nan", "set K float 1.5.5",
+                         // Neither a key nor a value that is not UTF-8 reaches the save.
+                         "set K\xff int 1", "set K string \xc3\x28", "set K string \xed\xa0\x80",
+                         "set K string \xc0\xaf"};
     for (const char* line : bad) {
         std::string error;
         EXPECT_FALSE(run(line, &error)) << line;
@@ -204,6 +209,9 @@ TEST_F(SessionTest, MalformedLinesAreErrorsWithAMessage) {
     EXPECT_TRUE(run("# a comment"));
     EXPECT_TRUE(run("   "));
     EXPECT_TRUE(run("frames 2 # trailing comment"));
+    for (const char* fine : {"wait 0.5", "wait .5", "clock +1.5", "seed 0", "set K int -3", "set K int +3",
+                             "set K float -0.25", "set K float 1e-3", "set K string 日本語", "tap -10 20.5"})
+        EXPECT_TRUE(run(fine)) << fine;
 
     std::istringstream script("frames 1\nbogus\nframes 1\n");
     testing::internal::CaptureStderr();
@@ -352,6 +360,50 @@ TEST_F(SessionTest, TapTextReachesTheButtonAndNamesCandidatesWhenItCannot) {
     EXPECT_NE(error.find("no visible label"), std::string::npos);
 }
 
+// Two buttons with the same caption: `tap-text` cannot tell which one is
+// meant, so it taps neither and says how many show the text.
+class TwinButtonsApp : public Application {
+public:
+    TwinButtonsApp() : Application("twins") {}
+    bool applicationDidFinishLaunching() override {
+        Scene* s = Scene::create();
+        std::vector<MenuItem*> items;
+        for (const char* key : {"LEFT_TAPS", "RIGHT_TAPS"}) {
+            Label* caption = Label::createWithTTF("押す", "/usr/share/fonts/opentype/mplus/Mplus2-Bold.otf", 30);
+            items.push_back(MenuItemLabel::create(
+                caption, [key](Ref*) { Store::shared().setInt(key, Store::shared().getInt(key) + 1); }));
+        }
+        Menu* m = Menu::createWithArray(items);
+        m->alignItemsHorizontallyWithPadding(40);
+        s->addChild(m);
+        Director::shared().runWithScene(s);
+        return true;
+    }
+    void applicationDidEnterBackground() override {}
+    void applicationWillEnterForeground() override {}
+};
+
+TEST(SessionTapText, TwoTouchableNodesShowingTheTextAreRefusedAndNeitherIsTapped) {
+    ScratchDir scratch("session-twins");
+    ASSERT_TRUE(scratch.ok());
+    SessionOptions o;
+    o.headless = true;
+    o.dataDir = scratch.path().string();
+    o.haveClock = true;
+    o.clock = 1800000000;
+    TwinButtonsApp app;
+    Session session(app, o, CreateNullBackend());
+    std::string error;
+    ASSERT_TRUE(session.start(&error)) << error;
+    ASSERT_TRUE(session.execute("frames 2", &error)) << error;
+    EXPECT_FALSE(session.execute("tap-text 押す", &error));
+    EXPECT_NE(error.find("2 touchable nodes show it"), std::string::npos) << error;
+    ASSERT_TRUE(session.execute("frames 2", &error)) << error;
+    EXPECT_EQ(Store::shared().getInt("LEFT_TAPS"), 0);
+    EXPECT_EQ(Store::shared().getInt("RIGHT_TAPS"), 0);
+    session.shutdown();
+}
+
 TEST_F(SessionTest, StoreSurvivesRestartButHardRestartLosesUnflushedWrites) {
     ASSERT_TRUE(run("set KEEP int 5"));  // set flushes
     Store::shared().setInt("LOOSE", 9);  // written, not flushed
@@ -461,3 +513,24 @@ TEST_F(SessionTest, QuittingFromTheGameLeavesThroughTheBackgroundHookAndShutsDow
 }
 
 }  // namespace
+
+// A windowed run keeps its window's place in window.txt at the end; a copy
+// refused because another has the save open writes nothing, that file neither.
+TEST(SessionWindowPlaceTest, ARefusedSecondCopyLeavesTheRememberedPlaceAlone) {
+    for (const bool anotherCopy : {false, true}) {
+        ScratchDir scratch("window-place");
+        ASSERT_TRUE(scratch.ok());
+        Store holder;  // the other copy of the game
+        if (anotherCopy) ASSERT_TRUE(holder.open((scratch.path() / kStoreFileName).string()));
+        CounterApp app;
+        SessionOptions o;
+        o.dataDir = scratch.path().string();
+        Session session(app, o, CreateNullBackend());
+        std::string error;
+        ASSERT_TRUE(session.start(&error)) << error;
+        EXPECT_EQ(Store::shared().openReport().status == Store::OpenStatus::Locked, anotherCopy);
+        session.frames(2);
+        session.shutdown();
+        EXPECT_EQ(std::filesystem::exists(scratch.path() / "window.txt"), !anotherCopy) << anotherCopy;
+    }
+}

@@ -279,7 +279,9 @@ TEST_F(DesktopShareTest, FocusPaysNothingWithoutASharePageAndNoBrowserFallsBackT
 // Every poster's text fits in an address the backends open, and arrives whole.
 TEST_F(DesktopShareTest, TheSettingsRecordShareOpensAPageThatCarriesItsWholeText) {
     preparePlayer(1000000, kTutorialFinishedState, [](bf::Store& s) {
-        s.setInt("KEY_TOTAL_RETURN_MONEY_ABOVE", 9999999);
+        // The most a save can hold (the total is capped at 9,999,999,999;
+        // a launch sets anything above back).
+        s.setInt("KEY_TOTAL_RETURN_MONEY_ABOVE", 99999);
         s.setInt("KEY_TOTAL_RETURN_MONEY_BELOW", 99999);
     });
     launch(false);
@@ -295,7 +297,7 @@ TEST_F(DesktopShareTest, TheSettingsRecordShareOpensAPageThatCarriesItsWholeText
         run(std::string("choose ") + service);
         ASSERT_EQ(browser_.pages.size(), 1u);
         const std::string& url = browser_.pages[0];
-        EXPECT_NE(lastPostText().find("今までに回収した額は¥999,999,999,999"), std::string::npos) << lastPostText();
+        EXPECT_NE(lastPostText().find("今までに回収した額は¥9,999,999,999"), std::string::npos) << lastPostText();
         EXPECT_EQ(QueryValue(url, std::string(service) == "facebook" ? "quote" : "text"), lastPostText());
         EXPECT_TRUE(bf::IsSafeWebAddress(url)) << url;
     }

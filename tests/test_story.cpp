@@ -202,6 +202,31 @@ TEST_F(StoryListTest, WithOnlyTheFirstTerritoryPagesZeroAndOneAreOpen) {
     EXPECT_TRUE(list->closed);
 }
 
+// The desktop's page keys (arrow keys, mouse wheel) turn the chapters as they
+// turn the album's pages, one a key, stopping at the first and the last.
+TEST_F(StoryListTest, PageKeysTurnTheChapters) {
+    prepareFinishedTutorial();
+    launch(false);
+    passSplash();
+    StoryListLayer* list = openList();
+    run("key page-forward");
+    frames(60);
+    EXPECT_EQ(list->getPageView()->getCurrentPageIndex(), 1);
+    EXPECT_EQ(list->getChosenChapter(), 1);
+    EXPECT_TRUE(showsText("【Story-01】\n会社の立ち上げと決意")) << tree();
+    run("key page-back");
+    frames(60);
+    EXPECT_EQ(list->getChosenChapter(), 0);
+    run("key page-back");  // already on the first
+    frames(60);
+    EXPECT_EQ(list->getPageView()->getCurrentPageIndex(), 0);
+    for (int i = 0; i < kStoryTextChapterCount + 2; ++i) {
+        run("key page-forward");
+        frames(60);
+    }
+    EXPECT_EQ(list->getPageView()->getCurrentPageIndex(), kStoryTextChapterCount - 1);
+}
+
 TEST_F(StoryListTest, AfterTheEndingEveryChapterIsOpen) {
     prepareStore([](bf::Store& s) {
         s.setInt("KEY_TUTORIAL_STATE", 10);

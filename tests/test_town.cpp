@@ -4,9 +4,11 @@
 // same walkers after a relaunch.
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 
 #include "engine/core/clock.h"
+#include "engine/render/renderer.h"
 #include "engine/scene/effects.h"
 #include "engine/scene/sprite.h"
 #include "engine/store/store.h"
@@ -47,6 +49,9 @@ TEST_F(TownTest, ShowsOneWalkerPerOccupiedSlotInsideTheStartArea) {
         EXPECT_LE(h->getPositionY(), 283);
     }
     EXPECT_EQ(count, DebtorData::kBorrowdSlotCount);
+    // Never shown, it is never cleaned up by the scene graph: its schedules
+    // and actions would keep it and its walkers alive after the test.
+    fresh->cleanup();
 }
 
 TEST_F(TownTest, EmptyLedgerShowsBackgroundAndHudOnly) {
@@ -127,6 +132,45 @@ TEST_F(TownTest, DueDebtorPaysLoanTimesOnePointSevenStoredAtOnceCountedInOverOne
         if (s && s->getImageName().rfind("money_0", 0) == 0) ++coins;
     }
     EXPECT_EQ(coins, TownHuman::kCoinCount);
+}
+
+// A repayment is the loan times 1.7 rounded up to the next 10,000: loans
+// whose 1.7 times is not a multiple of 10,000, some of them nearer the
+// multiple below.
+TEST_F(TownTest, RepaymentIsTheLoanTimesOnePointSevenRoundedUpToTenThousand) {
+    struct Row {
+        int money, type, repayment;
+    };
+    const Row rows[] = {
+        {120000, kTimid, 210000},  // 204,000
+        {130000, kTimid, 230000},  // 221,000
+        {90000, kGeek, 160000},    // 153,000
+        {110000, kGeek, 190000},   // 187,000
+        {630000, 1, 1080000},      // 1,071,000
+        {1250000, 8, 2130000},     // 2,125,000
+        {100000, kTimid, 170000},  // exactly 170,000
+    };
+    std::vector<Loan> ledger;
+    for (int slot = 0; slot < int(std::size(rows)); ++slot)
+        ledger.push_back({slot, 1, rows[slot].money, rows[slot].type});
+    prepareTown(ledger);
+    enterTown();
+    for (int slot = 0; slot < int(std::size(rows)); ++slot) {
+        TownHuman* h = walkerOfSlot(slot);
+        ASSERT_NE(h, nullptr) << "slot " << slot;
+        EXPECT_EQ(h->GetRepayment(), rows[slot].repayment) << "a loan of " << rows[slot].money;
+    }
+}
+
+TEST_F(TownTest, CollectingALoanWhoseRepaymentRoundsUpStoresTheRoundedUpAmount) {
+    prepareTown({{2, 300, 120000, kTimid}}, 100000);
+    enterTown();
+    TownHuman* h = walkerOfSlot(2);
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(h->isDue());
+    tapWalker(h);
+    EXPECT_EQ(money(), 100000 + 210000) << "120,000 x 1.7 = 204,000, rounded up";
+    EXPECT_EQ(Singleton<SaveData>::GetInstance()->GetTotalReturnMoney(), 210000);
 }
 
 TEST_F(TownTest, BoostMakesEveryClockFullOnTheNextFrame) {

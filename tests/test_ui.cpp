@@ -80,6 +80,9 @@ TEST_F(UiTest, EmptyTextIsShownAtOnceAndOneTapReadsIt) {
     root->addChild(w);
     frames(2);
     EXPECT_TRUE(w->isShown);
+    // An empty window shows no next mark: there is nothing to read on.
+    for (int frame = 0; frame < 90; ++frame, frames(1))
+        EXPECT_FALSE(w->nextMark->isVisible()) << "a next mark in an empty window, frame " << frame;
     run("tap 0 0");
     EXPECT_TRUE(w->isRead);
     EXPECT_EQ(textEffectsStarted(), 1);
@@ -178,6 +181,79 @@ TEST(ScreenAspectTest, EdgeLayersSitAtTheEdgesOfTheVisibleArea) {
         EXPECT_NEAR(footer->getPosition().y, c.headerY, 0.6f) << c.w << "x" << c.h;
     }
     Director::shared().setFrameSize(640, 1136);
+}
+
+// The lines a text window shows a text in, as the player reads them.
+std::vector<std::string> WindowLines(TextWindow* w) {
+    std::vector<std::string> lines;
+    const std::string& s = w->label->getString();
+    int index = 0;
+    for (size_t i = 0; i < s.size(); ++index) {
+        size_t len = 1;
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c >= 0xF0)
+            len = 4;
+        else if (c >= 0xE0)
+            len = 3;
+        else if (c >= 0xC0)
+            len = 2;
+        const std::string ch = s.substr(i, len);
+        i += len;
+        if (ch == "\n") continue;
+        const int line = w->label->getLetterLine(index);
+        if (line < 0) continue;
+        if (lines.size() <= size_t(line)) lines.resize(size_t(line) + 1);
+        lines[size_t(line)] += ch;
+    }
+    return lines;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string all;
+    for (const std::string& l : lines) all += "[" + l + "]";
+    return all;
+}
+
+// Lines break where a Japanese reader expects them: after punctuation or
+// between phrases rather than inside a word, no line starts with small kana
+// or closing punctuation, and an author's own break does not leave the
+// remains of a too-long line on a line of their own.
+TEST_F(UiTest, TextWindowLinesBreakWhereAReaderExpects) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"お休みの間に、ヤクザの方が来られましたので\nお支払いをしておきました。",
+         {"お休みの間に、", "ヤクザの方が来られましたので", "お支払いをしておきました。"}},
+        {"池袋、適度にだらしない方々がいらっしゃって、いい街ですね〜♪\n私は行かないですけどね！",
+         {"池袋、適度にだらしない方々が", "いらっしゃって、いい街ですね〜♪", "私は行かないですけどね！"}},
+        {"銀座はお洒落なお店が多くて、どこに行ってもお金が動いている様子が伺えます♪",
+         {"銀座はお洒落なお店が多くて、", "どこに行ってもお金が動いている", "様子が伺えます♪"}},
+        {"あなたがいない間に2人のヤクザさんがいらっしゃって、￥190,000の上納金を納めました。",
+         {"あなたがいない間に2人の", "ヤクザさんがいらっしゃって、", "￥190,000の上納金を納めました。"}},
+        {"うぃ〜っす。また来ちゃったよ〜。ちょっと今日は二日酔いだからイライラしてんだわ・・・。いつも通り￥1,230,000"
+         "よこせよ。",
+         {"うぃ〜っす。また来ちゃったよ〜。", "ちょっと今日は二日酔いだから", "イライラしてんだわ・・・。",
+          "いつも通り￥1,230,000よこせよ。"}},
+        {"痴漢がバレてしまい、示談金が必要なんです。こんなこと家族や職場の人間にバレたら私終わりです。お願いします、"
+         "￥130,000だけで良いので助けてくれませんか？",
+         {"痴漢がバレてしまい、示談金が", "必要なんです。こんなこと家族や", "職場の人間にバレたら私終わりです。",
+          "お願いします、￥130,000だけで", "良いので助けてくれませんか？"}},
+        // Katakana speech: its words are not split either.
+        {"ホカデ、オカネ、カリレナイ。ダカラ、ココデ、￥130,000カリタイ。",
+         {"ホカデ、オカネ、カリレナイ。", "ダカラ、ココデ、", "￥130,000カリタイ。"}},
+    };
+    TextWindow* w = TextWindow::create("", 0.05f);
+    root->addChild(w);
+    for (const Case& c : cases) {
+        w->SetNextText(c.text);
+        const std::vector<std::string> lines = WindowLines(w);
+        EXPECT_EQ(Joined(lines), Joined(c.lines)) << c.text;
+        for (const std::string& l : lines) {
+            for (const char* never : {"、", "。", "っ", "ゃ", "ょ", "ー", "」", "！", "♪", "〜"})
+                EXPECT_NE(l.rfind(never, 0), 0u) << "a line starts with " << never << ": " << l;
+        }
+    }
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ build_dir="${1:-$root/build-web}"
 [ $# -gt 0 ] && shift
 
 # The generators of pictures, sounds and fonts are the desktop build's.
-PACKAGES=(emscripten cmake python3 python3-cairo python3-pil fonts-mplus fonts-noto-cjk lame sox libstb-dev)
+PACKAGES=(emscripten cmake python3 python3-cairo python3-pil python3-numpy fonts-mplus fonts-noto-cjk lame sox libstb-dev)
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

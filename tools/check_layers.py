@@ -127,7 +127,7 @@ def game_folder(rel):
 
 
 def engine_module(rel):
-    """'engine/render/sprite.h' -> 'render'; None outside engine/ or for a file at its top."""
+    """'engine/render/texture.cpp' -> 'render'; None outside engine/ or for a file at its top."""
     parts = rel.split("/")
     return parts[1] if len(parts) > 2 and parts[0] == "engine" else None
 

@@ -101,8 +101,9 @@ bool ParseSessionArgs(int argc, char** argv, SessionOptions* o, std::string* err
             if (!value(&v)) return false;
             const size_t x = v.find('x');
             int64_t w = 0, h = 0;
-            if (x == std::string::npos || !ParseInt64(v.substr(0, x), &w) || !ParseInt64(v.substr(x + 1), &h) ||
-                w < kMinWindowSide || h < kMinWindowSide || w > kMaxWindowSide || h > kMaxWindowSide) {
+            if (x == std::string::npos || !ParseInt64(v.substr(0, x), &w, Sign::Refused) ||
+                !ParseInt64(v.substr(x + 1), &h, Sign::Refused) || w < kMinWindowSide || h < kMinWindowSide ||
+                w > kMaxWindowSide || h > kMaxWindowSide) {
                 *error = "--size wants WxH in pixels (64..16384), got '" + v + "'";
                 return false;
             }
@@ -111,7 +112,7 @@ bool ParseSessionArgs(int argc, char** argv, SessionOptions* o, std::string* err
         } else if (a == "--seed") {
             if (!value(&v)) return false;
             int64_t s = 0;
-            if (!ParseInt64(v, &s) || s < 0 || s > 0xFFFFFFFFll) {
+            if (!ParseInt64(v, &s, Sign::Refused) || s > 0xFFFFFFFFll) {
                 *error = "--seed wants a number from 0 to 4294967295, got '" + v + "'";
                 return false;
             }
@@ -120,7 +121,7 @@ bool ParseSessionArgs(int argc, char** argv, SessionOptions* o, std::string* err
         } else if (a == "--clock") {
             if (!value(&v)) return false;
             int64_t c = 0;
-            if (!ParseInt64(v, &c) || c < 0) {
+            if (!ParseInt64(v, &c, Sign::Refused)) {
                 *error = "--clock wants epoch seconds, got '" + v + "'";
                 return false;
             }

@@ -180,13 +180,24 @@ std::string DumpAudioJson() {
     s += std::string(",\"looping\":") + (m.looping ? "true" : "false");
     s += std::string(",\"paused\":") + (m.paused ? "true" : "false");
     s += ",\"volume\":" + JsonNumber(m.volume);
+    s += ",\"fade\":" + JsonNumber(m.fade);
+    s += ",\"sounding\":" + JsonString(m.sounding);
     s += "},\"effectVolume\":" + JsonNumber(Audio::shared().effectVolume());
     s += ",\"effects\":[";
     bool first = true;
     for (const Audio::EffectStart& e : Audio::shared().takeEffectsStarted()) {
         if (!first) s += ",";
         first = false;
-        s += "{\"file\":" + JsonString(e.file) + ",\"handle\":" + std::to_string(e.handle) + "}";
+        s += "{\"file\":" + JsonString(e.file) + ",\"handle\":" + std::to_string(e.handle);
+        s += std::string(",\"joined\":") + (e.joined ? "true" : "false") + "}";
+    }
+    s += "],\"voices\":[";
+    first = true;
+    for (const Audio::Voice& v : Audio::shared().voices()) {
+        if (!first) s += ",";
+        first = false;
+        s += "{\"file\":" + JsonString(v.file) + ",\"handle\":" + std::to_string(v.handle) +
+            ",\"age\":" + JsonNumber(v.age) + "}";
     }
     return s + "]}";
 }

@@ -27,8 +27,12 @@ std::string DumpTreeJson();
 std::string DumpViewJson();
 // Every store entry: {"KEY":value,...} with values typed as stored.
 std::string DumpStoreJson();
-// {"music":{"file","playing","looping","paused","volume"},"effectVolume",
-// "effects":[{"file","handle"}...]}: the effects started since the last dump.
+// {"music":{"file","playing","looping","paused","volume","fade","sounding"},
+// "effectVolume","effects":[{"file","handle","joined"}...],"voices":[{"file",
+// "handle","age"}...]}: effects lists the starts since the last dump (joined:
+// it joined a voice of the same sound instead of starting one), voices the
+// effects sounding now; fade is the music's fade gain (1 when steady) and
+// sounding the track the device plays now (the old one while it fades out).
 std::string DumpAudioJson();
 // What the renderer did for one frame: {"drawCalls","quads","vertices",
 // "pixels","blendedPixels","screenPixels","overdraw","blendedOverdraw",

@@ -22,9 +22,8 @@ namespace {
 constexpr int64_t kMaxFrames = 10000000;
 constexpr double kMaxWaitSeconds = 1e6;
 constexpr double kFramesPerSecond = 60.0;
-// The latest time the clock may be set or moved to (9999-12-31 23:59:59 UTC):
-// every time the game computes from it still fits its 64-bit seconds.
-constexpr int64_t kLatestClock = 253402300799LL;
+// The latest time the clock may be set or moved to.
+constexpr int64_t kLatestClock = clock::kLatestTime;
 
 // Reads "CMD X Y" into *p.
 bool Point(const std::vector<std::string>& w, Vec2* p, std::string* error) {
@@ -45,7 +44,7 @@ bool Clock(const ScriptLine& line, std::string* error) {
     }
     if (w[1][0] == '+') {
         double s = 0;
-        if (!ParseDouble(w[1].substr(1), &s) || s < 0) {
+        if (!ParseDouble(w[1].substr(1), &s, Sign::Refused)) {
             *error = "clock wants +SECONDS";
             return false;
         }
@@ -56,7 +55,7 @@ bool Clock(const ScriptLine& line, std::string* error) {
         clock::advance(s);
     } else {
         int64_t e = 0;
-        if (!ParseInt64(w[1], &e) || e < 0) {
+        if (!ParseInt64(w[1], &e, Sign::Refused)) {
             *error = "clock wants EPOCH seconds";
             return false;
         }
@@ -90,7 +89,7 @@ bool TapText(Session& session, const ScriptLine& line, std::string* error) {
 bool TapNode(Session& session, const ScriptLine& line, std::string* error) {
     const auto& w = line.words;
     int64_t index = 0;
-    if (w.size() < 2 || w.size() > 3 || (w.size() == 3 && (!ParseInt64(w[2], &index) || index < 0))) {
+    if (w.size() < 2 || w.size() > 3 || (w.size() == 3 && !ParseInt64(w[2], &index, Sign::Refused))) {
         *error = "tap-node wants TYPE [N]";
         return false;
     }
@@ -104,7 +103,7 @@ bool TapNode(Session& session, const ScriptLine& line, std::string* error) {
     return true;
 }
 
-bool Set(const ScriptLine& line, std::string* error) {
+bool Set(Session& session, const ScriptLine& line, std::string* error) {
     const auto& w = line.words;
     if (w.size() < 4) {
         *error = "set wants KEY bool|int|float|string VALUE";
@@ -115,6 +114,15 @@ bool Set(const ScriptLine& line, std::string* error) {
     // The value is the rest of the line after the kind word, as written; a
     // value of one word is that word (a quoted one without its quotes).
     const std::string value = w.size() == 4 ? w[3] : TextFromWord(line.rest, 2);
+    // What could never be exported again stays out of the save.
+    if (!IsUtf8(key) || !IsUtf8(value)) {
+        *error = "set: KEY and VALUE must be UTF-8 text";
+        return false;
+    }
+    if (!session.app().keepsStoreKey(key)) {
+        *error = "set: '" + key + "' is not a key the program keeps";
+        return false;
+    }
     Store& st = Store::shared();
     if (kind == "bool") {
         if (value != "true" && value != "false" && value != "1" && value != "0") {
@@ -193,7 +201,7 @@ std::vector<ScriptCommand> EngineScriptCommands(Session& s) {
         {"frames", "frames N", "run N frames of 1/60 s; the wall clock moves with them",
          [session](const ScriptLine& line, std::string* error) {
              int64_t n = 0;
-             if (line.words.size() != 2 || !ParseInt64(line.words[1], &n) || n < 0 || n > kMaxFrames) {
+             if (line.words.size() != 2 || !ParseInt64(line.words[1], &n, Sign::Refused) || n > kMaxFrames) {
                  *error = "frames wants a count";
                  return false;
              }
@@ -203,7 +211,7 @@ std::vector<ScriptCommand> EngineScriptCommands(Session& s) {
         {"wait", "wait SECONDS", "run frames for SECONDS (60 a second); the wall clock moves with them",
          [session](const ScriptLine& line, std::string* error) {
              double seconds = 0;
-             if (line.words.size() != 2 || !ParseDouble(line.words[1], &seconds) || seconds < 0 ||
+             if (line.words.size() != 2 || !ParseDouble(line.words[1], &seconds, Sign::Refused) ||
                  seconds > kMaxWaitSeconds) {
                  *error = "wait wants seconds";
                  return false;
@@ -216,7 +224,7 @@ std::vector<ScriptCommand> EngineScriptCommands(Session& s) {
         {"seed", "seed N", "reseed every random source",
          [session](const ScriptLine& line, std::string* error) {
              int64_t seed = 0;
-             if (line.words.size() != 2 || !ParseInt64(line.words[1], &seed) || seed < 0 || seed > 0xFFFFFFFFll) {
+             if (line.words.size() != 2 || !ParseInt64(line.words[1], &seed, Sign::Refused) || seed > 0xFFFFFFFFll) {
                  *error = "seed wants a number from 0 to 4294967295";
                  return false;
              }
@@ -274,8 +282,8 @@ std::vector<ScriptCommand> EngineScriptCommands(Session& s) {
          }},
         {"set", "set KEY bool|int|float|string VALUE",
          "write one store entry and flush; a KEY with blanks goes in double quotes; VALUE is the rest of the line (one "
-         "quoted word without its quotes)",
-         Set},
+         "quoted word without its quotes); KEY and VALUE are UTF-8, and in the game KEY is one of its key table",
+         [session](const ScriptLine& line, std::string* error) { return Set(*session, line, error); }},
         {"drop", "drop FILE", "drop a file onto the window, as from the desktop",
          [session](const ScriptLine& line, std::string* error) {
              if (line.rest.empty()) {

@@ -32,6 +32,8 @@ namespace {
 
 // Where the window's size and place are remembered.
 constexpr const char* kWindowFile = "window.txt";
+// With --verbose the window's frame rate is logged this often (seconds).
+constexpr double kFrameRateLogSeconds = 10.0;
 // Longest frame the interactive loop passes on (a stall must not make every
 // timer jump).
 constexpr float kMaxFrameDt = 0.25f;
@@ -259,6 +261,8 @@ void Session::dropScenes() {
 void Session::frame(float dt) {
     if (clock::isManual()) clock::advance(dt);
     if (Director::shared().isAnimating()) Director::shared().mainLoop(dt);
+    // The sounds' clock moves with the game's: voices age, fades move on.
+    Audio::shared().update(dt);
     if (app_.relaunchRequested) {
         restart(false);
         return;
@@ -388,7 +392,10 @@ void Session::handleEvent(const BackendEvent& e) {
 int Session::runInteractive() {
     backend_->setAutomationHandler([this](const std::string& line) { return executeFromOutside(line); });
     double last = backend_->monotonicSeconds();
-    backend_->runLoop([this, last]() mutable {
+    // Frames presented since `countedSince`, for the verbose frame-rate line.
+    double countedSince = last;
+    int presented = 0;
+    backend_->runLoop([this, last, countedSince, presented]() mutable {
         BackendEvent e;
         while (backend_->pollEvent(&e)) handleEvent(e);
         if (g_stopSignal) {
@@ -401,10 +408,22 @@ int Session::runInteractive() {
         last = now;
         // Hidden or minimised: no frames and nothing presented; the backend
         // waits for the restore.
-        if (inBackground_) return true;
+        if (inBackground_) {
+            countedSince = now;
+            presented = 0;
+            return true;
+        }
         followDrawableSize();
         frame(dt);
         backend_->present();
+        ++presented;
+        if (now - countedSince >= kFrameRateLogSeconds) {
+            if (isLogVerbose())
+                logInfo("window: %d frames in %.1f s (%.1f a second)", presented, now - countedSince,
+                        double(presented) / (now - countedSince));
+            countedSince = now;
+            presented = 0;
+        }
         return true;
     });
     backend_->setAutomationHandler(nullptr);

@@ -14,11 +14,21 @@
 
 namespace bf {
 
-// The whole word as a decimal integer; false for anything else (empty,
-// trailing text, out of range).
-bool ParseInt64(const std::string& word, int64_t* out);
-// The whole word as a finite real number; false for anything else.
-bool ParseDouble(const std::string& word, double* out);
+// Whether a number may carry a sign: a count, a seed or a time does not
+// ("frames -0", "seed +1" are refused), a coordinate or a value does.
+enum class Sign { Allowed, Refused };
+
+// The whole word as a decimal integer: digits, after one '-' or '+' when a
+// sign is allowed; false for anything else (empty, blanks, trailing text, out
+// of range).
+bool ParseInt64(const std::string& word, int64_t* out, Sign sign = Sign::Allowed);
+// The whole word as a decimal real number: digits with an optional '.' part
+// and exponent, after one sign when allowed; false for anything else (hex,
+// "inf", "nan", blanks, out of range).
+bool ParseDouble(const std::string& word, double* out, Sign sign = Sign::Allowed);
+// True when `text` is well-formed UTF-8 (no overlong forms, surrogates or
+// code points past U+10FFFF).
+bool IsUtf8(const std::string& text);
 
 // The words of a script line, quotes taken off and the comment left out;
 // false with a message for a quote without its closing one, or a closing

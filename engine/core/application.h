@@ -101,6 +101,9 @@ public:
     // The program's own command-line flags. A name the engine already has is
     // never reached.
     virtual std::vector<CommandLineFlag> commandLineFlags() { return {}; }
+    // True when `key` is one the program keeps in its store: a script's `set`
+    // of any other key is refused (by default every key is kept).
+    virtual bool keepsStoreKey(const std::string& key) const { return true; }
     // JSON array of every call made to the platform layer, in order.
     virtual std::string automationCallLog() { return "[]"; }
 

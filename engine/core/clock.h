@@ -14,6 +14,11 @@
 namespace bf {
 namespace clock {
 
+// The latest moment the clock may stand at or anything may be timed for
+// (9999-12-31 23:59:59 UTC): every time computed from it still fits 64-bit
+// seconds and a four-digit year.
+constexpr int64_t kLatestTime = 253402300799LL;
+
 // Current wall time in whole epoch seconds (rounded down).
 int64_t now();
 // Current wall time in epoch seconds with fractions.

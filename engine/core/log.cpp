@@ -62,6 +62,11 @@ void setLogVerbose(bool on) {
     g_verbose = on;
 }
 
+bool isLogVerbose() {
+    std::lock_guard<std::mutex> lock(g_logMutex);
+    return g_verbose;
+}
+
 void setLogProgramName(const std::string& programName) {
     std::lock_guard<std::mutex> lock(g_logMutex);
     g_prefix = programName.empty() ? "" : "[" + programName + "]";

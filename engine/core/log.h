@@ -27,6 +27,7 @@ void setLogProgramName(const std::string& programName);
 
 // Whether info lines are written to stderr too (off by default).
 void setLogVerbose(bool on);
+bool isLogVerbose();
 
 // Also appends every following message to the file at `path`; an empty path
 // stops writing to a file. Returns false when the file cannot be opened.

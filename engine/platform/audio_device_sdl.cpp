@@ -144,6 +144,17 @@ public:
             Mix_Volume(channel, toMixVolume(gains_[channel] * v));
         }
     }
+    float effectSeconds(const std::string& path) override {
+        auto it = chunks_.find(path);
+        if (!open_ || it == chunks_.end() || frequency_ <= 0 || channels_ <= 0) return 0.f;
+        const int frameBytes = (SDL_AUDIO_BITSIZE(format_) / 8) * channels_;
+        return frameBytes > 0 ? static_cast<float>(it->second->alen / frameBytes) / frequency_ : 0.f;
+    }
+    void fadeOutEffect(int channel, float seconds) override {
+        if (!validChannel(channel)) return;
+        // The channel stays busy (and is not handed out) until the fade ends.
+        Mix_FadeOutChannel(channel, std::max(1, static_cast<int>(std::lround(seconds * 1000.f))));
+    }
 
 private:
     static int toMixVolume(float v) {
@@ -209,13 +220,23 @@ private:
 
     bool validChannel(int channel) const { return open_ && channel >= 0 && channel < static_cast<int>(gains_.size()); }
 
-    // A channel with nothing on it (paused channels count as busy), growing the pool if needed.
+    // A channel with nothing on it (paused channels count as busy), growing the
+    // pool if needed; when the pool is full, one whose sound is fading out
+    // (being cut short anyway) is taken.
     int freeChannel() {
         int count = static_cast<int>(gains_.size());
         for (int channel = 0; channel < count; ++channel) {
             if (!Mix_Playing(channel)) return channel;
         }
-        if (count >= kMaxMixChannels) return -1;
+        if (count >= kMaxMixChannels) {
+            for (int channel = 0; channel < count; ++channel) {
+                if (Mix_FadingChannel(channel) == MIX_FADING_OUT) {
+                    Mix_HaltChannel(channel);
+                    return channel;
+                }
+            }
+            return -1;
+        }
         int grown = std::min(kMaxMixChannels, count * 2);
         Mix_AllocateChannels(grown);
         gains_.resize(static_cast<size_t>(grown), 1.f);

@@ -17,6 +17,8 @@ void bf_audio_music_volume(float v);
 int bf_audio_play_effect(const char* path, int loop, float pitch, float pan, float gain);
 void bf_audio_effect(int channel, int what);  // channel -1: every effect
 void bf_audio_effect_volume(float v);
+float bf_audio_effect_seconds(const char* path);  // 0 until decoded
+void bf_audio_effect_fade_out(int channel, float seconds);
 }
 
 namespace bf {
@@ -62,6 +64,12 @@ public:
     void stopAllEffects() override { effect(kEveryEffect, kStop); }
     void setEffectVolume(float v) override {
         if (open_) bf_audio_effect_volume(v);
+    }
+    float effectSeconds(const std::string& path) override {
+        return open_ ? bf_audio_effect_seconds(path.c_str()) : 0.f;
+    }
+    void fadeOutEffect(int channel, float seconds) override {
+        if (open_ && channel >= 0) bf_audio_effect_fade_out(channel, seconds);
     }
 
 private:

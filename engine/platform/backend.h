@@ -109,6 +109,10 @@ public:
     virtual void resumeAllEffects() = 0;
     virtual void stopAllEffects() = 0;
     virtual void setEffectVolume(float v) = 0;  // 0..1, applies to every channel
+    // Length in seconds of an effect at pitch 1; 0 when not known (yet).
+    virtual float effectSeconds(const std::string& path) { return 0.f; }
+    // Stops a channel after fading it out over `seconds` (a hard cut clicks).
+    virtual void fadeOutEffect(int channel, float seconds) { stopEffect(channel); }
 };
 
 // ---------------------------------------------------------------------------

@@ -24,3 +24,13 @@ std::unique_ptr<AudioDevice> CreateWebAudioDevice();
 bool IsSafeWebAddress(const std::string& url);
 
 }  // namespace bf
+
+struct SDL_Window;
+
+namespace bf {
+
+// True when a window manager looks after the SDL window's fullscreen state
+// (always, but on an X server without one; window_manager_x11.cpp).
+bool HasWindowManager(SDL_Window* window);
+
+}  // namespace bf

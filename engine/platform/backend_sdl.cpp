@@ -69,13 +69,7 @@ public:
     }
 
     void setWindowSize(int w, int h) override;
-    void setFullscreen(bool on) override {
-        if (!window_ || on == fullscreen_) return;
-        if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0)
-            fullscreen_ = on;
-        else
-            logWarn("backend: cannot switch fullscreen: %s", SDL_GetError());
-    }
+    void setFullscreen(bool on) override;
     bool isFullscreen() const override { return fullscreen_; }
     void windowPlacement(int* x, int* y, int* w, int* h) const override {
         *x = *y = 0;
@@ -130,6 +124,10 @@ private:
     bool fullscreen_ = false;
     bool minimized_ = false;
     int maxFps_ = 0;
+    // The window's place and size before a fullscreen made by hand (no
+    // window manager), to go back to.
+    SDL_Rect windowed_{0, 0, 0, 0};
+    bool coveringByHand_ = false;
     int width_ = 0, height_ = 0;
     bool fingerDown_ = false;  // one touch at a time: the first finger
     SDL_FingerID finger_ = 0;
@@ -182,7 +180,6 @@ bool SdlBackend::open(const BackendConfig& config, std::string* error) {
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
 
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (config.fullscreen && !config.headless) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     int x = config.x >= 0 ? config.x : int(SDL_WINDOWPOS_CENTERED);
     int y = config.y >= 0 ? config.y : int(SDL_WINDOWPOS_CENTERED);
     int width = config.width, height = config.height;
@@ -202,7 +199,11 @@ bool SdlBackend::open(const BackendConfig& config, std::string* error) {
     // Vsync paces a visible window; headless frames run as fast as they can.
     SDL_GL_SetSwapInterval(config.headless ? 0 : 1);
 
-    fullscreen_ = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    fullscreen_ = false;
+    coveringByHand_ = false;
+    // Fullscreen from the start goes the same way as F11 (a window manager's,
+    // or by hand without one).
+    if (config.fullscreen && !config.headless) setFullscreen(true);
     headless_ = config.headless;
     title_ = config.title;
     maxFps_ = config.maxFps;
@@ -260,6 +261,41 @@ void SdlBackend::setWindowSize(int w, int h) {
     }
     SDL_DestroyWindow(window_);
     window_ = bigger;
+}
+
+// Fullscreen is asked of the window manager, which sizes the window to the
+// display. Without one (a bare X server) nobody would: the window itself
+// drops its border and covers its display, and goes back the same way.
+void SdlBackend::setFullscreen(bool on) {
+    if (!window_ || on == fullscreen_) return;
+    if (coveringByHand_ || (on && !HasWindowManager(window_))) {
+        if (on) {
+            SDL_Rect display;
+            const int index = SDL_GetWindowDisplayIndex(window_);
+            if (SDL_GetDisplayBounds(index < 0 ? 0 : index, &display) != 0) {
+                logWarn("backend: cannot switch fullscreen: %s", SDL_GetError());
+                return;
+            }
+            SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+            SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+            SDL_SetWindowBordered(window_, SDL_FALSE);
+            SDL_SetWindowPosition(window_, display.x, display.y);
+            SDL_SetWindowSize(window_, display.w, display.h);
+            SDL_RaiseWindow(window_);
+            coveringByHand_ = true;
+        } else {
+            SDL_SetWindowBordered(window_, SDL_TRUE);
+            SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+            SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+            coveringByHand_ = false;
+        }
+        fullscreen_ = on;
+        return;
+    }
+    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0)
+        fullscreen_ = on;
+    else
+        logWarn("backend: cannot switch fullscreen: %s", SDL_GetError());
 }
 
 std::vector<WindowRect> SdlBackend::usableDisplayAreas() {

@@ -129,8 +129,18 @@ mergeInto(LibraryManager.library, {
   bf_audio_music__deps: ['$BFAudio'],
   bf_audio_music: function (what) { BFAudio.control(BFAudio.music, what); },
 
+  // The music's volume moves every frame while a fade runs: each change is
+  // glided over a few milliseconds so the steps are not heard.
   bf_audio_music_volume__deps: ['$BFAudio'],
-  bf_audio_music_volume: function (v) { BFAudio.musicBus.gain.value = v; },
+  bf_audio_music_volume: function (v) {
+    var g = BFAudio.musicBus.gain;
+    if (g.setTargetAtTime) {
+      g.cancelScheduledValues(BFAudio.ctx.currentTime);
+      g.setTargetAtTime(v, BFAudio.ctx.currentTime, 0.01);
+    } else {
+      g.value = v;
+    }
+  },
 
   bf_audio_play_effect__deps: ['$BFAudio'],
   bf_audio_play_effect: function (path, loop, pitch, pan, gain) {
@@ -148,6 +158,25 @@ mergeInto(LibraryManager.library, {
   bf_audio_effect: function (channel, what) {
     if (channel >= 0) { BFAudio.control(BFAudio.effects[channel], what); return; }
     Object.keys(BFAudio.effects).forEach(function (c) { BFAudio.control(BFAudio.effects[c], what); });
+  },
+
+  bf_audio_effect_seconds__deps: ['$BFAudio'],
+  bf_audio_effect_seconds: function (path) {
+    var buffer = BFAudio.buffers[UTF8ToString(path)];
+    return buffer ? buffer.duration : 0;
+  },
+
+  // A voice cut short to make room for a newer one: a quick fade, then stop.
+  bf_audio_effect_fade_out__deps: ['$BFAudio'],
+  bf_audio_effect_fade_out: function (channel, seconds) {
+    var v = BFAudio.effects[channel];
+    if (!v || v.stopped) return;
+    var now = BFAudio.ctx.currentTime;
+    v.gain.gain.cancelScheduledValues(now);
+    v.gain.gain.setValueAtTime(v.gain.gain.value, now);
+    v.gain.gain.linearRampToValueAtTime(0, now + seconds);
+    if (v.source) { try { v.source.stop(now + seconds); } catch (e) {} }
+    delete BFAudio.effects[channel];
   },
 
   bf_audio_effect_volume__deps: ['$BFAudio'],

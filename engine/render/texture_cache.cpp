@@ -20,6 +20,7 @@
 #include "engine/core/files.h"
 #include "engine/core/image.h"
 #include "engine/core/log.h"
+#include "engine/render/renderer.h"
 
 namespace bf {
 

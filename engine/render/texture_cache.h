@@ -15,7 +15,7 @@
 #include <string>
 
 #include "engine/core/base.h"
-#include "engine/render/renderer.h"
+#include "engine/render/render_types.h"
 
 namespace bf {
 

@@ -219,6 +219,7 @@ void Director::reset() {
     EventDispatcher::shared().stopHoldingTouches();
     endRequested_ = false;
     animating_ = true;
+    setDepthTest(false);  // as a new process starts, whatever the dropped scenes left on
 }
 
 void Director::setOverlay(Node* overlay) {

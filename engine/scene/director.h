@@ -63,7 +63,8 @@ public:
     const std::vector<Scene*>& getSceneStack() const { return stack_; }
     bool isSendCleanupToScene() const { return sendCleanup_; }
     // Drops every scene without running exit hooks' side effects on a new
-    // scene (used when the app restarts in the same process).
+    // scene (used when the app restarts in the same process), and leaves the
+    // depth test off, as a new process has it.
     void reset();
 
     // A node drawn above every scene (the platform's modal dialogs).

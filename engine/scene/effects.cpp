@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/core/log.h"
+#include "engine/render/renderer.h"
 
 namespace bf {
 
@@ -213,6 +214,11 @@ void ClippingNode::onEnter() {
 void ClippingNode::onExit() {
     if (stencil_ && stencil_->isRunning()) stencil_->onExit();
     Node::onExit();
+}
+
+void ClippingNode::cleanup() {
+    if (stencil_) stencil_->cleanup();
+    Node::cleanup();
 }
 
 void ClippingNode::visit(Renderer& renderer, const Affine& parentTransform) {

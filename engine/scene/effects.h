@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/renderer.h"
+#include "engine/render/render_types.h"
 #include "engine/scene/action.h"
 #include "engine/scene/node.h"
 #include "engine/scene/sprite.h"
@@ -103,6 +103,9 @@ public:
 
     void onEnter() override;
     void onExit() override;
+    // Cleans up the stencil too: it is no child, and an action still moving
+    // it would otherwise keep it alive after the clipping node has gone.
+    void cleanup() override;
     void visit(Renderer& renderer, const Affine& parentTransform) override;
     bool visitsLikeNode() const override { return false; }
 

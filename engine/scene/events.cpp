@@ -93,7 +93,18 @@ void EventDispatcher::holdIfModalGoes(EventListener* l) {
         holdNewTouches(kTouchHoldSeconds);
 }
 
-void EventDispatcher::holdNewTouches(float seconds) { holdLeft_ = std::max(holdLeft_, seconds); }
+void EventDispatcher::holdNewTouches(float seconds) {
+    // Without any touch yet there is no double tap to finish.
+    if (!anyTouch_) return;
+    holdLeft_ = std::max(holdLeft_, seconds);
+    holdPoint_ = touch_.location_;
+}
+
+bool EventDispatcher::isHoldingTouchAt(Vec2 world) const {
+    if (holdLeft_ <= 0) return false;
+    const float dx = world.x - holdPoint_.x, dy = world.y - holdPoint_.y;
+    return dx * dx + dy * dy <= kDoubleTapRadius * kDoubleTapRadius;
+}
 
 void EventDispatcher::advanceTime(float dt) { holdLeft_ = std::max(0.0f, holdLeft_ - dt); }
 
@@ -210,8 +221,11 @@ void EventDispatcher::dispatchTouch(TouchPhase phase, Vec2 world) {
         touchActive_ = true;
         for (EventListenerTouchOneByOne* c : claimed_) c->release();
         claimed_.clear();
-        // A held touch is claimed by no one: its moves and end go nowhere.
-        if (holdLeft_ > 0) return;
+        // The second tap of a double tap on a closed screen is claimed by no
+        // one: its moves and end go nowhere.
+        const bool held = isHoldingTouchAt(world);
+        anyTouch_ = true;
+        if (held) return;
         ++dispatching_;
         std::vector<EventListener*> list = ordered(true);
         for (EventListener* l : list) l->retain();

@@ -12,10 +12,13 @@
 //
 // Held touches: right after a modal screen goes away (its barrier listener is
 // paused or removed) and right after a menu is removed by its own item, the
-// quick taps that closed it are still coming. Touches that begin within
-// kTouchHoldSeconds are dropped whole: no listener sees their began, moves or
-// end, so what lies under the closed screen stays inert until they are
-// released.
+// rest of a quick double tap that closed it may still be coming. A touch that
+// begins within kTouchHoldSeconds AND within kDoubleTapRadius of where the
+// closing touch was is that second tap: it is dropped whole (no listener sees
+// its began, moves or end), so what lies under the closed screen does not
+// react to it. Any other new touch - elsewhere on the screen, or later - is
+// dispatched at once. The touch that closed the screen itself never reaches
+// what lies under it either: it was claimed by the closed screen alone.
 #pragma once
 
 #include <functional>
@@ -63,9 +66,13 @@ private:
 // arrow keys and the mouse wheel), for screens that turn pages.
 enum class KeyCode { Back, PageBack, PageForward, Other };
 
-// How long new touches are held after a modal screen or a menu went away
-// under the finger: about the interval of a quick double tap.
+// How long the second tap of a double tap is held after a modal screen or a
+// menu went away under the finger: about the interval of a quick double tap.
 constexpr float kTouchHoldSeconds = 0.3f;
+// How near (design points) to the closing touch a new touch must begin to
+// count as the second tap of a double tap: a fingertip's wobble, well under
+// the distance between two buttons of a row.
+constexpr float kDoubleTapRadius = 64.0f;
 
 class EventListener : public Ref {
 public:
@@ -138,9 +145,12 @@ public:
     void cancelTouch();
     bool isTouchActive() const { return touchActive_; }
 
-    // Drops touches that begin within the next `seconds` (see the file comment).
+    // Drops touches that begin within the next `seconds` near where the last
+    // touch is or ended (see the file comment).
     void holdNewTouches(float seconds);
     bool isHoldingTouches() const { return holdLeft_ > 0; }
+    // True when a touch beginning at `world` now would be dropped.
+    bool isHoldingTouchAt(Vec2 world) const;
     // Ends a hold at once (the director starting afresh).
     void stopHoldingTouches() { holdLeft_ = 0; }
     // Moves the dispatcher's clock on by one frame (called by the director).
@@ -165,7 +175,9 @@ private:
     Touch touch_;
     bool touchActive_ = false;
     bool enabled_ = true;
-    float holdLeft_ = 0;  // seconds during which new touches are dropped
+    float holdLeft_ = 0;     // seconds during which new touches near holdPoint_ are dropped
+    Vec2 holdPoint_;         // where the touch that started the hold was
+    bool anyTouch_ = false;  // a touch has begun since launch (touch_ holds its place)
     int dispatching_ = 0;
     unsigned nextOrder_ = 0;
 };

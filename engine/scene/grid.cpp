@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/core/log.h"
+#include "engine/render/renderer.h"
 #include "engine/scene/director.h"
 
 namespace bf {

@@ -11,7 +11,7 @@
 
 #include <vector>
 
-#include "engine/render/renderer.h"
+#include "engine/render/render_types.h"
 #include "engine/scene/action.h"
 #include "engine/scene/node.h"
 

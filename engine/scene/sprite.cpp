@@ -7,6 +7,7 @@
 #include <cmath>
 #include <utility>
 
+#include "engine/render/renderer.h"
 #include "engine/render/texture_cache.h"
 #include "engine/scene/sprite_frame.h"
 

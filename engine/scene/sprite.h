@@ -16,7 +16,7 @@
 
 #include <string>
 
-#include "engine/render/renderer.h"
+#include "engine/render/render_types.h"
 #include "engine/scene/node.h"
 
 namespace bf {

@@ -11,6 +11,7 @@
 
 #include "engine/core/files.h"
 #include "engine/core/log.h"
+#include "engine/render/renderer.h"
 #include "engine/render/texture_cache.h"
 
 namespace bf {

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/renderer.h"
+#include "engine/render/render_types.h"
 #include "engine/scene/action.h"
 #include "engine/scene/node.h"
 #include "engine/scene/sprite.h"

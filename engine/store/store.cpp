@@ -15,6 +15,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -35,14 +36,16 @@ namespace {
 constexpr int kMaxWriteErrorsLogged = 8;
 
 // Fault injection for the crash campaign (see tests/crash_campaign.py): a file
-// that receives one JSON line per commit, and a commit after which the process
-// kills itself as a crash would.
+// that receives one JSON line per commit, and a commit after which (or just
+// before which) the process kills itself as a crash would.
 constexpr const char* kCommitLogVariable = "BF_STORE_COMMIT_LOG";
 constexpr const char* kKillAtCommitVariable = "BF_STORE_KILL_AT_COMMIT";
+constexpr const char* kKillBeforeCommitVariable = "BF_STORE_KILL_BEFORE_COMMIT";
 // Commits made by this process, across reopens (the campaign counts them).
 long long g_commitCount = 0;
 std::string g_commitLogPath;
 long long g_killAtCommit = 0;
+long long g_killBeforeCommit = 0;
 
 // Shortest decimal text that reads back as the same float.
 std::string floatText(float value) {
@@ -105,16 +108,37 @@ bool Store::saveWasMoved() {
     return saveMoved_;
 }
 
+long long Store::commitsMade() { return g_commitCount; }
+
+StoreWaitTimer::StoreWaitTimer(Store& store, bool commit)
+    : store_(store), commit_(commit), start_(std::chrono::steady_clock::now()) {
+    ++store_.waitDepth_;
+}
+
+StoreWaitTimer::~StoreWaitTimer() {
+    if (--store_.waitDepth_ > 0) return;
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    Store::Waits& w = store_.waits_;
+    w.longestSeconds = std::max(w.longestSeconds, seconds);
+    if (commit_) w.longestCommitSeconds = std::max(w.longestCommitSeconds, seconds);
+    w.totalSeconds += seconds;
+    if (seconds > Store::kWaitBudgetSeconds) ++w.overBudget;
+    ++w.count;
+}
+
 void Store::readHooksFromEnvironment() {
     const char* log = getenv(kCommitLogVariable);
     g_commitLogPath = log ? log : "";
     const char* kill = getenv(kKillAtCommitVariable);
     g_killAtCommit = kill ? std::strtoll(kill, nullptr, 10) : 0;
+    const char* killBefore = getenv(kKillBeforeCommitVariable);
+    g_killBeforeCommit = killBefore ? std::strtoll(killBefore, nullptr, 10) : 0;
 }
 
 // After every successful commit: the campaign's log line and its kill.
 void Store::afterCommit() {
     ++g_commitCount;
+    ++commits_;
     committedSinceBackup_ = true;
     if (!g_commitLogPath.empty()) {
         std::string line = "{\"commit\":" + std::to_string(g_commitCount) + ",\"changes\":{";
@@ -153,6 +177,10 @@ void Store::close() {
 }
 
 void Store::closeFile() {
+    // The thread's last job ends first; then the main connection alone
+    // moves the log in.
+    if (worker_) worker_->stop();
+    worker_.reset();
     if (db_) {
         // What was not flushed is dropped, as a killed process would lose it;
         // the log moves into the main file as SQLite's own close would move
@@ -376,13 +404,16 @@ void Store::flush() {
         return;
     }
     if (!db_ || !db_->inTransaction) return;
-    // The first commit since the checkpoint: the mark says so before it lands
-    // (tried again at the next commits while it cannot be written).
-    const bool firstInLog = !logHoldsCommits_;
-    if (!logMarked_) logMarked_ = markLog(true);
+    StoreWaitTimer timer(*this, true);
+    if (g_killBeforeCommit > 0 && g_commitCount + 1 == g_killBeforeCommit) raise(SIGKILL);
     if (db_->step(db_->commit) == SQLITE_OK) {
         db_->inTransaction = false;
         logHoldsCommits_ = true;
+        // Once the commit is in the log the mark names that log (tried again
+        // at the next commits while it cannot be written). Written after,
+        // not before, so that a kill in between never names commits that
+        // were not made.
+        markCommitInLog();
         // A commit into a file no longer at the save's path is not saved.
         writeFailing_ = saveWasMoved();
         afterCommit();
@@ -392,7 +423,6 @@ void Store::flush() {
     }
     writeFailing_ = true;
     noteWriteError("flush");
-    if (firstInLog && logMarked_) logMarked_ = !markLog(false);  // nothing reached the log after all
     if (sqlite3_get_autocommit(db_->db)) {
         // SQLite rolled the transaction back: queue every unsaved key again so
         // that the next flush retries them.

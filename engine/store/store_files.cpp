@@ -43,16 +43,19 @@ bool readWhole(const std::string& path, std::string* bytes) {
     return ok;
 }
 
-bool copyFile(const std::string& from, const std::string& to) {
-    std::string bytes;
-    if (!readWhole(from, &bytes)) return false;
-    FILE* f = fopen(to.c_str(), "wb");
+bool writeWhole(const std::string& path, const std::string& bytes) {
+    FILE* f = fopen(path.c_str(), "wb");
     if (!f) return false;
     bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     ok = fflush(f) == 0 && ok;  // in the system's hands: it survives a killed process
     ok = fclose(f) == 0 && ok;
-    if (!ok) std::remove(to.c_str());
+    if (!ok) std::remove(path.c_str());
     return ok;
+}
+
+bool copyFile(const std::string& from, const std::string& to) {
+    std::string bytes;
+    return readWhole(from, &bytes) && writeWhole(to, bytes);
 }
 
 }  // namespace store_detail

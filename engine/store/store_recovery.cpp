@@ -5,9 +5,31 @@
 // byte by byte before SQLite sees it (SQLite would recover or drop frames
 // silently), the main file gets a quick check and a schema check through a
 // connection that has not written yet, and a file that fails is set aside
-// byte-exact before anything takes its place. A log cut short at a commit
-// boundary looks like a process killed before its later commits, and cannot
-// be told.
+// as it was found (main file and log, read before SQLite touched them)
+// before anything takes its place.
+//
+// What is told: a main file SQLite cannot read or that fails its checks, a
+// kv table of another shape (a missing key constraint shows when our
+// statements are prepared), another program's tables, a save without entries
+// or of 0 bytes while a good backup holds a game, a main file emptied beside
+// its log, a log with a damaged commit, a log lost after commits (through the
+// log mark, store_log_mark.cpp), and, through the program's entry check,
+// entries of the wrong kind or outside their key's range.
+//
+// What cannot be told, and why:
+// - A log cut short at a commit boundary: it is exactly what a process
+//   killed before its later commits leaves.
+// - A value changed inside a page that stays well-formed and in range (a bit
+//   flip in money): SQLite pages carry no checksum, and the quick check
+//   proves structure, not content.
+// - An older save (or backup) copied over the save with its log: a whole,
+//   consistent store of ours, like any other.
+// - A log lost together with its mark, or in the moment between the first
+//   commit after a checkpoint and the mark that names it: nothing is left
+//   that says commits were made.
+// - In the browser, a lost log (see kLogMarkTrusted).
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -34,6 +56,8 @@ constexpr int kMaxAsideNames = 100;
 // log was lost (path + label + epoch).
 constexpr const char* kDamagedLabel = ".corrupt-";
 constexpr const char* kLogMissingLabel = ".log-missing-";
+// ... or a save some of whose entries were dropped at launch.
+constexpr const char* kDroppedLabel = ".dropped-";
 
 constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS kv ("
@@ -57,12 +81,6 @@ constexpr bool kLogMarkTrusted = false;
 #else
 constexpr bool kLogMarkTrusted = true;
 #endif
-
-// WAL file layout: a 32-byte header, then frames of a 24-byte header and one page.
-constexpr size_t kWalHeaderSize = 32;
-constexpr size_t kWalFrameHeaderSize = 24;
-constexpr uint32_t kWalMagicLittleEndian = 0x377f0682;
-constexpr uint32_t kWalMagicBigEndian = 0x377f0683;
 
 uint32_t readWord(const unsigned char* p, bool bigEndian) {
     if (bigEndian) return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
@@ -88,6 +106,9 @@ struct WalFacts {
     bool damaged = false;
     // Commits SQLite recovers from it (0 when there is no log file).
     int commits = 0;
+    // A whole, valid header, and the salts it gives the log's frames.
+    bool hasHeader = false;
+    uint32_t salts[2] = {0, 0};
 };
 
 WalFacts ReadWal(const std::string& walPath) {
@@ -111,7 +132,10 @@ WalFacts ReadWal(const std::string& walPath) {
         facts.damaged = bytes.size() >= kWalHeaderSize + frameSize;
         return facts;
     }
-    const uint32_t salt1 = readBigEndian(b + 16), salt2 = readBigEndian(b + 20);
+    const uint32_t salt1 = readBigEndian(b + kWalSaltsAt), salt2 = readBigEndian(b + kWalSaltsAt + 4);
+    facts.hasHeader = true;
+    facts.salts[0] = salt1;
+    facts.salts[1] = salt2;
     bool broken = false;
     for (size_t at = kWalHeaderSize; at + frameSize <= bytes.size(); at += frameSize) {
         const unsigned char* f = b + at;
@@ -183,9 +207,7 @@ bool isDamage(int rc) {
     }
 }
 
-// Keeps a file for inspection under path + `label` + the epoch, a name nobody
-// uses yet; the log files go along (copied when `copy`, else moved). Returns
-// the new name, "" on failure.
+// A file kept aside is named path + `label` + the epoch, a name nobody uses yet.
 std::string asideName(const std::string& path, const char* label) {
     std::string base = path + label + std::to_string(clock::now());
     std::string aside = base;
@@ -201,20 +223,59 @@ void moveLogs(const std::string& path, const std::string& aside) {
     std::remove((path + "-shm").c_str());
 }
 
-std::string setAside(const std::string& path, const char* label, bool copy) {
-    const std::string aside = asideName(path, label);
-    if (copy) {
-        if (!copyFile(path, aside)) return "";
-        struct stat log;
-        if (stat((path + "-wal").c_str(), &log) == 0 && log.st_size > 0) copyFile(path + "-wal", aside + "-wal");
-        return aside;
-    }
-    if (rename(path.c_str(), aside.c_str()) != 0) return "";
-    moveLogs(path, aside);
-    return aside;
+}  // namespace
+
+bool Store::AsFound::read(const std::string& path) {
+    struct stat st;
+    whole = false;
+    if (stat(path.c_str(), &st) == 0 && st.st_size > kMaxAsFoundBytes) return false;
+    if (stat((path + "-wal").c_str(), &st) == 0 && st.st_size > kMaxAsFoundBytes) return false;
+    if (!readWhole(path, &main)) main.clear();
+    if (!fileExists(path + "-wal") || !readWhole(path + "-wal", &log)) log.clear();
+    whole = true;
+    return true;
 }
 
-}  // namespace
+// Keeps the save at `path` for inspection as it was found, main file and log
+// both (SQLite may have changed them since: a connection that closes moves
+// the log in). With `removeOriginal` the files at path go (a backup or a
+// fresh store takes their place); else they stay and are played on. Returns
+// the aside's name, "" on failure.
+std::string Store::setAside(const std::string& path, const char* label, bool removeOriginal) const {
+    const std::string aside = asideName(path, label);
+    if (!asFound_.whole) {
+        // Too large to have been read whole: the files as they are now.
+        if (!removeOriginal) {
+            if (!copyFile(path, aside)) return "";
+            struct stat log;
+            if (stat((path + "-wal").c_str(), &log) == 0 && log.st_size > 0) copyFile(path + "-wal", aside + "-wal");
+            return aside;
+        }
+        if (rename(path.c_str(), aside.c_str()) != 0) return "";
+        moveLogs(path, aside);
+        return aside;
+    }
+    if (!writeWhole(aside, asFound_.main)) return "";
+    if (!asFound_.log.empty() && !writeWhole(aside + "-wal", asFound_.log)) {
+        const int error = errno;
+        std::remove(aside.c_str());
+        errno = error;
+        return "";
+    }
+    if (removeOriginal) {
+        if (std::remove(path.c_str()) != 0) {
+            const int error = errno;
+            std::remove(aside.c_str());
+            std::remove((aside + "-wal").c_str());
+            errno = error;
+            return "";
+        }
+        std::remove((path + "-wal").c_str());
+        if (fileExists(path + "-journal")) rename((path + "-journal").c_str(), (aside + "-journal").c_str());
+        std::remove((path + "-shm").c_str());
+    }
+    return aside;
+}
 
 namespace store_detail {
 
@@ -278,6 +339,7 @@ bool Store::open(const std::string& path) {
     readHooksFromEnvironment();
 
     auto inMemory = [&](OpenStatus status, const std::string& why) {
+        asFound_ = AsFound();
         report_.status = status;
         report_.detail = why;
         logError("save store %s: %s; the game runs without saving", path.c_str(), why.c_str());
@@ -300,16 +362,18 @@ bool Store::open(const std::string& path) {
         return inMemory(OpenStatus::ReadOnly, "the save or its folder cannot be written");
     }
 
-    // What the log and its mark hold, before SQLite reads (and moves) the log.
+    // What the log and its mark hold, before SQLite reads (and moves) the log;
+    // and the bytes of both files as found, for any copy kept aside.
     const WalFacts wal = ReadWal(path + "-wal");
     const LogMark mark = ReadLogMark(path + kLogMarkSuffix);
+    asFound_.read(path);
 
     // A log whose later commits cannot be read: keep a byte-exact copy of both
     // files; SQLite then keeps every commit up to the damage.
     bool walDamaged = false;
     if (hadData && wal.damaged) {
         walDamaged = true;
-        report_.keptAs = setAside(path, kDamagedLabel, true);
+        report_.keptAs = setAside(path, kDamagedLabel, false);
         logError("save store %s: the log is damaged; kept as %s", path.c_str(), report_.keptAs.c_str());
     }
 
@@ -318,11 +382,18 @@ bool Store::open(const std::string& path) {
     std::string why;
     int64_t backupTime = 0;
     int good = 0;  // the newest good backup (1 ... kBackupCount), 0 when none was looked for or found
-    const bool holdsNoGame = !exists || (!walDamaged && wal.commits == 0 && holdsNoEntries(path, st.st_size));
+    // A main file emptied beside its log is damage: the log holds only the
+    // pages changed since the last checkpoint, never the whole game.
+    const bool emptyBesideLog = exists && !hadData && (wal.commits > 0 || wal.damaged);
+    const bool holdsNoGame =
+        !exists || emptyBesideLog || (!walDamaged && wal.commits == 0 && holdsNoEntries(path, st.st_size));
     if (holdsNoGame) good = newestGoodBackup(&backupTime);
     const bool missing = good > 0 && !exists;
     OpenResult result = OpenResult::Ok;
-    if (good > 0 && exists) {
+    if (emptyBesideLog) {
+        result = OpenResult::Damaged;
+        why = "an empty file (0 bytes) beside its log";
+    } else if (good > 0 && exists) {
         result = OpenResult::Damaged;
         why = hadData ? "a store without entries" : "an empty file (0 bytes)";
     } else if (exists && !hadData && wal.commits == 0 && anyBackupExists()) {
@@ -337,17 +408,23 @@ bool Store::open(const std::string& path) {
     if (result == OpenResult::Ok && !missing) {
         report_.status = walDamaged ? OpenStatus::WalDamaged : hadData ? OpenStatus::Opened : OpenStatus::Fresh;
         // Commits were made after the main file's last checkpoint and the log
-        // holds none of them: it was lost.
+        // holds none of them: it was lost. A log started afresh since the
+        // mark was written (other salts: SQLite restarts a log only once its
+        // every frame is in the main file) and killed before its first commit
+        // landed lost nothing.
+        const bool restartedSinceMark =
+            mark.hasSalts && wal.hasHeader && (wal.salts[0] != mark.salts[0] || wal.salts[1] != mark.salts[1]);
         if (kLogMarkTrusted && !walDamaged && db_->wal && mark.logAfter && mark.generation == checkpointGeneration_ &&
-            wal.commits == 0) {
+            wal.commits == 0 && !restartedSinceMark) {
             report_.status = OpenStatus::WalMissing;
             report_.checkpointTime = checkpointTime_;
-            report_.keptAs = setAside(path, kLogMissingLabel, true);
+            report_.keptAs = setAside(path, kLogMissingLabel, false);
             logError(
                 "save store %s: the log with the commits after the checkpoint of %lld is missing; the main "
                 "file is kept as %s and played on",
                 path.c_str(), static_cast<long long>(checkpointTime_), report_.keptAs.c_str());
         }
+        dropEntriesThatFailTheCheck();
         afterOpen(hadData);
         return true;
     }
@@ -357,7 +434,7 @@ bool Store::open(const std::string& path) {
     }
 
     if (result == OpenResult::Damaged) {
-        report_.keptAs = setAside(path, kDamagedLabel, false);
+        report_.keptAs = setAside(path, kDamagedLabel, true);
         if (report_.keptAs.empty()) {
             return inMemory(OpenStatus::DamagedFresh,
                             "cannot be read (" + why + ") nor set aside (" + strerror(errno) + ")");
@@ -391,6 +468,8 @@ bool Store::open(const std::string& path) {
                 : missing              ? OpenStatus::MissingRestored
                                        : OpenStatus::Restored;
             report_.restoredTime = good > 0 ? backupTime : 0;
+            asFound_.read(path);  // the restored backup, for a copy of entries that fail the check
+            dropEntriesThatFailTheCheck();
             afterOpen(false);
             return true;
         }
@@ -398,13 +477,43 @@ bool Store::open(const std::string& path) {
     return inMemory(OpenStatus::NoFolder, "cannot be opened (" + why + ")");
 }
 
+// Entries the program could never have written (of another kind, out of
+// range) are dropped, so their defaults play; the save as found is kept
+// aside first and the keys are reported.
+void Store::dropEntriesThatFailTheCheck() {
+    if (!entryCheck_ || !db_) return;
+    std::vector<std::string> failing;
+    for (const Entry& entry : entries()) {
+        const std::string problem = entryCheck_(entry);
+        if (problem.empty()) continue;
+        logError("save store %s: %s; dropped, its default plays", path_.c_str(), problem.c_str());
+        failing.push_back(entry.key);
+    }
+    if (failing.empty()) return;
+    report_.droppedKeptAs = setAside(path_, kDroppedLabel, false);
+    if (report_.droppedKeptAs.empty()) {
+        logError("save store %s: cannot keep a copy (%s); nothing is dropped", path_.c_str(), strerror(errno));
+        return;
+    }
+    for (const std::string& key : failing) erase(key);
+    flush();
+    report_.droppedKeys = std::move(failing);
+}
+
 // Launch is a quiet moment: whatever the log recovered moves into the main
 // file (stamped with a new checkpoint, which also retires the mark), and a
 // save that just proved good is backed up.
 void Store::afterOpen(bool backup) {
+    asFound_ = AsFound();
     logHoldsCommits_ = true;
     checkpoint();
     if (backup) makeBackup();
+    if (kQuietWorkOnThread && db_->wal) {
+        // The log is begun now, at launch, not by the first commit of play.
+        StartLogAfresh(db_->db);
+        worker_ = std::make_unique<StoreWorker>();
+        if (!worker_->start(path_)) worker_.reset();
+    }
 }
 
 // Checks the file without writing to it (so a foreign file is kept byte-exact),
@@ -422,7 +531,24 @@ Store::OpenResult Store::openFile(const std::string& path, std::string* why) {
     sqlite3_extended_result_codes(db->db, 1);
     sqlite3_busy_timeout(db->db, kBusyTimeoutMs);
 
-    if ((rc = db->run("PRAGMA locking_mode=EXCLUSIVE")) != SQLITE_OK) return failure(rc);
+    if (kQuietWorkOnThread) {
+        // Held by a lock of our own on the file, which SQLite's locks leave
+        // alone (flock and fcntl locks are apart), so that the store's thread
+        // can open its own connection.
+        db->holdFd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (db->holdFd < 0) return failure(SQLITE_CANTOPEN);
+        if (flock(db->holdFd, LOCK_EX | LOCK_NB) != 0) {
+            if (errno == EWOULDBLOCK) {
+                *why = "the save is held by another copy";
+                return OpenResult::Locked;
+            }
+            // A file system without such locks: played on, unguarded.
+            logWarn("save store %s: cannot lock the save (%s); a second copy of the game would not be noticed",
+                    path.c_str(), strerror(errno));
+        }
+    } else if ((rc = db->run("PRAGMA locking_mode=EXCLUSIVE")) != SQLITE_OK) {
+        return failure(rc);
+    }
     // Reads only, up to the schema check.
     std::string check;
     if ((rc = db->run("PRAGMA quick_check", &check)) != SQLITE_OK) return failure(rc);

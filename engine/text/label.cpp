@@ -93,12 +93,13 @@ bool isWide(char32_t c) {
 // full-width, half-width and ASCII.
 bool mustNotStartLine(char32_t c) {
     static const char32_t kList[] = {
-        U'、', U'。', U'，', U'．', U'・', U'：', U'；', U'？', U'！', U'ー', U'…',  U'‥',  U'々', U'ゝ', U'ゞ', U'ヽ',
-        U'ヾ', U'～', U'」', U'』', U'）', U'］', U'｝', U'】', U'〕', U'〉', U'》', U'〙', U'〗', U'”',  U'’',  U'ぁ',
-        U'ぃ', U'ぅ', U'ぇ', U'ぉ', U'っ', U'ゃ', U'ゅ', U'ょ', U'ゎ', U'ゕ', U'ゖ', U'ァ', U'ィ', U'ゥ', U'ェ', U'ォ',
-        U'ッ', U'ャ', U'ュ', U'ョ', U'ヮ', U'ヵ', U'ヶ', U'ㇰ', U'ㇱ', U'ㇲ', U'ㇳ', U'ㇴ', U'ㇵ', U'ㇶ', U'ㇷ', U'ㇸ',
-        U'ㇹ', U'ㇺ', U'ㇻ', U'ㇼ', U'ㇽ', U'ㇾ', U'ㇿ', U'｡',  U'､',  U'｣',  U'･',  U'ｰ',  U'ｧ',  U'ｨ',  U'ｩ',  U'ｪ',
-        U'ｫ',  U'ｬ',  U'ｭ',  U'ｮ',  U'ｯ',  U'ﾞ',  U'ﾟ',  U',',  U'.',  U'!',  U'?',  U':',  U';',  U')',  U']',  U'}'};
+        U'、', U'。', U'，', U'．', U'・', U'：', U'；', U'？', U'！', U'ー', U'…',  U'‥',  U'々', U'ゝ', U'ゞ',
+        U'ヽ', U'ヾ', U'～', U'」', U'』', U'）', U'］', U'｝', U'】', U'〕', U'〉', U'》', U'〙', U'〗', U'”',
+        U'’',  U'ぁ', U'ぃ', U'ぅ', U'ぇ', U'ぉ', U'っ', U'ゃ', U'ゅ', U'ょ', U'ゎ', U'ゕ', U'ゖ', U'ァ', U'ィ',
+        U'ゥ', U'ェ', U'ォ', U'ッ', U'ャ', U'ュ', U'ョ', U'ヮ', U'ヵ', U'ヶ', U'ㇰ', U'ㇱ', U'ㇲ', U'ㇳ', U'ㇴ',
+        U'ㇵ', U'ㇶ', U'ㇷ', U'ㇸ', U'ㇹ', U'ㇺ', U'ㇻ', U'ㇼ', U'ㇽ', U'ㇾ', U'ㇿ', U'｡',  U'､',  U'｣',  U'･',
+        U'ｰ',  U'ｧ',  U'ｨ',  U'ｩ',  U'ｪ',  U'ｫ',  U'ｬ',  U'ｭ',  U'ｮ',  U'ｯ',  U'ﾞ',  U'ﾟ',  U',',  U'.',  U'!',
+        U'?',  U':',  U';',  U')',  U']',  U'}',  U'〜', U'♪',  U'‼',  U'⁉'};
     return std::find(std::begin(kList), std::end(kList), c) != std::end(kList);
 }
 
@@ -132,6 +133,231 @@ bool canBreakBefore(const std::vector<char32_t>& cps, size_t i) {
     if (mustNotStartLine(cur) || mustNotEndLine(prev) || insideNumber(cps, i)) return false;
     if (isSpace(prev)) return true;
     return isWide(prev) || isWide(cur);
+}
+
+// ---------------------------------------------------------------------------
+// Line breaking
+// ---------------------------------------------------------------------------
+//
+// Each paragraph (the text between two of the author's line breaks) is first
+// filled greedily, which gives the fewest lines it can take. A paragraph of
+// Japanese that needs more than one line is then broken again into that many
+// lines, choosing among the allowed places the one a reader expects: after
+// punctuation first, then between two phrases (where a particle or an ending
+// in hiragana meets the next word), and only then between any two letters,
+// with evenly filled lines as the tie-break. So 「お休みの間に、ヤクザの方が
+// 来られましたので」 breaks after 、 and not inside 来られました.
+
+struct LineSpan {
+    size_t start = 0, end = 0;  // [start, end) without the line break
+    float width = 0;            // trailing spaces not counted
+};
+
+bool isHiragana(char32_t c) { return c >= 0x3041 && c <= 0x309F; }
+bool isKatakana(char32_t c) { return (c >= 0x30A0 && c <= 0x30FF) || (c >= 0xFF66 && c <= 0xFF9D); }
+bool isKanji(char32_t c) { return (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF) || c == U'々'; }
+
+// Punctuation after which a line ends best.
+bool endsClause(char32_t c) {
+    static const char32_t kList[] = {U'、', U'。', U'，', U'．', U'！', U'？', U'!',  U'?',  U'…', U'‥', U'」',
+                                     U'』', U'）', U'】', U'〕', U'》', U'♪',  U'〜', U'～', U'‼', U'⁉', U'・'};
+    return std::find(std::begin(kList), std::end(kList), c) != std::end(kList);
+}
+
+// Particles that close a phrase after a noun.
+bool isCaseParticle(char32_t c) {
+    return c == U'が' || c == U'を' || c == U'は' || c == U'に' || c == U'へ' || c == U'と' || c == U'も' || c == U'の';
+}
+
+// Kana that end a sentence (です, ますか, ぞ, よ, ね, なの, ないで, ましょう ...).
+bool isSentenceEnding(char32_t c) {
+    return c == U'す' || c == U'ぞ' || c == U'よ' || c == U'ね' || c == U'わ' || c == U'さ' || c == U'か' ||
+        c == U'て' || c == U'な' || c == U'の' || c == U'で' || c == U'う';
+}
+
+// How much a reader minds a line ending just before character i (an
+// allowed place): 0 after punctuation or a space, more between two
+// phrases, most inside a word.
+constexpr float kBreakAfterClause = 0;
+constexpr float kBreakBetweenPhrases = 40;
+constexpr float kBreakInsideWord = 100;
+// Splitting a katakana word, a kanji from its kana ending (納|めて) or two
+// kanji of one word is worse still.
+constexpr float kBreakSplittingWord = 150;
+// A paragraph may take one line more than it must, where the box has room
+// for it, when that spares the reader a bad break.
+constexpr float kExtraLine = 60;
+// Weight of a line's empty room (squared share of the width) in the choice.
+constexpr float kRaggedWeight = 100;
+
+float breakCost(const std::vector<char32_t>& cps, size_t i) {
+    const char32_t prev = cps[i - 1], cur = cps[i];
+    if (isSpace(prev) || endsClause(prev)) return kBreakAfterClause;
+    // A phrase ends in hiragana (a particle, an inflection) and the next
+    // begins with a word: kanji, katakana, a number, a bracket or a sign.
+    // The honorific お / ご belongs to the word after it.
+    const bool wordStarts =
+        isKanji(cur) || isKatakana(cur) || isDigit(cur) || mustNotEndLine(cur) || (cur < 0x80 && !isSpace(cur));
+    if (isHiragana(prev) && prev != U'お' && prev != U'ご' && wordStarts) return kBreakBetweenPhrases;
+    // A particle after a noun ends a phrase before a word in hiragana too
+    // (方々が／いらっしゃって, 適度に／だらしない); で is left out, being
+    // also the start of です.
+    if (i >= 2 && isHiragana(cur) && isCaseParticle(prev)) {
+        const char32_t before = cps[i - 2];
+        if (prev == U'を' || isKanji(before) || isKatakana(before) || before == U'ん') return kBreakBetweenPhrases;
+    }
+    if ((isKanji(prev) || isKatakana(prev)) && mustNotEndLine(cur)) return kBreakBetweenPhrases;
+    if ((isKatakana(prev) && isKatakana(cur)) || (isKanji(prev) && (isHiragana(cur) || isKanji(cur))))
+        return kBreakSplittingWord;
+    // A sentence's last kana cut off before its punctuation (…なんで／す・・,
+    // …もらう／ぞ。).
+    if (isSentenceEnding(cur) && i + 1 < cps.size() && endsClause(cps[i + 1])) return kBreakSplittingWord;
+    return kBreakInsideWord;
+}
+
+// Width of [start, end) without trailing spaces and line breaks.
+float spanWidth(const std::vector<char32_t>& cps, const std::vector<float>& advance, size_t start, size_t end) {
+    while (end > start && (isSpace(cps[end - 1]) || hasNoAdvance(cps[end - 1]))) --end;
+    float w = 0;
+    for (size_t i = start; i < end; ++i) w += advance[i];
+    return w;
+}
+
+// Fills [start, end) greedily into `out`; false when a line had to be cut
+// where no break is allowed (a word longer than the line).
+bool fillGreedily(const std::vector<char32_t>& cps, const std::vector<float>& advance, size_t start, size_t end,
+                  float wrapWidth, std::vector<LineSpan>* out) {
+    bool clean = true;
+    LineSpan cur;
+    cur.start = start;
+    float pen = 0;
+    size_t breakAt = 0;  // last break opportunity on the current line (0 = none)
+    for (size_t i = start; i < end; ++i) {
+        const char32_t c = cps[i];
+        if (i > cur.start && canBreakBefore(cps, i)) breakAt = i;
+        while (wrapWidth > 0 && !isSpace(c) && i > cur.start && pen + advance[i] > wrapWidth + kFitEpsilon) {
+            const size_t cut = breakAt > cur.start ? breakAt : i;
+            if (cut == i && breakAt <= cur.start) clean = false;
+            cur.end = cut;
+            cur.width = spanWidth(cps, advance, cur.start, cut);
+            out->push_back(cur);
+            cur = LineSpan();
+            cur.start = cut;
+            pen = 0;
+            breakAt = 0;
+            for (size_t j = cut; j < i; ++j) pen += advance[j];
+            for (size_t j = cut + 1; j <= i; ++j)
+                if (canBreakBefore(cps, j)) breakAt = j;
+        }
+        pen += advance[i];
+    }
+    cur.end = end;
+    cur.width = spanWidth(cps, advance, cur.start, end);
+    out->push_back(cur);
+    return clean;
+}
+
+// Breaks [start, end) into exactly `count` lines at allowed places, at the
+// least cost (see breakCost), and returns that cost; kNoBreaking when no
+// such breaking fits.
+constexpr float kNoBreaking = 1e30f;
+float breakAsReaderExpects(const std::vector<char32_t>& cps, const std::vector<float>& advance, size_t start,
+                           size_t end, float wrapWidth, size_t count, std::vector<LineSpan>* out) {
+    // Places a line may start at: the paragraph's start and every allowed break.
+    std::vector<size_t> at{start};
+    for (size_t i = start + 1; i < end; ++i)
+        if (canBreakBefore(cps, i)) at.push_back(i);
+    const size_t m = at.size();
+    constexpr float kNone = kNoBreaking;
+    // best[k][j]: least cost of k lines covering [start, at[j]); from[k][j] the line's start index.
+    std::vector<std::vector<float>> best(count, std::vector<float>(m, kNone));
+    std::vector<std::vector<size_t>> from(count, std::vector<size_t>(m, 0));
+    best[0][0] = 0;
+    for (size_t k = 1; k < count; ++k)
+        for (size_t j = 1; j < m; ++j)
+            for (size_t a = j; a-- > 0;) {
+                const float w = spanWidth(cps, advance, at[a], at[j]);
+                if (w > wrapWidth + kFitEpsilon) break;  // earlier starts are wider still
+                if (best[k - 1][a] >= kNone) continue;
+                const float room = (wrapWidth - w) / wrapWidth;
+                const float cost = best[k - 1][a] + breakCost(cps, at[j]) + kRaggedWeight * room * room;
+                if (cost < best[k][j]) {
+                    best[k][j] = cost;
+                    from[k][j] = a;
+                }
+            }
+    // The last line runs from a break to the paragraph's end.
+    float bestTotal = kNone;
+    size_t lastStart = 0;
+    for (size_t j = 1; j < m; ++j) {
+        if (best[count - 1][j] >= kNone) continue;
+        if (spanWidth(cps, advance, at[j], end) > wrapWidth + kFitEpsilon) continue;
+        if (best[count - 1][j] < bestTotal) {
+            bestTotal = best[count - 1][j];
+            lastStart = j;
+        }
+    }
+    if (bestTotal >= kNone) return kNoBreaking;
+    std::vector<size_t> starts(count);
+    starts[count - 1] = lastStart;
+    for (size_t k = count - 1; k > 0; --k) starts[k - 1] = from[k][starts[k]];
+    for (size_t k = 0; k < count; ++k) {
+        LineSpan l;
+        l.start = at[starts[k]];
+        l.end = k + 1 < count ? at[starts[k + 1]] : end;
+        l.width = spanWidth(cps, advance, l.start, l.end);
+        out->push_back(l);
+    }
+    return bestTotal;
+}
+
+// The lines of the whole text: the author's line breaks, then wrapping at
+// `wrapWidth` (0 = none) within each paragraph; `maxLines` (0 = no box) is
+// how many lines the box holds, room a paragraph may use for a better break.
+std::vector<LineSpan> breakLines(const std::vector<char32_t>& cps, const std::vector<float>& advance, float wrapWidth,
+                                 size_t maxLines) {
+    std::vector<LineSpan> lines;
+    const size_t n = cps.size();
+    if (n == 0) return lines;
+    // Each paragraph filled greedily: the fewest lines.
+    std::vector<std::pair<size_t, size_t>> paragraphs;
+    for (size_t start = 0;;) {
+        size_t end = start;
+        while (end < n && !isLineBreak(cps[end])) ++end;
+        paragraphs.emplace_back(start, end);
+        if (end >= n) break;
+        start = end + 1;
+    }
+    std::vector<std::vector<LineSpan>> greedy(paragraphs.size());
+    std::vector<bool> clean(paragraphs.size());
+    size_t fewest = 0;
+    for (size_t p = 0; p < paragraphs.size(); ++p) {
+        clean[p] = fillGreedily(cps, advance, paragraphs[p].first, paragraphs[p].second, wrapWidth, &greedy[p]);
+        fewest += greedy[p].size();
+    }
+    size_t spare = maxLines > fewest ? maxLines - fewest : 0;
+    for (size_t p = 0; p < paragraphs.size(); ++p) {
+        const size_t start = paragraphs[p].first, end = paragraphs[p].second;
+        const size_t count = greedy[p].size();
+        const bool japanese = std::any_of(cps.begin() + long(start), cps.begin() + long(end), isWide);
+        if (count < 2 || !clean[p] || !japanese) {
+            lines.insert(lines.end(), greedy[p].begin(), greedy[p].end());
+            continue;
+        }
+        std::vector<LineSpan> chosen, longer;
+        float cost = breakAsReaderExpects(cps, advance, start, end, wrapWidth, count, &chosen);
+        if (spare > 0) {
+            const float longerCost = breakAsReaderExpects(cps, advance, start, end, wrapWidth, count + 1, &longer);
+            if (longerCost + kExtraLine < cost) {
+                cost = longerCost;
+                chosen.swap(longer);
+                --spare;
+            }
+        }
+        if (cost >= kNoBreaking) chosen = greedy[p];
+        lines.insert(lines.end(), chosen.begin(), chosen.end());
+    }
+    return lines;
 }
 
 }  // namespace
@@ -356,59 +582,16 @@ void Label::layout() {
     }
 
     // --- line breaking ---
-    struct Line {
-        size_t start = 0, end = 0;  // [start, end) without the line break
-        float width = 0;            // trailing spaces not counted
-    };
-    auto widthOf = [&](size_t start, size_t end) {
-        while (end > start && (isSpace(codepoints_[end - 1]) || hasNoAdvance(codepoints_[end - 1]))) --end;
-        float w = 0;
-        for (size_t i = start; i < end; ++i) w += advance[i];
-        return w;
-    };
     const float wrapWidth = dimensions_.width > 0 ? dimensions_.width : maxLineWidth_;
-    std::vector<Line> lines;
-    Line cur;
-    float pen = 0;
-    size_t breakAt = 0;  // last break opportunity on the current line (0 = none)
-    for (size_t i = 0; i < n; ++i) {
-        const char32_t c = codepoints_[i];
-        if (isLineBreak(c)) {
-            cur.end = i;
-            cur.width = widthOf(cur.start, i);
-            lines.push_back(cur);
-            cur = Line();
-            cur.start = i + 1;
-            pen = 0;
-            breakAt = 0;
-            continue;
-        }
-        if (i > cur.start && canBreakBefore(codepoints_, i)) breakAt = i;
-        while (wrapWidth > 0 && !isSpace(c) && i > cur.start && pen + advance[i] > wrapWidth + kFitEpsilon) {
-            const size_t cut = breakAt > cur.start ? breakAt : i;
-            cur.end = cut;
-            cur.width = widthOf(cur.start, cut);
-            lines.push_back(cur);
-            cur = Line();
-            cur.start = cut;
-            pen = 0;
-            breakAt = 0;
-            for (size_t j = cut; j < i; ++j) pen += advance[j];
-            for (size_t j = cut + 1; j <= i; ++j)
-                if (canBreakBefore(codepoints_, j)) breakAt = j;
-        }
-        pen += advance[i];
-    }
-    if (n > 0) {
-        cur.end = n;
-        cur.width = widthOf(cur.start, n);
-        lines.push_back(cur);
-    }
+    // A box of fixed height holds this many lines (0: no such box).
+    const size_t boxLines =
+        dimensions_.height > 0 && lineHeight > 0 ? size_t((dimensions_.height + kFitEpsilon) / lineHeight) : 0;
+    const std::vector<LineSpan> lines = breakLines(codepoints_, advance, wrapWidth, boxLines);
     numLines_ = int(lines.size());
 
     // --- box and alignment ---
     float textWidth = 0;
-    for (const Line& l : lines) textWidth = std::max(textWidth, l.width);
+    for (const LineSpan& l : lines) textWidth = std::max(textWidth, l.width);
     const float textHeight = float(lines.size()) * lineHeight;
     const float boxWidth = dimensions_.width > 0 ? dimensions_.width : textWidth;
     const float boxHeight = dimensions_.height > 0 ? dimensions_.height : textHeight;
@@ -437,7 +620,7 @@ void Label::layout() {
     const int blurPx = int(std::lround(float(shadowBlur_) * scale));
     glyphs_.assign(n, Glyph());
     for (size_t li = 0; li < lines.size(); ++li) {
-        const Line& line = lines[li];
+        const LineSpan& line = lines[li];
         float x = 0;
         if (hAlign_ == TextHAlignment::Center)
             x = (boxWidth - line.width) * 0.5f;

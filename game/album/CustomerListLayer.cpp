@@ -116,7 +116,17 @@ CustomerListLayer* CustomerListLayer::create(UILayer* hud) {
     return l;
 }
 
-CustomerListLayer::~CustomerListLayer() = default;
+CustomerListLayer::~CustomerListLayer() { Director::shared().setDepthTest(false); }
+
+void CustomerListLayer::onEnter() {
+    Layer::onEnter();
+    Director::shared().setDepthTest(true);
+}
+
+void CustomerListLayer::onExit() {
+    Director::shared().setDepthTest(false);
+    Layer::onExit();
+}
 
 int CustomerListLayer::TypeInSlot(int page, int slot) {
     if (page < 1 || page > kLastPage || slot < 0 || slot >= kPhotosPerPage) return -1;
@@ -137,10 +147,15 @@ bool CustomerListLayer::initWithHud(UILayer* h) {
 
     AdUtils::HideHeaderAd();
     backdrop = Sprite::create("none.png");
-    const Size visible = Director::shared().getVisibleSize();
-    const Size dot = backdrop->getContentSize();
-    if (dot.width > 0 && dot.height > 0)
-        backdrop->setScale(std::max(visible.width / dot.width, visible.height / dot.height));
+    // Each part sized or placed by the screen keeps its rule for a new screen size.
+    auto coverScreen = [](Node* self) {
+        const Size visible = Director::shared().getVisibleSize();
+        const Size dot = self->getContentSize();
+        if (dot.width > 0 && dot.height > 0)
+            self->setScale(std::max(visible.width / dot.width, visible.height / dot.height));
+    };
+    coverScreen(backdrop);
+    backdrop->setRelayout(coverScreen);
     backdrop->setColor(Color3B::black());
     backdrop->setOpacity(0);
     addChild(backdrop);
@@ -157,6 +172,11 @@ bool CustomerListLayer::initWithHud(UILayer* h) {
         addPageFrame(page, k);
         page->setPosition(Vec2(kOffscreenX, pageY));
         page->setScale(f);
+        page->setRelayout([](Node* self) {
+            const float aspect = ScreenAspectRatio();
+            self->setPositionY((1 - aspect) * kSquarerLift);
+            self->setScale(aspect);
+        });
         addChild(page, kPageCount - k);
         pages[k] = page;
         page->runAction(Sequence::create(
@@ -173,6 +193,8 @@ bool CustomerListLayer::initWithHud(UILayer* h) {
     close->setScale(kCloseScale);
     Menu* closeMenu = Menu::create({close});
     closeMenu->setPosition(Vec2(0, kCloseBaseY - kHalfDesignHeight * f));
+    closeMenu->setRelayout(
+        [](Node* self) { self->setPositionY(kCloseBaseY - kHalfDesignHeight * ScreenAspectRatio()); });
     addChild(closeMenu, kZArrows);
 
     auto* left =

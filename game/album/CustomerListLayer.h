@@ -37,6 +37,11 @@ public:
     const char* typeName() const override { return "CustomerListLayer"; }
     bool initWithHud(UILayer* hud);
     void update(float dt) override;
+    // The page turn draws with the depth test: it is on while the album is
+    // on the screen and off however the album leaves it (closed, its scene
+    // dropped by a relaunch, or destroyed open).
+    void onEnter() override;
+    void onExit() override;
 
     void closeButtonCallback();
     void photoButtonCallback();

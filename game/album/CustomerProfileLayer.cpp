@@ -39,6 +39,13 @@ const Color4B kBlack(0, 0, 0, 255);
 const Color4B kPaleText(242, 242, 242, 255);
 const Color4B kShadowGrey(128, 128, 128, 255);
 
+// The mark that tells there is more below (the record and description
+// scroll): at the view's lower right corner, pulsing, gone at the end.
+const char* kMoreBelowImage = "message_next.png";
+const Vec2 kMoreBelowInset(44, 26);
+constexpr uint8_t kMoreBelowDim = 96;
+constexpr float kMoreBelowPulseSeconds = 0.5f;
+
 // The description box: 40 points per 18 characters, one line extra.
 constexpr int kDescriptionCharsPerLine = 18;
 constexpr float kDescriptionLineBox = 40;
@@ -247,6 +254,18 @@ void CustomerProfileLayer::MakeProfile() {
     scroller->setPosition(Vec2(-halfPage, viewBottom));
     scroller->setContentOffset(scroller->minContainerOffset());
     content->addChild(scroller, 1);
+
+    moreBelow = Sprite::create(kMoreBelowImage);
+    moreBelow->setPosition(Vec2(halfPage - kMoreBelowInset.x, viewBottom + kMoreBelowInset.y));
+    moreBelow->runAction(RepeatForever::create(Sequence::create(FadeTo::create(kMoreBelowPulseSeconds, kMoreBelowDim),
+                                                                FadeTo::create(kMoreBelowPulseSeconds, 255))));
+    content->addChild(moreBelow, 2);
+    // Half a point short of the end counts as the end.
+    auto showMoreBelow = [this](ScrollView* view) {
+        moreBelow->setVisible(view->getContentOffset().y < view->maxContainerOffset().y - 0.5f);
+    };
+    scroller->setScrollCallback(showMoreBelow);
+    showMoreBelow(scroller);
 
     // On screens squarer than the design the page shrinks with the screen.
     content->setScale(ScreenAspectRatio());

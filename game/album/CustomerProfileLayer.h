@@ -34,10 +34,13 @@ public:
     static int SuccessRate(int returnNum, int appearCount);
 
     int getType() const { return type; }
+    // The mark shown while more of the record lies below the view.
+    bf::Sprite* getMoreBelowMark() const { return moreBelow; }
 
 private:
     CustomerListLayer* album = nullptr;
     int type = 0;
     bf::Sprite* backdrop = nullptr;
     bf::Node* content = nullptr;
+    bf::Sprite* moreBelow = nullptr;
 };

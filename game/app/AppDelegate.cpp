@@ -24,6 +24,8 @@
 #include "state/GameLook.h"
 #include "state/MapData.h"
 #include "state/SaveData.h"
+#include "state/SaveFile.h"
+#include "state/SaveKeys.h"
 #include "state/SoundManager.h"
 #include "ui/UILayer.h"
 
@@ -43,6 +45,16 @@ constexpr int kReviewMinSeconds = 4;  // strictly more than this must have passe
 // ---------------------------------------------------------------------------
 // Lifecycle hooks
 // ---------------------------------------------------------------------------
+
+AppDelegate::AppDelegate() : bf::Application("brassfern") {
+    windowTitle = kWindowTitle;
+    windowIcon = "window_icon.png";
+    version = kGameVersion;
+    // A launch plays no entry an import would refuse for its kind or range.
+    Store::shared().setEntryCheck(SaveEntryProblem);
+}
+
+bool AppDelegate::keepsStoreKey(const std::string& key) const { return FindSaveKeyRule(key) != nullptr; }
 
 bool AppDelegate::applicationDidFinishLaunching() {
     // The view (the design size, fixed width, 60 frames a second) is the engine's.

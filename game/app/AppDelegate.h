@@ -8,11 +8,9 @@
 
 class AppDelegate : public bf::Application {
 public:
-    AppDelegate() : bf::Application("brassfern") {
-        windowTitle = kWindowTitle;
-        windowIcon = "window_icon.png";
-        version = kGameVersion;
-    }
+    // Also names the save's key table to the store, so that a launch checks
+    // every entry against it.
+    AppDelegate();
 
     // The desktop window's title: the game's name.
     static constexpr const char* kWindowTitle = "ブラスファーン〜brassfern〜";
@@ -37,6 +35,8 @@ public:
     // The page's "export": the running game's save as a save file.
     std::string applicationExportFile() override;
     std::string automationCallLog() override;
+    // A key of the save's key table (SaveKeys.h).
+    bool keepsStoreKey(const std::string& key) const override;
 
     // Schedules the reminders; called only from the background hook.
     static void SetNotifications();

@@ -45,6 +45,16 @@ std::string LocalTimeText(int64_t epoch) {
 }  // namespace
 
 std::string SaveNotice::TextFor(const Store::OpenReport& report) {
+    std::string text = StatusText(report);
+    if (report.droppedKeys.empty()) return text;
+    // Entries the game could never have written, set back at launch.
+    const std::string dropped =
+        std::string("セーブデータの一部に\nありえない値があったため、\nその値を初期値に戻しました。") +
+        (text.empty() ? kKeptAside : "");
+    return text.empty() ? dropped : text + "\n\n" + dropped;
+}
+
+std::string SaveNotice::StatusText(const Store::OpenReport& report) {
     using S = Store::OpenStatus;
     // Which backup a restore took, "" when its time is unknown.
     const std::string fromBackup =

@@ -1,7 +1,8 @@
 // SaveNotice.h - tells the player, before they play, what happened to the
 // save at launch: a damaged or missing save and the backup restored, a lost log
 // and the time since which progress is missing, a save that cannot be
-// written, a save another copy of the game is using. (During play,
+// written, a save another copy of the game is using, entries the game could
+// never have written set back to their defaults. (During play,
 // SaveWarningStrip says when progress stops being saved.)
 //
 // The notice is a card over the dimmed splash: an icon for the kind of news,
@@ -37,6 +38,8 @@ public:
     static constexpr const char* kIconLocked = "notice_locked.png";
 
 private:
+    // What open() found, "" when it found nothing to tell.
+    static std::string StatusText(const bf::Store::OpenReport& report);
     bool initWith(const std::string& text, bool canContinue, const char* icon);
     bool m_CanContinue = true;
 };

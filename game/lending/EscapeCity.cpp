@@ -16,6 +16,7 @@
 #include "ui/CustomButton.h"
 #include "ui/ModalBackdrop.h"
 #include "ui/ScreenAspect.h"
+#include "ui/UILayer.h"
 
 using namespace bf;
 
@@ -51,6 +52,11 @@ bool EscapeCity::init() {
     m_Dimmer = CreateModalBackdrop();
     m_Dimmer->runAction(FadeTo::create(kDimmerFade, kDimmerOpacity));
     addChild(m_Dimmer, 0);
+    // 街に戻る lies over the town's footer: its buttons stay hidden under it.
+    m_FooterCover = UILayer::CreateFooterCover(kDimmerOpacity);
+    m_FooterCover->setOpacity(0);
+    m_FooterCover->runAction(FadeTo::create(kDimmerFade, 255));
+    addChild(m_FooterCover, 0);
 
     auto* back = MenuItemImage::create("back_city.png", "back_city_tap.png",
                                        [this](Ref* sender) { buttonBackCityCallback(sender); });
@@ -62,6 +68,8 @@ bool EscapeCity::init() {
     // A tap anywhere closes the notice.
     auto* listener = EventListenerTouchOneByOne::create();
     listener->setSwallowTouches(true);
+    // The second tap of a double tap that closed it does not reach the town.
+    listener->setModalBarrier(true);
     listener->onTouchBegan = [](Touch*, Event*) { return true; };
     listener->onTouchEnded = [this](Touch*, Event*) { buttonBackCityCallback(nullptr); };
     EventDispatcher::shared().addEventListenerWithSceneGraphPriority(listener, this);

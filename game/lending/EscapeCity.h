@@ -29,9 +29,11 @@ public:
 
     bf::Menu* GetMenu() const { return m_Menu; }
     bool IsClosed() const { return m_Closed; }
+    bf::Node* GetFooterCover() const { return m_FooterCover; }
 
 private:
     bf::Dimmer* m_Dimmer = nullptr;
+    bf::Node* m_FooterCover = nullptr;
     bf::Menu* m_Menu = nullptr;
     bf::Sprite* m_BlackBg = nullptr;
     bf::Sprite* m_Text = nullptr;

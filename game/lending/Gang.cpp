@@ -117,6 +117,15 @@ bool Gang::initWithHud(UILayer* hud) {
     m_Dimmer = CreateModalBackdrop();
     m_Dimmer->runAction(FadeTo::create(0.3f, kDimmerOpacity));
     addChild(m_Dimmer);
+    // The close button lies over the office's footer and the funds strip over
+    // its header: the HUD's buttons and its own funds stay hidden under them.
+    m_FooterCover = UILayer::CreateFooterCover(kDimmerOpacity);
+    m_HeaderCover = UILayer::CreateHeaderCover(kDimmerOpacity);
+    for (Node* cover : {m_FooterCover, m_HeaderCover}) {
+        cover->setOpacity(0);
+        cover->runAction(FadeTo::create(0.3f, 255));
+        addChild(cover);
+    }
     SwallowTouchesUnder(this);
 
     // Close button, rising from below the screen.
@@ -130,6 +139,7 @@ bool Gang::initWithHud(UILayer* hud) {
         m_CloseMenu, kButtonRowHalfHeight,
         Ease::create(EaseKind::Out, MoveTo::create(0.8f, Vec2(0, ButtonRowY(kButtonRowY, kButtonRowHalfHeight))),
                      0.4f));
+    KeepButtonRowPlace(m_CloseMenu, kButtonRowY, kButtonRowHalfHeight);
     addChild(m_CloseMenu, 1);
 
     // Who comes and what he takes.
@@ -148,7 +158,7 @@ bool Gang::initWithHud(UILayer* hud) {
     const std::string amount = common->toStringWithAddComma((long long)tribute);
     const std::string line = TextWindow::FillAmount(m_GangText[rank][common->getRandom(0, kLinesPerRank)], amount);
     m_TextWindow = TextWindow::create(line, kTypingSeconds);
-    m_TextWindow->setPosition(Vec2(0, kTextWindowY + ButtonRowRaise(kButtonRowY, kButtonRowHalfHeight)));
+    KeepRaisedWithButtonRow(m_TextWindow, kTextWindowY, kButtonRowY, kButtonRowHalfHeight);
     addChild(m_TextWindow, 1);
     m_TextWindow->ColorAmountAfterYen(line, amount.size(), kAmountColor);
 

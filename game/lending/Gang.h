@@ -58,6 +58,9 @@ public:
     bool isClosed() const { return closed; }
     int getTribute() const { return tribute; }
     int getRank() const { return rank; }
+    // The covers over the HUD's footer and header (tests look at them).
+    bf::Node* GetFooterCover() const { return m_FooterCover; }
+    bf::Node* GetHeaderCover() const { return m_HeaderCover; }
 
     // Results read by the office.
     bool closed = false;
@@ -74,6 +77,8 @@ private:
     bf::Layer* m_TopLayer = nullptr;
     bf::Layer* m_BottomLayer = nullptr;
     bf::Dimmer* m_Dimmer = nullptr;
+    bf::Node* m_FooterCover = nullptr;
+    bf::Node* m_HeaderCover = nullptr;
     bf::Menu* m_CloseMenu = nullptr;
     bf::Sprite* m_Portrait = nullptr;
     TextWindow* m_TextWindow = nullptr;

@@ -146,6 +146,11 @@ bool LoanSelect::initWithHud(UILayer* hud, int type) {
     m_FooterCover->setOpacity(0);
     m_FooterCover->runAction(FadeTo::create(0.3f, 255));
     addChild(m_FooterCover, kZDimmer);
+    // The funds strip lies over the HUD's header: only its own amount shows.
+    m_HeaderCover = UILayer::CreateHeaderCover(kDimmerOpacity);
+    m_HeaderCover->setOpacity(0);
+    m_HeaderCover->runAction(FadeTo::create(0.3f, 255));
+    addChild(m_HeaderCover, kZDimmer);
 
     // 3. Nothing under the screen receives touches.
     SwallowTouchesUnder(this);
@@ -197,7 +202,7 @@ bool LoanSelect::initWithHud(UILayer* hud, int type) {
         TextWindow::FillAmount(d.requestText[common->getRandom(0, DebtorData::kRequestTextCount)], amountText);
     m_RequestLine = line;
     m_TextWindow = TextWindow::create(line, kTypingSeconds);
-    m_TextWindow->setPosition(Vec2(0, kTextWindowY + ButtonRowRaise(kButtonRowY, kButtonRowHalfHeight)));
+    KeepRaisedWithButtonRow(m_TextWindow, kTextWindowY, kButtonRowY, kButtonRowHalfHeight);
     addChild(m_TextWindow, kZTextWindow);
     m_TextWindow->ColorAmountAfterYen(line, amountText.size(), kAmountColor);
 
@@ -255,6 +260,7 @@ void LoanSelect::update(float dt) {
         const Vec2 shown(0, ButtonRowY(kButtonRowY, kButtonRowHalfHeight));
         RiseAboveFooterBanner(m_ButtonMenu, kButtonRowHalfHeight,
                               Ease::create(EaseKind::Out, MoveTo::create(0.6f, shown), 1.0f));
+        KeepButtonRowPlace(m_ButtonMenu, kButtonRowY, kButtonRowHalfHeight);
         m_ButtonsRevealed = true;
     }
     if (m_CountDown) {
@@ -298,7 +304,7 @@ void LoanSelect::showCloseButton() {
     auto* close = MenuItemImage::create("close.png", "close_tap.png", [this](Ref* s) { buttonCloseCallback(s); });
     close->setPosition(Vec2(0, 0));
     auto* menu = Menu::create({close});
-    menu->setPosition(Vec2(0, ButtonRowY(kButtonRowY, kButtonRowHalfHeight)));
+    PlaceButtonRow(menu, kButtonRowY, kButtonRowHalfHeight);
     addChild(menu, kZCloseButton);
     m_DictionaryMenu->setVisible(false);
 }

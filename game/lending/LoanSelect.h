@@ -76,6 +76,7 @@ public:
     TextWindow* GetTextWindow() const { return m_TextWindow; }
     // The opaque cover over the HUD's footer, under the button row.
     bf::Node* GetFooterCover() const { return m_FooterCover; }
+    bf::Node* GetHeaderCover() const { return m_HeaderCover; }
     CustomSprite* GetPortrait() const { return m_Portrait; }
     bf::Label* GetMoneyLabel() const { return m_MoneyLabel; }
     const std::string& GetRequestLine() const { return m_RequestLine; }
@@ -98,6 +99,7 @@ private:
     bf::Layer* m_TopLayer = nullptr;
     bf::Dimmer* m_Dimmer = nullptr;
     bf::Node* m_FooterCover = nullptr;
+    bf::Node* m_HeaderCover = nullptr;
     CustomSprite* m_Portrait = nullptr;
     CustomSprite* m_MoneyBg = nullptr;
     bf::Label* m_MoneyLabel = nullptr;

@@ -75,6 +75,30 @@ constexpr float kPortraitRiseShare = 0.9f;
 constexpr float kAmountPlateLeft = 14;
 constexpr float kAmountPlateRight = 266;
 constexpr float kAmountPlatePadding = 6;
+// A successful threat: the threaten item and the amounts grow for a moment
+// (the amounts to at most 1.5 times, the item to 1.3 times), staying this far
+// inside the screen's edges.
+constexpr float kThreatenItemPulse = 1.3f;
+constexpr float kAmountPulse = 1.5f;
+// The screen shakes by this much as they grow.
+constexpr float kSuccessShake = 15;
+constexpr float kPulseEdgeRoom = kSuccessShake + 4;
+
+// The largest scale up to `wanted` at which `label` stays inside the screen
+// while its parent item grows from its scale now to `parentPeak` about the
+// item's centre.
+float PulseScaleOnScreen(Label* label, Node* item, float parentPeak, float wanted) {
+    const Size size = label->getContentSize();
+    if (size.width <= 0) return wanted;
+    const Vec2 centre = label->convertToWorldSpace(Vec2(size.width * 0.5f, size.height * 0.5f));
+    const Size itemSize = item->getContentSize();
+    const Vec2 itemCentre = item->convertToWorldSpace(Vec2(itemSize.width * 0.5f, itemSize.height * 0.5f));
+    const float grow = parentPeak / std::max(item->getScale(), 0.01f);
+    const float x = itemCentre.x + (centre.x - itemCentre.x) * grow;
+    const float room = std::min(x, Director::shared().getVisibleSize().width - x) - kPulseEdgeRoom;
+    const float widthPerScale = size.width * parentPeak;
+    return std::max(0.0f, std::min(wanted, 2.0f * room / widthPerScale));
+}
 
 // The dialog's small pictures, packed into one texture.
 const char* const kPackedPictures[] = {
@@ -269,23 +293,27 @@ void ThreatenEvent::buildDialog() {
     m_Portrait->setPosition(Vec2(400, portraitY));
     m_Portrait->setOpacity(0);
     m_Portrait->runAction(Spawn::create(FadeTo::create(0.6f, 255), MoveTo::create(0.6f, Vec2(0, portraitY))));
+    m_Portrait->setRelayout([](Node* self) {
+        self->setScale(ScreenAspectRatio());
+        self->setPositionY(kPortraitY + ButtonRowRaise(kButtonRowY, kChoiceHalfHeight) * kPortraitRiseShare);
+    });
     addChild(m_Portrait);
 
     // 4-5. Name plate band with the pulse wave on it.
     m_NamePlate = Sprite::create("threaten_event_name_bg.png");
-    m_NamePlate->setPosition(Vec2(0, 30 + raise));
+    KeepRaisedWithButtonRow(m_NamePlate, 30, kButtonRowY, kChoiceHalfHeight);
     m_NamePlate->setOpacity(0);
     m_NamePlate->runAction(FadeTo::create(0.5f, kNamePlateOpacity));
     addChild(m_NamePlate);
     m_PulseWave = PulseWave::create();
     if (m_PulseWave) {
-        m_PulseWave->setPosition(Vec2(0, 10 + raise));
+        KeepRaisedWithButtonRow(m_PulseWave, 10, kButtonRowY, kChoiceHalfHeight);
         addChild(m_PulseWave);
     }
 
     // 6. The excuse.
     m_TextWindow = TextWindow::create(d.excuseText, kExcuseTyping);
-    m_TextWindow->setPosition(Vec2(0, -190 + raise));
+    KeepRaisedWithButtonRow(m_TextWindow, -190, kButtonRowY, kChoiceHalfHeight);
     addChild(m_TextWindow);
 
     // 7. "<name>\nがしぶっていやがる･･･!"
@@ -305,7 +333,7 @@ void ThreatenEvent::buildDialog() {
     auto* lent = MakeLabel(Yen(m_LoanMoney) + "貸出中", kFontBlack, 36);
     lent->setTextColor(kWhite);
     lent->enableOutline(kBlack, 2);
-    lent->setPosition(Vec2(0, -15 + raise));
+    KeepRaisedWithButtonRow(lent, -15, kButtonRowY, kChoiceHalfHeight);
     lent->setOpacity(0);
     lent->runAction(FadeIn::create(1.0f));
     addChild(lent);
@@ -358,6 +386,7 @@ void ThreatenEvent::showChoice() {
     RiseAboveFooterBanner(
         m_ChoiceMenu, kChoiceHalfHeight,
         Ease::create(EaseKind::In, MoveTo::create(0.3f, Vec2(0, ButtonRowY(kButtonRowY, kChoiceHalfHeight))), 0.3f));
+    KeepButtonRowPlace(m_ChoiceMenu, kButtonRowY, kChoiceHalfHeight);
 
     // 3. Showing the choice counts as one more threat.
     m_ThreatCount += 1;
@@ -439,14 +468,18 @@ void ThreatenEvent::buttonNoCallback(Ref*) {
 
     // 4. Success.
     m_Phase = PHASE_SUCCESS;
-    Shake(15, 0.2f);
-    m_ThreatenItem->runAction(Sequence::create(ScaleTo::create(0.2f, 1.3f), ScaleTo::create(0.4f, 1.0f)));
+    Shake(kSuccessShake, 0.2f);
+    m_ThreatenItem->runAction(Sequence::create(ScaleTo::create(0.2f, kThreatenItemPulse), ScaleTo::create(0.4f, 1.0f)));
 
     m_ThreatCount += 1;
     refreshAmountLabels();
+    // The amounts grow, but never past the screen's edges.
     for (Label* label : {m_ThreatenLabel, m_CollectLabel}) {
         const float fit = label->getScale();
-        label->runAction(Sequence::create(ScaleTo::create(0.2f, 1.5f * fit), ScaleTo::create(0.5f, fit)));
+        Node* item = label->getParent();
+        const float itemPeak = item == m_ThreatenItem ? kThreatenItemPulse : item->getScale();
+        const float peak = PulseScaleOnScreen(label, item, itemPeak, kAmountPulse * fit);
+        label->runAction(Sequence::create(ScaleTo::create(0.2f, peak), ScaleTo::create(0.5f, fit)));
     }
 
     m_Portrait->setTexture("real_" + d.key + "_sad.png");
@@ -528,7 +561,7 @@ void ThreatenEvent::buttonYesCallback(Ref*) {
     auto* back =
         MenuItemImage::create("back_city.png", "back_city_tap.png", [this](Ref* s) { buttonCloseCallback(s); });
     auto* menu = Menu::create({back});
-    menu->setPosition(Vec2(0, ButtonRowY(kButtonRowY, kBackCityHalfHeight)));
+    PlaceButtonRow(menu, kButtonRowY, kBackCityHalfHeight);
     addChild(menu, kZChoice);
 
     // 4. The gold plate and the title.

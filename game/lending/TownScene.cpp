@@ -197,8 +197,9 @@ TownHuman* TownScene::TownHumanCreate(DebtorData::BORROWD_PERSON_DATA* data, int
 
     human->SetCustomerType(data->type);
     human->SetReturnTime(float(d.returnTime));
-    // A loan stamped in the future (the clock went back) fills from now on.
-    human->SetLoanTime(Singleton<DebtorData>::GetInstance()->ClampFutureLoanTime(slot, clock::now()));
+    // The loan's own time, as stored: a clock set back shows the repayment
+    // clock empty until it catches up, and never moves the loan's time.
+    human->SetLoanTime(data->time);
     human->SetHud(m_Hud);
 
     if (walk.size() == 2 && human->GetSprite()) {
@@ -236,6 +237,8 @@ void TownScene::update(float dt) {
 }
 
 void TownScene::arrangeWalkers() {
+    // The scratch lists keep their room from frame to frame: a steady town
+    // allocates nothing here.
     m_Walkers.clear();
     for (Node* child : getChildren()) {
         auto* human = dynamic_cast<TownHuman*>(child);
@@ -248,9 +251,9 @@ void TownScene::arrangeWalkers() {
         if (ya != yb) return ya > yb;
         return a->GetSlot() < b->GetSlot();
     });
-    m_WalkerSlots.clear();
-    for (const TownHuman* human : m_Walkers) m_WalkerSlots.push_back(human->GetSlot());
-    if (m_WalkerSlots != m_DepthOrder) {
+    m_Order.clear();
+    for (const TownHuman* human : m_Walkers) m_Order.push_back(human->GetSlot());
+    if (m_Order != m_DepthOrder) {
         // Re-adding each at its own z in this order makes the nearest the
         // last to arrive: drawn last, over the others, and asked first on a tap.
         int rank = 0;
@@ -258,29 +261,34 @@ void TownScene::arrangeWalkers() {
             reorderChild(human, kZWalker);
             human->GetSprite()->setLocalZOrder(rank++);
         }
-        m_DepthOrder = m_WalkerSlots;
+        m_DepthOrder.swap(m_Order);
     }
 
     const float breath = 0.5f + 0.5f * std::sin(m_Seconds * kDueMarkBreathsPerSecond * 6.2831853f);
-    std::array<bool, DebtorData::kBorrowdSlotCount> marked{};
+    ++m_MarkStamp;
     for (const TownHuman* human : m_Walkers) {
-        const int slot = human->GetSlot();
-        if (slot < 0 || slot >= DebtorData::kBorrowdSlotCount || !human->isDue() || human->GetDialog()) continue;
-        Sprite*& mark = m_DueMarks[slot];
-        if (!mark) {
-            mark = Sprite::create(kDueMarkImage);
-            if (!mark) continue;
-            addChild(mark, kZDueMark);
+        if (!human->isDue() || human->GetDialog()) continue;
+        DueMark& mark = m_DueMarks[human->GetSlot()];
+        if (!mark.sprite) {
+            mark.sprite = Sprite::create(kDueMarkImage);
+            if (!mark.sprite) {
+                m_DueMarks.erase(human->GetSlot());
+                continue;
+            }
+            addChild(mark.sprite, kZDueMark);
         }
-        mark->setPosition(human->getPosition() - Vec2(0, kDueMarkDrop));
-        mark->setOpacity(uint8_t(kDueMarkLow + (kDueMarkHigh - kDueMarkLow) * breath));
-        marked[slot] = true;
+        mark.stamp = m_MarkStamp;
+        mark.sprite->setPosition(human->getPosition() - Vec2(0, kDueMarkDrop));
+        mark.sprite->setOpacity(uint8_t(kDueMarkLow + (kDueMarkHigh - kDueMarkLow) * breath));
     }
     // Marks of walkers that were collected, fled or are in the dialog.
-    for (int slot = 0; slot < DebtorData::kBorrowdSlotCount; ++slot) {
-        if (!m_DueMarks[slot] || marked[slot]) continue;
-        m_DueMarks[slot]->removeFromParent();
-        m_DueMarks[slot] = nullptr;
+    for (auto it = m_DueMarks.begin(); it != m_DueMarks.end();) {
+        if (it->second.stamp == m_MarkStamp) {
+            ++it;
+            continue;
+        }
+        it->second.sprite->removeFromParent();
+        it = m_DueMarks.erase(it);
     }
 }
 

@@ -3,7 +3,7 @@
 // with the town HUD on top. The office pushes it; the HUD's back button pops it.
 #pragma once
 
-#include <array>
+#include <map>
 #include <vector>
 
 #include "engine/core/design_size.h"
@@ -76,9 +76,14 @@ private:
     TutorialLayer* m_Tutorial = nullptr;  // the town-lesson overlay, when present
     bool m_ShareFlagSeen = false;
     float m_Seconds = 0;  // time on stage, for the due marks' breathing
-    // The depth pass reuses these every frame (a steady frame allocates nothing).
-    std::vector<TownHuman*> m_Walkers;                                    // this frame's walkers, farthest first
-    std::vector<int> m_WalkerSlots;                                       // their slots, in that order
-    std::vector<int> m_DepthOrder;                                        // the slots as last arranged
-    std::array<bf::Sprite*, DebtorData::kBorrowdSlotCount> m_DueMarks{};  // ground mark under a due walker, by slot
+    // The ground mark under a due walker, and the arrangement that last saw it due.
+    struct DueMark {
+        bf::Sprite* sprite = nullptr;
+        unsigned stamp = 0;
+    };
+    std::vector<int> m_DepthOrder;      // walker slots, farthest first, as last arranged
+    std::map<int, DueMark> m_DueMarks;  // slot -> its mark
+    unsigned m_MarkStamp = 0;           // counts the arrangements
+    std::vector<TownHuman*> m_Walkers;  // scratch: this frame's walkers, farthest first
+    std::vector<int> m_Order;           // scratch: their slots
 };

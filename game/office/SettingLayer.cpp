@@ -192,20 +192,16 @@ void SettingLayer::buildSheet() {
     scrollView->setDirection(ScrollView::Direction::Vertical);
     scrollView->setBounceable(false);
     scrollView->setTouchEnabled(true);
-    scrollView->setPosition(Vec2(-bgSize.width * 0.5f, -window * 0.5f));
-    scrollView->setContentOffset(scrollView->minContainerOffset());
     addChild(scrollView, 0);
 
     // Where the sheet is: the bar and the down mark over the window's right margin.
     scrollBar = DrawNode::create();
     addChild(scrollBar, 1);
     moreBelowMark = Sprite::create(kMoreBelowImage);
-    moreBelowMark->setPosition(Vec2(kScrollBarX, -window * 0.5f + kMoreBelowMarkRise));
     moreBelowMark->runAction(RepeatForever::create(
         Sequence::create(FadeTo::create(kMarkPulseSeconds, kMarkDimOpacity), FadeTo::create(kMarkPulseSeconds, 255))));
     addChild(moreBelowMark, 1);
     scrollView->setScrollCallback([this](ScrollView*) { refreshScrollCue(); });
-    refreshScrollCue();
 
     // The desktop's page keys scroll by a row while the sheet is in use.
     auto* keys = EventListenerKeyboard::create();
@@ -216,7 +212,6 @@ void SettingLayer::buildSheet() {
     EventDispatcher::shared().addEventListenerWithSceneGraphPriority(keys, this);
 
     header = Sprite::create("list_header_setting.png");
-    header->setPosition(Vec2(0, window * 0.5f + header->getContentSize().height * 0.5f));
     Label* title = Label::createWithTTF("設定", kFontBlack, kTitleSize);
     title->setTextColor(kWhite);
     title->setPosition(Vec2(header->getContentSize().width * 0.5f, header->getContentSize().height * 0.5f));
@@ -225,19 +220,43 @@ void SettingLayer::buildSheet() {
 
     footer = Sprite::create("list_footer.png");
     const Size footerSize = footer->getContentSize();
-    footer->setPosition(Vec2(0, -window * 0.5f - footerSize.height * 0.5f));
     auto* close = MenuItemImage::create("close.png", "close_tap.png", [this](Ref* r) { closeButtonCallback(r); });
     close->setScale(kCloseScale);
     Menu* closeMenu = Menu::create({close});
     closeMenu->setPosition(Vec2(footerSize.width * 0.5f, footerSize.height * 0.5f));
     footer->addChild(closeMenu, 1);
     addChild(footer, 1);
+    closeHalfHeight = close->getContentSize().height * kCloseScale * 0.5f;
+    layoutSheet(true);
+}
+
+void SettingLayer::layoutSheet(bool opening) {
+    const float window = WindowHeight();
+    const float width = scrollView->getContainer()->getContentSize().width;
+    // The same part of the sheet stays in view, as far as the new window allows.
+    const float fromTop = opening ? 0 : scrollView->getContentOffset().y - scrollView->minContainerOffset().y;
+    scrollView->setViewSize(Size(width, window));
+    scrollView->setPosition(Vec2(-width * 0.5f, -window * 0.5f));
+    const float top = scrollView->minContainerOffset().y;
+    scrollView->setContentOffset(Vec2(0, std::min(top + fromTop, scrollView->maxContainerOffset().y)));
+    moreBelowMark->setPosition(Vec2(kScrollBarX, -window * 0.5f + kMoreBelowMarkRise));
+    header->setPosition(Vec2(0, window * 0.5f + header->getContentSize().height * 0.5f));
+    footer->setPosition(Vec2(0, -window * 0.5f - footer->getContentSize().height * 0.5f));
+    refreshScrollCue();
 
     // On a squarer screen the sheet rises until its close button clears the
     // footer banner (the banner stays up while the sheet is open).
-    const float closeBottom = restY + footer->getPositionY() - close->getContentSize().height * kCloseScale * 0.5f;
+    restY = kRestY;
+    const float closeBottom = restY + footer->getPositionY() - closeHalfHeight;
     const float bannerTop = -Director::shared().getVisibleSize().height * 0.5f + kFooterBannerSpace;
     if (closeBottom < bannerTop) restY += bannerTop - closeBottom;
+}
+
+void SettingLayer::onVisibleSizeChanged(Size oldSize, Size newSize) {
+    Layer::onVisibleSizeChanged(oldSize, newSize);
+    layoutSheet(false);
+    // At rest: to the new rest place (sliding in or out, the slide goes on).
+    if (!closing && getNumberOfRunningActions() == 0) setPositionY(restY);
 }
 
 // ---------------------------------------------------------------------------

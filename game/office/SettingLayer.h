@@ -86,6 +86,10 @@ private:
     SettingLayer() = default;
     bool initWithParent(bf::Node* parent);
     void buildSheet();
+    // Sizes and places the sheet's window, header, footer and scroll cues
+    // for the screen, and finds where the sheet rests (restY).
+    void layoutSheet(bool opening);
+    void onVisibleSizeChanged(bf::Size oldSize, bf::Size newSize) override;
     // Freezes the sheet under an open sub-screen, or frees it again.
     void setSheetActive(bool active);
     // Puts a sub-screen at the centre of the screen, above the sheet.
@@ -110,6 +114,7 @@ private:
     float thumbBottom = 0;
     float thumbTop = 0;
     float restY = kRestY;
+    float closeHalfHeight = 0;  // the close button's, as drawn
     bool closing = false;
 };
 

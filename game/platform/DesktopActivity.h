@@ -83,7 +83,8 @@ public:
     bool isPushReceiverEnabled() const { return pushReceiver_; }
 
     // --- notifications (Notifications.h) ---
-    // Keeps a notification; returns its normalised fire time text.
+    // Keeps a notification; returns its normalised fire time text ("" for
+    // one past the clock's range, not kept).
     std::string addNotification(const std::string& message, int year, int month, int day, int hour, int minute,
                                 int second) {
         return notifications_.add(message, year, month, day, hour, minute, second);

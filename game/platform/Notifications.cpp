@@ -8,6 +8,9 @@ std::string NotificationSchedule::add(const std::string& message, int year, int 
                                       int second) {
     PendingNotification n{message, year, month, day, hour, minute, second, 0, ""};
     n.fireEpoch = bf::clock::fromLocal(year, month, day, hour, minute, second);
+    // A moment past the clock's own range (a reminder days after 9999-12-31)
+    // would never come: it is not kept.
+    if (n.fireEpoch > bf::clock::kLatestTime) return "";
     n.fire = bf::clock::localText(n.fireEpoch);
     pending_.push_back(n);
     return n.fire;

@@ -17,7 +17,8 @@ struct PendingNotification {
 
 class NotificationSchedule {
 public:
-    // Keeps a notification; returns its normalised fire time text.
+    // Keeps a notification; returns its normalised fire time text, "" (and
+    // keeps nothing) for a moment past the clock's range.
     std::string add(const std::string& message, int year, int month, int day, int hour, int minute, int second);
     void cancelAll() { pending_.clear(); }
     const std::vector<PendingNotification>& pending() const { return pending_; }

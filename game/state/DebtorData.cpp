@@ -198,17 +198,6 @@ void DebtorData::SharedAfterBorrowdData() {
     store().flush();
 }
 
-int64_t DebtorData::ClampFutureLoanTime(int slot, int64_t now) {
-    if (slot < 0 || slot >= kBorrowdSlotCount) return now;
-    BORROWD_PERSON_DATA& d = borrowdPersons[slot];
-    if (d.type != kEmptySlotType && d.time > now) {
-        d.time = now;
-        saveSlot(slot);
-        store().flush();
-    }
-    return d.time;
-}
-
 int DebtorData::GetBorrowdCount() const {
     int count = 0;
     for (const BORROWD_PERSON_DATA& slot : borrowdPersons) {

@@ -113,10 +113,6 @@ public:
     void RemoveBorrowdData(int slot);
     // Makes every outstanding loan due at once (time 0) and flushes.
     void SharedAfterBorrowdData();
-    // A loan stamped later than `now` (the wall clock was moved back) is taken
-    // as lent now: its time becomes `now`, stored and flushed. Returns the
-    // slot's time after the check.
-    int64_t ClampFutureLoanTime(int slot, int64_t now);
     // Number of occupied slots.
     int GetBorrowdCount() const;
 

@@ -330,3 +330,8 @@ SaveFileProblem CheckSaveEntries(const std::vector<Store::Entry>& entries) {
     }
     return SaveFileProblem{};
 }
+
+std::string SaveEntryProblem(const Store::Entry& entry) {
+    if (!FindSaveKeyRule(entry.key)) return "";
+    return CheckSaveEntries({entry}).message;
+}

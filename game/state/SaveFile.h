@@ -35,6 +35,8 @@ struct SaveFileProblem {
     enum Kind {
         None,
         Unreadable,    // the file cannot be read
+        Folder,        // a folder, not a file
+        NotAFile,      // not a regular file: a pipe, a device, a socket
         TooLarge,      // larger than kMaxSaveFileBytes
         NotASave,      // not a save file of this game
         OtherVersion,  // a format version this game does not read
@@ -65,6 +67,11 @@ SaveFileProblem ReadSaveText(const std::string& bytes, std::vector<bf::Store::En
 
 // Checks entries against the key table (the last step of ReadSaveText).
 SaveFileProblem CheckSaveEntries(const std::vector<bf::Store::Entry>& entries);
+
+// Why a launch cannot play one entry of the save: of another kind or out of
+// its key's range, as an import would refuse it; "" when it can, and for a
+// key the table does not name (left as it is).
+std::string SaveEntryProblem(const bf::Store::Entry& entry);
 
 // CRC-32 (the common IEEE polynomial) of `bytes`.
 uint32_t Crc32(const std::string& bytes);

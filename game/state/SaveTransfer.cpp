@@ -3,7 +3,10 @@
 #include "state/SaveTransfer.h"
 
 #include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <set>
@@ -69,8 +72,13 @@ void Put(Store& store, const Store::Entry& e) {
 
 SaveFileProblem LoadSaveFile(const std::string& path, std::vector<Store::Entry>* out) {
     struct stat st;
-    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return Problem(P::Unreadable, "cannot read " + path + ": no such file");
+    if (stat(path.c_str(), &st) != 0) return Problem(P::Unreadable, "cannot read " + path + ": " + strerror(errno));
+    // Told as what it is: a pipe or a device could be read without end.
+    if (S_ISDIR(st.st_mode)) return Problem(P::Folder, "cannot read " + path + ": it is a folder, not a regular file");
+    if (!S_ISREG(st.st_mode)) {
+        const char* what = S_ISFIFO(st.st_mode) ? "a pipe (FIFO)" : S_ISSOCK(st.st_mode) ? "a socket" : "a device";
+        return Problem(P::NotAFile, "cannot read " + path + ": it is " + what + ", not a regular file");
+    }
     if (size_t(st.st_size) > kMaxSaveFileBytes)
         return Problem(P::TooLarge,
                        "the file is " + std::to_string(st.st_size) + " bytes, more than any save (" +
@@ -165,6 +173,10 @@ std::string SaveProblemJapanese(const SaveFileProblem& problem) {
             return "";
         case P::Unreadable:
             return "ファイルを読み込めませんでした。";
+        case P::Folder:
+            return "フォルダは読み込めません。\nセーブデータのファイルを選んでください。";
+        case P::NotAFile:
+            return "普通のファイルではないため、\n読み込めません。";
         case P::TooLarge:
         case P::NotASave:
             return "このゲームのセーブデータではありません。";

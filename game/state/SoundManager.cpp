@@ -24,6 +24,35 @@ const char* const SoundManager::m_SePath[SE_COUNT] = {
 namespace {
 
 constexpr const char* kSeFolder = "sound/se/";
+// A change of track fades the old one out and the new one in over this.
+constexpr float kMusicFadeSeconds = 0.4f;
+
+// How many voices of each effect may sound at once. Clicks and typing cut
+// their oldest voice short for the newest (a burst of taps stays crisp
+// instead of piling up); the longer sounds let what plays ring out.
+struct EffectVoices {
+    int voices;
+    bf::Audio::WhenFull whenFull;
+};
+constexpr bf::Audio::WhenFull kReplace = bf::Audio::WhenFull::ReplaceOldest;
+constexpr bf::Audio::WhenFull kKeep = bf::Audio::WhenFull::KeepPlaying;
+constexpr EffectVoices kEffectVoices[SE_COUNT] = {
+    {2, kReplace},  // SE_BUTTON
+    {3, kReplace},  // SE_KEYBOARD
+    {2, kKeep},     // SE_DOOR_OPEN
+    {2, kKeep},     // SE_KNOCK_000
+    {2, kKeep},     // SE_KNOCK_001
+    {2, kKeep},     // SE_KNOCK_002
+    {2, kKeep},     // SE_KNOCK_003
+    {3, kKeep},     // SE_MONEY
+    {3, kReplace},  // SE_PAGE
+    {2, kKeep},     // SE_THREAT_APPER
+    {2, kKeep},     // SE_THREAT_SUCCESS
+    {2, kKeep},     // SE_THREAT_ESCAPE
+    {2, kReplace},  // SE_TEXT
+    {2, kReplace},  // SE_BUTTON_THREAT
+    {2, kKeep},     // SE_GANG_COME_001
+};
 constexpr const char* kBgmVolumeKey = "BGM_VOLUME";
 constexpr const char* kSeVolumeKey = "SE_VOLUME";
 constexpr const char* kMuteKey = "SOUND_MUTE";
@@ -40,7 +69,11 @@ std::string sePath(int id) { return std::string(kSeFolder) + SoundManager::m_SeP
 // ---------------------------------------------------------------------------
 SoundManager::SoundManager() {
     for (int i = 0; i < BGM_COUNT; ++i) audio().preloadMusic(bgmPath(i));
-    for (int i = 0; i < SE_COUNT; ++i) audio().preloadEffect(sePath(i));
+    for (int i = 0; i < SE_COUNT; ++i) {
+        audio().preloadEffect(sePath(i));
+        audio().setEffectLimit(sePath(i), kEffectVoices[i].voices, kEffectVoices[i].whenFull);
+    }
+    audio().setMusicFade(kMusicFadeSeconds);
 
     bf::Store& store = bf::Store::shared();
     if (store.getBool(kMuteKey, false)) {
@@ -70,7 +103,8 @@ void SoundManager::SaveVolumes() {
 // ---------------------------------------------------------------------------
 bool SoundManager::PlayBGM(BGM_ID id, bool loop) {
     if (id < 0 || id >= BGM_COUNT) return false;
-    StopBGM();
+    // The player stops the old track itself, fading it out before the new
+    // one starts from its beginning.
     audio().playMusic(bgmPath(id), loop);
     return true;
 }

@@ -1,8 +1,9 @@
 // SoundManager.h - background music and sound effects by identifier, and the
 // two volumes and the mute flag kept in the store.
 //
-// All sounds are preloaded when the manager is created. The volumes are
-// written back to the store only when the manager is destroyed (at exit).
+// All sounds are preloaded when the manager is created, each effect with its
+// voice limit, and a change of track fades. The volumes are written back to
+// the store when the app goes to the background.
 #pragma once
 
 #include "state/Singleton.h"
@@ -55,7 +56,8 @@ public:
     static const char* const m_SePath[SE_COUNT];
 
     // --- music ---
-    // Stops the current track and starts `id`; false (and nothing changes) for an unknown id.
+    // Stops the current track (fading it out) and starts `id` from its
+    // beginning, fading in; false (and nothing changes) for an unknown id.
     bool PlayBGM(BGM_ID id, bool loop = true);
     // Stops the music and rewinds it.
     void StopBGM();

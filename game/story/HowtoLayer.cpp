@@ -121,14 +121,8 @@ bool HowtoLayer::init() {
     drawDots(0);
 
     pageView->addEventListener([this](Ref* sender, PageView::EventType e) { pageChangeCallback(sender, int(e)); });
-    auto* keys = EventListenerKeyboard::create();
-    keys->onKeyReleased = [this](KeyCode key, Event* event) {
-        if (key != KeyCode::PageForward && key != KeyCode::PageBack) return;
-        // The sheet below must not scroll with the pages.
-        event->stopPropagation();
-        turnPage(key == KeyCode::PageForward ? 1 : -1);
-    };
-    EventDispatcher::shared().addEventListenerWithSceneGraphPriority(keys, this);
+    // The page keys turn the pages; the sheet below does not scroll with them.
+    TurnPagesOnPageKeys(this, [this](int step) { turnPage(step); });
     content->addChild(pageView, 0);
 
     auto* close = MenuItemImage::create("close.png", "close_tap.png", [this](Ref*) { closeButtonCallback(); });

@@ -107,6 +107,9 @@ bool StoryListLayer::init() {
     pageView->setContentSize(Size(first.width + kPageViewMargin, first.height));
     pageView->addEventListener([this](Ref* sender, PageView::EventType e) { pageChangeCallback(sender, int(e)); });
     addChild(pageView, 0);
+    // The desktop's page keys (the arrow keys, the mouse wheel) turn the
+    // chapters as a swipe does.
+    TurnPagesOnPageKeys(this, [this](int step) { turnPage(step); });
 
     titleLabel = Label::createWithTTF(kChapters[0].title, kFontBold, kFontSize);
     titleLabel->setAlignment(TextHAlignment::Center);
@@ -148,6 +151,14 @@ void StoryListLayer::pageChangeCallback(Ref*, int event) {
     chosenChapter = pageView->getCurrentPageIndex();
     showChapter(chosenChapter);
     Singleton<SoundManager>::GetInstance()->PlaySE(SE_PAGE);
+}
+
+void StoryListLayer::turnPage(int step) {
+    if (closed) return;
+    const int last = pageView->getPageCount() - 1;
+    const int target = std::max(0, std::min(pageView->getCurrentPageIndex() + step, last));
+    // The page view ends the turn with its page-turn event, as after a swipe.
+    if (target != pageView->getCurrentPageIndex()) pageView->scrollToPage(target);
 }
 
 void StoryListLayer::positivePushCalback() {

@@ -37,6 +37,8 @@ public:
 
 private:
     void showChapter(int chapter);
+    // Turns `step` chapters on (a page key), stopping at the first and last.
+    void turnPage(int step);
 
     int chosenChapter = 0;
     int currentArea = 0;

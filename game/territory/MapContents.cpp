@@ -24,6 +24,9 @@ using namespace bf;
 namespace {
 
 const Color3B kGrey(166, 166, 166);
+// The rim of the grey return label (see UpdateTimer).
+const Color4B kCollectedRimColor(84, 76, 70, 255);
+constexpr int kCollectedRim = 2;
 const Color4B kReturnTextColor(166, 55, 57, 255);
 const Color4B kReturnDueColor(255, 127, 0, 255);
 // Row of the locked-panel veil: the full-screen "none.png" squeezed to one row.
@@ -209,6 +212,10 @@ void MapContents::UpdateTimer(float) {
     const bool due = IsReturnAvailable(clock::now(), Map()->GetLastReturnTime(m_Index));
     m_ReturnButton->setEnabled(due);
     m_ReturnLabel->setTextColor(due ? kReturnDueColor : Color4B(kGrey));
+    // The grey of a return already collected is faint on the cream panel: a
+    // dark rim keeps it readable (still plainly not the orange of one due).
+    if (!due && !m_ReturnLabel->isOutlineEnabled()) m_ReturnLabel->enableOutline(kCollectedRimColor, kCollectedRim);
+    if (due && m_ReturnLabel->isOutlineEnabled()) m_ReturnLabel->disableOutline();
 }
 
 void MapContents::returnPushCallback() {

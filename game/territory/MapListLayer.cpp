@@ -108,15 +108,7 @@ MapListLayer::~MapListLayer() = default;
 
 bool MapListLayer::initWithParent(Node* parent, UILayer* hud) {
     if (!parent || !Layer::init()) return false;
-    s_ViewHeight = kViewHeight * ScreenAspectRatio();
-    // On screens squarer than 16:9 the list's header, view and footer would
-    // not fit between the top edge and the footer banner: the view shrinks to
-    // what fits and the list rises just clear of the banner.
-    const float visibleHeight = Director::shared().getVisibleSize().height;
-    if (ScreenAspectRatio() < 1.0f) {
-        s_ViewHeight = std::min(s_ViewHeight, visibleHeight - kFittedChrome);
-        m_RestY = std::max(0.0f, (-visibleHeight * 0.5f + kBannerHeight) - (-s_ViewHeight * 0.5f - kFooterDrop));
-    }
+    fitToScreen();
     AdUtils::HideHeaderAd();
     std::fill(std::begin(m_Panels), std::end(m_Panels), nullptr);
     m_Parent = parent;
@@ -152,6 +144,38 @@ bool MapListLayer::initWithParent(Node* parent, UILayer* hud) {
     }
     Analytics::SendEvent("MapList", "Enter", "MapList", 1);
     return true;
+}
+
+void MapListLayer::fitToScreen() {
+    s_ViewHeight = kViewHeight * ScreenAspectRatio();
+    m_RestY = 0;
+    // On screens squarer than 16:9 the list's header, view and footer would
+    // not fit between the top edge and the footer banner: the view shrinks to
+    // what fits and the list rises just clear of the banner.
+    const float visibleHeight = Director::shared().getVisibleSize().height;
+    if (ScreenAspectRatio() < 1.0f) {
+        s_ViewHeight = std::min(s_ViewHeight, visibleHeight - kFittedChrome);
+        m_RestY = std::max(0.0f, (-visibleHeight * 0.5f + kBannerHeight) - (-s_ViewHeight * 0.5f - kFooterDrop));
+    }
+}
+
+void MapListLayer::onVisibleSizeChanged(Size oldSize, Size newSize) {
+    Layer::onVisibleSizeChanged(oldSize, newSize);
+    const float oldView = s_ViewHeight;
+    const float oldRest = m_RestY;
+    fitToScreen();
+    // The view keeps its top panel in place, as far as the new height allows.
+    const float fromTop = m_ScrollView->getContentOffset().y - m_ScrollView->minContainerOffset().y;
+    m_ScrollView->setViewSize(Size(m_ScrollView->getViewSize().width, s_ViewHeight));
+    m_ScrollView->setPositionY(-s_ViewHeight * 0.5f + kViewLift);
+    m_ScrollView->setContentOffset(
+        Vec2(0, std::min(m_ScrollView->minContainerOffset().y + fromTop, m_ScrollView->maxContainerOffset().y)));
+    // The header's parts sit on the view's top edge, the footer on its bottom edge.
+    const float edgeShift = (s_ViewHeight - oldView) * 0.5f;
+    for (Node* part : m_HeaderParts) part->setPositionY(part->getPositionY() + edgeShift);
+    if (m_Footer) m_Footer->setPositionY(m_Footer->getPositionY() - edgeShift);
+    if (getNumberOfRunningActions() == 0) setPositionY(getPositionY() + m_RestY - oldRest);
+    if (m_TutorialLayer) m_TutorialLayer->setPosition(Vec2(0, -m_RestY));
 }
 
 void MapListLayer::buildPanels() {
@@ -208,22 +232,27 @@ void MapListLayer::buildHeaderAndFooter() {
     header->setPosition(headerPos);
     addChild(header);
     m_Header = header;
+    m_HeaderParts.push_back(header);
 
     Label* title = WhiteLabel("シマ一覧", 32);
     title->setPosition(headerPos + Vec2(0, 20));
     addChild(title, 1);
+    m_HeaderParts.push_back(title);
     Label* caption = WhiteLabel("軍資金", 30);
     caption->setPosition(headerPos + Vec2(-200, -30));
     addChild(caption, 1);
+    m_HeaderParts.push_back(caption);
     m_ShownMoney = m_Hud ? m_Hud->GetFunds() : Save()->GetMoney();
     m_MoneyLabel = WhiteLabel(Yen(m_ShownMoney), 30);
     m_MoneyLabel->setPosition(headerPos + Vec2(100, -30));
     addChild(m_MoneyLabel, 1);
+    m_HeaderParts.push_back(m_MoneyLabel);
 
     auto* footer = Sprite::create("list_footer.png");
     const Size footerSize = footer->getContentSize();
     footer->setPosition(Vec2(0, -s_ViewHeight * 0.5f - footerSize.height * 0.5f + kFooterLift));
     addChild(footer);
+    m_Footer = footer;
 
     // Invisible buttons over header and footer take the taps there.
     auto makeDummy = [this](Node* on, Vec2 pos) {

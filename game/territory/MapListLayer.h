@@ -14,6 +14,8 @@
 // nothing, so the first territory has to be bought.
 #pragma once
 
+#include <vector>
+
 #include "engine/scene/node.h"
 #include "state/MapData.h"
 
@@ -78,6 +80,9 @@ protected:
     bool initWithParent(bf::Node* parent, UILayer* hud);
 
 private:
+    // The view's height and the list's resting place for this screen.
+    void fitToScreen();
+    void onVisibleSizeChanged(bf::Size oldSize, bf::Size newSize) override;
     void buildPanels();
     void addBuyButton(MapContents* panel, const std::string& caption, long long price);
     void buildHeaderAndFooter();
@@ -97,6 +102,9 @@ private:
     bf::Dimmer* m_Backdrop = nullptr;
     bf::Menu* m_CloseMenu = nullptr;
     bf::Sprite* m_Header = nullptr;
+    bf::Sprite* m_Footer = nullptr;
+    // What is placed on the view's top edge (the header and its texts).
+    std::vector<bf::Node*> m_HeaderParts;
     bf::MenuItemImage* m_CloseButton = nullptr;
     bf::MenuItemImage* m_BuyButton = nullptr;
     MapContents* m_Panels[kPanelSlots] = {};

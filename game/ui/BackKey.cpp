@@ -21,3 +21,13 @@ void CloseOnBackKey(Node* screen, std::function<void()> close) {
     };
     EventDispatcher::shared().addEventListenerWithSceneGraphPriority(keys, screen);
 }
+
+void TurnPagesOnPageKeys(Node* screen, std::function<void(int step)> turn) {
+    auto* keys = EventListenerKeyboard::create();
+    keys->onKeyReleased = [turn = std::move(turn)](KeyCode key, Event* event) {
+        if (key != KeyCode::PageForward && key != KeyCode::PageBack) return;
+        event->stopPropagation();
+        turn(key == KeyCode::PageForward ? 1 : -1);
+    };
+    EventDispatcher::shared().addEventListenerWithSceneGraphPriority(keys, screen);
+}

@@ -1,4 +1,5 @@
-// BackKey.h - the back key closes the top-most open screen.
+// BackKey.h - the back key closes the top-most open screen; the page keys
+// turn the pages of the top-most screen that has pages.
 //
 // Every modal screen of the office and the town hands CloseOnBackKey the
 // handler of its own close or cancel button. The engine gives the key to the
@@ -19,3 +20,9 @@ class Node;
 // runs `close` when the back key is released and keeps the key from every
 // listener under `screen`. Other keys pass on untouched.
 void CloseOnBackKey(bf::Node* screen, std::function<void()> close);
+
+// Adds to `screen` a keyboard listener (it lives as long as `screen`) that
+// runs `turn(1)` when a PageForward key (an arrow key, the mouse wheel) is
+// released and `turn(-1)` for PageBack, and keeps those keys from the
+// screens under it (a sheet below does not scroll with the pages).
+void TurnPagesOnPageKeys(bf::Node* screen, std::function<void(int step)> turn);

@@ -12,9 +12,6 @@ using namespace bf;
 
 namespace {
 const char* kLongTapTimerKey = "EventListenerGesture::_updateInTouch";
-constexpr double kNanosPerSecond = 1e9;
-
-int64_t NowNanos() { return int64_t(bf::clock::nowPrecise() * kNanosPerSecond); }
 }  // namespace
 
 EventListenerGesture* EventListenerGesture::create() {
@@ -61,7 +58,7 @@ EventListenerGesture* EventListenerGesture::clone() const {
 bool EventListenerGesture::touchBegan(Touch* touch) {
     if (inTouch) return false;
     inTouch = true;
-    startTimeNanos = NowNanos();
+    startTime = clock::nowPrecise();
     startPoint = currentPoint = touch->getLocation();
     SharedScheduler().schedule([this](float dt) { _updateInTouch(dt); }, this, kLongTapCheckSeconds, kRepeatForever, 0,
                                false, kLongTapTimerKey);
@@ -73,7 +70,7 @@ void EventListenerGesture::_updateInTouch(float) {
         SharedScheduler().unschedule(kLongTapTimerKey, this);
         return;
     }
-    const float elapsed = float(NowNanos() - startTimeNanos) / float(kNanosPerSecond);
+    const float elapsed = float(clock::nowPrecise() - startTime);
     if (elapsed > longTapThreshould) {
         state = kStateLongTap;
         if (onLongTap) onLongTap(currentPoint);

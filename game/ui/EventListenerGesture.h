@@ -59,7 +59,10 @@ private:
 
     float longTapThreshould = kDefaultLongTapSeconds;
     float swipeThreshould = kDefaultSwipeDistance;
-    int64_t startTimeNanos = 0;
+    // When the touch began, in wall-clock seconds. Kept as seconds, not as
+    // 64-bit nanoseconds, which overflow after 2262 while the clock may run to
+    // 9999; a double still tells 0.05 s apart there.
+    double startTime = 0;
     bf::Vec2 startPoint, currentPoint;
     int state = kStatePending;
     bool inTouch = false;

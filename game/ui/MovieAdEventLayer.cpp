@@ -116,10 +116,15 @@ bool MovieAdEventLayer::initWithKind(int kind) {
     secretary->runAction(Spawn::create(
         MoveTo::create(kSecretaryMoveSeconds, kSecretaryIn + Vec2(0, raise)),
         Sequence::create(FadeIn::create(kSecretaryFadeSeconds), CallFunc::create([this] { showOffer(); }))));
+    // A new screen size: the secretary (once in) and her window rise with the buttons' row again.
+    const float half = rowHalfHeight;
+    secretary->setRelayout(
+        [half](Node* self) { self->setPositionY(kSecretaryIn.y + ButtonRowRaise(kMenuShown.y, half)); });
     addChild(secretary, 0);
 
     window = TextWindow::create("", kTypingSeconds);
     window->setPosition(kWindowPos + Vec2(0, raise));
+    KeepRaisedWithButtonRow(window, kWindowPos.y, kMenuShown.y, rowHalfHeight);
     addChild(window, 1);
     reward = 0;
     finished = false;
@@ -133,6 +138,7 @@ void MovieAdEventLayer::showOffer() {
     RiseAboveFooterBanner(
         buttonMenu, rowHalfHeight,
         Ease::create(EaseKind::Out, MoveTo::create(kMenuRiseSeconds, kMenuShown + Vec2(0, raise)), kMenuRiseRate));
+    KeepButtonRowPlace(buttonMenu, kMenuShown.y, rowHalfHeight);
     if (collectOffer != 0) {
         reward = kRewardCollectAll;
         window->SetNextText(kCollectText);

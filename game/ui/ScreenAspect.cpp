@@ -41,7 +41,9 @@ void PlaceEdgeLayers(bf::Node* header, bf::Node* footer) {
 }
 
 void PlaceButtonRow(bf::Node* row, float designY, float halfHeight) {
-    auto place = [designY, halfHeight](bf::Node* self) { self->setPositionY(ButtonRowY(designY, halfHeight)); };
+    auto place = [designY, halfHeight](bf::Node* self) {
+        self->setPosition(bf::Vec2(0, ButtonRowY(designY, halfHeight)));
+    };
     place(row);
     row->setRelayout(place);
 }
@@ -52,7 +54,7 @@ void KeepButtonRowPlace(bf::Node* row, float designY, float halfHeight) {
 
 void KeepRaisedWithButtonRow(bf::Node* node, float designNodeY, float designRowY, float rowHalfHeight) {
     auto place = [designNodeY, designRowY, rowHalfHeight](bf::Node* self) {
-        self->setPositionY(designNodeY + ButtonRowRaise(designRowY, rowHalfHeight));
+        self->setPosition(bf::Vec2(0, designNodeY + ButtonRowRaise(designRowY, rowHalfHeight)));
     };
     place(node);
     node->setRelayout(place);

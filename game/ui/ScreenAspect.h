@@ -35,13 +35,13 @@ float ButtonRowY(float designY, float halfHeight);
 // taller screens). The middle of a modal screen (its text window and what
 // goes with it) moves up by as much, so the row never covers the text.
 float ButtonRowRaise(float designY, float halfHeight);
-// Moves `row` to ButtonRowY(designY, halfHeight) now and at every change.
+// Moves `row` to (0, ButtonRowY(designY, halfHeight)) now and at every change.
 void PlaceButtonRow(bf::Node* row, float designY, float halfHeight);
 // The same rule for a row that rises into place by an action of its own:
 // only later changes place it.
 void KeepButtonRowPlace(bf::Node* row, float designY, float halfHeight);
-// Moves `node` (drawn at `designNodeY` on the design) up by the raise of the
-// button row at `designRowY`, now and at every change.
+// Moves `node` (drawn at (0, `designNodeY`) on the design) up by the raise
+// of the button row at `designRowY`, now and at every change.
 void KeepRaisedWithButtonRow(bf::Node* node, float designNodeY, float designRowY, float rowHalfHeight);
 // Starts `row`, a row of buttons `halfHeight` points below and above its
 // centre, rising into place with `move` (a move to its row, eased as the

@@ -3,12 +3,14 @@
 
 #include <algorithm>
 
+#include "engine/core/design_size.h"
 #include "engine/scene/action.h"
 #include "engine/scene/director.h"
 #include "engine/scene/events.h"
 #include "engine/scene/sprite.h"
 #include "state/MapData.h"
 #include "ui/ModalBackdrop.h"
+#include "ui/ScreenAspect.h"
 #include "ui/TextWindow.h"
 
 using namespace bf;
@@ -19,6 +21,18 @@ const Vec2 kPortraitIn(150, 60);
 const Vec2 kWindowPos(0, -220);
 constexpr uint8_t kVeilOpacity = 128;
 constexpr float kTypingSeconds = 0.05f;
+// Lower edge of the HUD's header panel on the design (116 high at y 510).
+constexpr float kHeaderBottom = 452.0f;
+
+// On a screen squarer than the design the header comes down over the
+// office: the portrait shrinks about its centre so that her head stays under
+// it, and the funds she talks about (the absence report) stay in sight.
+float PortraitScale(const Sprite* portrait) {
+    const float halfHeight = portrait->getContentSize().height * 0.5f;
+    if (halfHeight <= 0) return 1.0f;
+    const float headerBottom = kHeaderBottom - (1.0f - ScreenAspectRatio()) * bf::kDesignHeight * 0.5f;
+    return std::min(1.0f, std::max(0.0f, headerBottom - kPortraitIn.y) / halfHeight);
+}
 }  // namespace
 
 Secretary* Secretary::create() {
@@ -47,6 +61,7 @@ bool Secretary::init() {
 
     portrait = Sprite::create(PortraitFor(MapData::GetCurrentArea()));
     portrait->setPosition(kPortraitOut);
+    portrait->setScale(PortraitScale(portrait));
     portrait->setOpacity(0);
     portrait->runAction(Spawn::create(
         MoveTo::create(0.5f, kPortraitIn),

@@ -82,6 +82,12 @@ void TextWindow::startNextMarkTimer() {
 
 void TextWindow::showNextMarkBlinking() {
     nextMark->stopActionByTag(kNextMarkBlinkTag);
+    // An empty window (the secretary coming in before her first line, or
+    // leaving) has nothing to go on from: no mark.
+    if (text.empty()) {
+        nextMark->setVisible(false);
+        return;
+    }
     nextMark->setVisible(true);
     Action* blink = RepeatForever::create(Blink::create(1.0f, 1));
     blink->setTag(kNextMarkBlinkTag);

@@ -7,6 +7,7 @@
 
 #include "engine/core/clock.h"
 #include "engine/core/design_size.h"
+#include "engine/render/renderer.h"
 #include "engine/scene/action.h"
 #include "engine/scene/director.h"
 #include "engine/scene/sprite.h"
@@ -26,6 +27,7 @@
 #include "state/SaveData.h"
 #include "state/SoundManager.h"
 #include "ui/GameScenes.h"
+#include "ui/LabelFit.h"
 #include "ui/MovieAdEventLayer.h"
 #include "ui/ScreenAspect.h"
 
@@ -44,6 +46,11 @@ const long long kTargetMoney[kMapAreaCount] = {1500000, 5000000, 15000000, 50000
 // Lower edge of the footer panel, from the centre: 100 points above the
 // screen's lower edge, the room of the footer banner ad.
 constexpr float kFooterBottom = -468.0f;
+// The face of the go-town disc (196 points across, ring included) that its
+// caption stays inside.
+constexpr float kTownCaptionWidth = 164.0f;
+// Centre of the header panel's picture.
+constexpr float kHeaderPanelY = 510.0f;
 // Upper edge of the header bar ("head_bg.png", 116 high at y 510).
 constexpr float kHeaderTop = bf::kDesignHeight * 0.5f;
 // On screens taller than the design the bar and the panel reach on to the
@@ -155,7 +162,7 @@ static void PackTownHudPictures() {
 void UILayer::buildHeader() {
     if (m_UIType == UI_TYPE_TOWN) PackTownHudPictures();
     auto* head = Sprite::create("head_bg.png");
-    head->setPosition(Vec2(0, 510));
+    head->setPosition(Vec2(0, kHeaderPanelY));
     m_TopLayer->addChild(head);
     m_TopLayer->addChild(EdgeFill(kHeaderEdgeColor, kHeaderTop, true), kZEdgeFill);
 
@@ -226,6 +233,22 @@ Node* UILayer::CreateFooterCover(uint8_t dimmerOpacity) {
     return cover;
 }
 
+Node* UILayer::CreateHeaderCover(uint8_t dimmerOpacity) {
+    Node* cover = Node::create();
+    cover->setCascadeOpacityEnabled(true);
+    const uint8_t through = uint8_t(255 - dimmerOpacity);
+    const Color3B dimmed(through, through, through);
+    auto* panel = Sprite::create("head_bg.png");
+    panel->setPosition(Vec2(0, kHeaderPanelY));
+    panel->setColor(dimmed);
+    cover->addChild(panel);
+    const Color4B edge(uint8_t(kHeaderEdgeColor.r * through / 255), uint8_t(kHeaderEdgeColor.g * through / 255),
+                       uint8_t(kHeaderEdgeColor.b * through / 255), 255);
+    cover->addChild(EdgeFill(edge, kHeaderTop, true), kZEdgeFill);
+    PlaceEdgeLayers(cover, nullptr);
+    return cover;
+}
+
 void UILayer::buildOfficeFooter() {
     auto* footer = Sprite::create("footer_bg.png");
     footer->setAnchorPoint(Vec2(0.5f, 0.0f));
@@ -244,6 +267,9 @@ void UILayer::buildOfficeFooter() {
     auto* townCaption = MakeLabel(std::string(MAP_AREA_TABLE[m_CurrentArea].name) + "へ", 50);
     townCaption->setTextColor(Color4B(234, 232, 236, 255));
     townCaption->setPosition(Vec2(2, -345));
+    // Four-letter names ("秋葉原へ") are wider than the disc's face at size
+    // 50: they shrink to stay inside its ring.
+    FitLabelWidth(townCaption, kTownCaptionWidth);
     m_BottomLayer->addChild(townCaption, 2);
 
     addFooterButton("charactor_list.png", "charactor_list_tap.png", Vec2(-170, -320), 0,

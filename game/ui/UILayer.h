@@ -125,6 +125,10 @@ public:
     // just above its dimmer, so the HUD's buttons and captions neither show
     // through its buttons nor peek out beside them.
     static bf::Node* CreateFooterCover(uint8_t dimmerOpacity);
+    // The same for the header panel (the band above it on tall screens
+    // included): a modal screen with its own funds strip puts it just above
+    // its dimmer, so the HUD's funds and target never show beside the strip's.
+    static bf::Node* CreateHeaderCover(uint8_t dimmerOpacity);
 
     // --- button handlers ---
     void GoTownPushCallback(bf::Ref* sender);

@@ -1743,10 +1743,12 @@ def paint_map_icon(ctx, w, h, name):
 
     def inner(x, y, iw, ih):
         town_view(ctx, key, x, y, iw, ih, (60, 110, 520, 520))
-        ctx.rectangle(x, y + ih - 36, iw, 36)
+        # The name on a band along the top: the 現在地 ribbon of the current
+        # territory lies across the icon's lower part (25 points up).
+        ctx.rectangle(x, y, iw, 36)
         ctx.set_source_rgba(*alpha(NAVY_DEEP, 0.8))
         ctx.fill()
-        sp.gold_text(ctx, TOWN_NAME[key], x + iw / 2, y + ih - 18, 24, stroke_w=3)
+        sp.gold_text(ctx, TOWN_NAME[key], x + iw / 2, y + 18, 24, stroke_w=3)
     icon_frame(ctx, w, h, inner)
 
 

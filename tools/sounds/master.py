@@ -14,9 +14,12 @@ import math
 import numpy as np
 
 import measure_sounds as plan
+import synth
 
 SR = 44100
-CEILING_DBTP = -1.6     # the limiter's ceiling; MP3 encoding adds a few tenths
+# The limiter's ceiling: MP3 encoding lifts the peaks of a dense, limited mix
+# by up to a decibel, those of a one-shot by a few tenths.
+CEILING_DBTP = {'music': -2.4, 'effect': -1.6, 'interface': -1.6}
 DC_CUT_HZ = 18.0        # everything under this is rumble or offset, not sound
 COMPRESS_WINDOW_S = 0.03
 COMPRESS_SMOOTH_S = 0.08
@@ -53,10 +56,7 @@ def remove_dc(x, loop):
     one-shot, so nothing rings out before a hit. A one-shot's remaining mean
     (a knock's push is one-sided) is then taken out as well."""
     if loop:
-        spectrum = np.fft.rfft(x, axis=0)
-        f = np.fft.rfftfreq(len(x), 1.0 / SR)
-        spectrum *= ((f * f) / (f * f + DC_CUT_HZ * DC_CUT_HZ))[:, None]
-        y = np.fft.irfft(spectrum, len(x), axis=0)
+        y = synth.spectral_filter(x, lambda f: (f * f) / (f * f + DC_CUT_HZ * DC_CUT_HZ), True)
         return y - y.mean(axis=0)
     a = math.exp(-2.0 * math.pi * DC_CUT_HZ / SR)
     y = np.empty_like(x)
@@ -115,10 +115,8 @@ def sliding_min(v, width, loop):
 
 
 def peak_envelope(x):
-    """Per-frame true-peak estimate: the 4x oversampled magnitude, largest of each 4."""
-    n = len(x)
-    over = np.fft.irfft(np.fft.rfft(x, axis=0), 4 * n, axis=0) * 4.0
-    return np.abs(over).max(axis=1).reshape(n, 4).max(axis=1)
+    """Per-frame true-peak estimate: the largest magnitude of the 4x oversampled frame."""
+    return plan.oversampled_magnitude(x).max(axis=1)
 
 
 def compress(x, loop, threshold_db, ratio):
@@ -149,21 +147,27 @@ def heard_loudness(x):
     return plan.integrated_loudness(heard, SR)
 
 
-def master(samples, kind, name, loop):
-    """The sound ready for encoding: float frames x channels within the plan."""
+def master(samples, kind, name, loop, headroom_db=0.0):
+    """The sound ready for encoding: float frames x channels within the plan.
+    headroom_db lowers the limiter's ceiling further (for a second try after
+    the encoder lifted the peaks too much)."""
     k = kind_of(kind, name)
     volume = plan.DEFAULT_MUSIC_VOLUME if k == 'music' else plan.DEFAULT_EFFECT_VOLUME
     target = TARGET_PLAYED[k] + TRIM.get(name, 0.0) - 20.0 * math.log10(volume)
-    ceiling = 10.0 ** (CEILING_DBTP / 20.0)
+    ceiling = 10.0 ** ((CEILING_DBTP[k] - headroom_db) / 20.0)
     x = remove_dc(as_array(samples), loop)
     if k == 'music':
         x = compress(x, loop, threshold_db=-2.0, ratio=2.0)
-    # Loudness and limiting pull on each other: a few rounds meet both.
-    for _ in range(4):
-        x = x * 10.0 ** ((target - heard_loudness(x)) / 20.0)
-        x = limit(x, loop, ceiling)
-        if abs(heard_loudness(x) - target) < 0.2:
+    # Limiting takes some loudness away: the gain before the limiter is raised
+    # by what is missing after it until both meet.
+    gain_db = target - heard_loudness(x)
+    for _ in range(6):
+        y = limit(x * 10.0 ** (gain_db / 20.0), loop, ceiling)
+        missing = target - heard_loudness(y)
+        if abs(missing) < 0.15:
             break
+        gain_db += missing
+    x = y
     # Whatever the smoothing let through is scaled under the ceiling.
     top = float(peak_envelope(x).max())
     if top > ceiling:

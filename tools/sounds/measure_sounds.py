@@ -36,6 +36,9 @@ import wave
 
 import numpy as np
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from synth import fast_len  # noqa: E402
+
 # The volumes the game starts with (the settings screen's defaults).
 DEFAULT_MUSIC_VOLUME = 0.45
 DEFAULT_EFFECT_VOLUME = 0.8
@@ -114,7 +117,7 @@ def k_weighting_gain(freqs, rate):
 def k_weighted(x, rate):
     """The signal through the K-weighting magnitude response (zero phase, by FFT)."""
     n = len(x)
-    size = 1 << (n + rate // 10 - 1).bit_length()  # room for the filter's ring-out
+    size = fast_len(n + rate // 10)  # room for the filter's ring-out
     spectrum = np.fft.rfft(x, size, axis=0)
     spectrum *= k_weighting_gain(np.fft.rfftfreq(size, 1.0 / rate), rate)[:, None]
     return np.fft.irfft(spectrum, size, axis=0)[:n]
@@ -137,14 +140,39 @@ def integrated_loudness(x, rate):
     return -0.691 + 10.0 * math.log10(max(kept.sum(axis=1).mean(), 1e-20))
 
 
+# 4x oversampling by a windowed-sinc interpolator (12 zero crossings each side).
+OVERSAMPLE = 4
+_TAPS = 12
+
+
+def _phase_filters():
+    out = []
+    k = np.arange(-_TAPS, _TAPS)
+    window = np.kaiser(2 * _TAPS * OVERSAMPLE + 1, 8.0)
+    for p in range(1, OVERSAMPLE):
+        t = k + p / OVERSAMPLE           # the between-sample position
+        idx = np.round((t + _TAPS) * OVERSAMPLE).astype(int)
+        out.append(np.sinc(t) * window[idx])
+    return out
+
+
+PHASES = _phase_filters()
+
+
+def oversampled_magnitude(x):
+    """[frames, channels] of the largest |value| among each frame's 4 oversampled points."""
+    top = np.abs(x).copy()
+    for h in PHASES:
+        for c in range(x.shape[1]):
+            # The point between frames i and i+1 (h is centred between them).
+            v = np.convolve(x[:, c], h[::-1], mode='full')[_TAPS - 1:_TAPS - 1 + len(x)]
+            np.maximum(top[:, c], np.abs(v), out=top[:, c])
+    return top
+
+
 def true_peak_dbtp(x):
-    """Peak of the signal oversampled 4 times (band-limited interpolation)."""
-    n = len(x)
-    pad = 64  # keeps the ends of a loop from ringing into each other
-    spectrum = np.fft.rfft(np.concatenate([x, np.zeros((pad, x.shape[1]))]), axis=0)
-    over = np.fft.irfft(spectrum, 4 * (n + pad), axis=0) * 4.0
-    peak = max(float(np.abs(over).max()), float(np.abs(x).max()))
-    return 20.0 * math.log10(max(peak, 1e-12))
+    """Peak of the signal oversampled 4 times."""
+    return 20.0 * math.log10(max(float(oversampled_magnitude(x).max()), 1e-12))
 
 
 def silence_ms(x, rate):
@@ -164,7 +192,7 @@ def seam_step(x):
 
 def rolloff_khz(x, rate, share=0.99):
     """Frequency under which `share` of the energy lies."""
-    power = (np.abs(np.fft.rfft(x, axis=0)) ** 2).sum(axis=1)
+    power = (np.abs(np.fft.rfft(x, fast_len(len(x)), axis=0)) ** 2).sum(axis=1)
     cum = np.cumsum(power)
     idx = int(np.searchsorted(cum, share * cum[-1]))
     return idx * rate / (2.0 * (len(power) - 1)) / 1000.0

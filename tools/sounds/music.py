@@ -82,6 +82,11 @@ class Chord:
 
 # --- the song timeline ---------------------------------------------------------
 
+# Where each drum sits in the stereo picture (the rest in the centre).
+DRUM_PANS = {'hat': 0.35, 'openhat': 0.35, 'shaker': -0.4, 'ride': 0.3, 'rim': -0.2, 'brush': 0.15,
+             'tom': -0.3, 'crash': -0.25, 'clap': 0.05}
+
+
 class Song:
     """A looping piece in 4/4: beats to seconds with swing and a little human feel."""
 
@@ -95,7 +100,7 @@ class Song:
         self.swing16 = swing16
         self.human = human_ms / 1000.0
         self.rnd = random.Random(seed)
-        self.mix = synth.Mix(self.length, True, reverb_size, reverb_decay)
+        self.mix = synth.Mix(self.length, True, reverb_size, reverb_decay, stereo=True)
 
     # timing --------------------------------------------------------------
     def seconds(self, beat, human=True):
@@ -116,45 +121,50 @@ class Song:
         return round(beats * self.beat_s, 3)
 
     # placing sound ---------------------------------------------------------
-    def play(self, inst, midi, beat, beats, vel=0.8, send=0.2, **kw):
-        """One note of an instrument."""
+    def play(self, inst, midi, beat, beats, vel=0.8, send=0.2, pan=0.0, **kw):
+        """One note of an instrument, placed at pan (-1 left .. +1 right)."""
         samples = inst(midi, self.dur(beats), **kw)
         g = vel * self.rnd.uniform(0.92, 1.06)
-        self.mix.add(samples, self.seconds(beat), g, send)
+        self.mix.add(samples, self.seconds(beat), g, send, pan)
 
-    def chord(self, inst, midis, beat, beats, vel=0.6, send=0.25, spread=0.0, **kw):
-        """Several notes at once, optionally strummed by spread beats."""
+    def chord(self, inst, midis, beat, beats, vel=0.6, send=0.25, spread=0.0, pan=0.0, width=0.0, **kw):
+        """Several notes at once, optionally strummed by spread beats and
+        fanned out over width around pan (low notes left, high notes right)."""
+        count = len(midis)
         for k, m in enumerate(midis):
-            self.play(inst, m, beat + k * spread, beats, vel, send, **kw)
+            p = pan + (width * (k / (count - 1) - 0.5) if count > 1 else 0.0)
+            self.play(inst, m, beat + k * spread, beats, vel, send, p, **kw)
 
-    def hit(self, kind, beat, vel=0.8, send=0.1):
+    def hit(self, kind, beat, vel=0.8, send=0.1, pan=0.0):
         g = vel * self.rnd.uniform(0.9, 1.05)
-        self.mix.add(synth.drum(kind), self.seconds(beat), g, send)
+        self.mix.add(synth.drum(kind), self.seconds(beat), g, send, pan)
 
-    def drums(self, parts, bars=None):
-        """Step patterns: {kind: (steps, gain, send)}; 16 steps per bar, '1'-'9' = level."""
+    def drums(self, parts, bars=None, pans=None):
+        """Step patterns: {kind: (steps, gain, send)}; 16 steps per bar, '1'-'9' = level.
+        pans: {kind: pan}, the kit as a drummer sits (hats right, toms across)."""
         bars = range(self.bars) if bars is None else bars
+        pans = dict(DRUM_PANS, **(pans or {}))
         for kind, (steps, gain, send) in parts.items():
             per_bar = 16
             for bar in bars:
                 for s in range(per_bar):
                     ch = steps[(bar * per_bar + s) % len(steps)]
                     if ch.isdigit() and ch != '0':
-                        self.hit(kind, bar * 4 + s * 0.25, gain * int(ch) / 9.0, send)
+                        self.hit(kind, bar * 4 + s * 0.25, gain * int(ch) / 9.0, send, pans.get(kind, 0.0))
 
-    def melody(self, inst, text, start=0.0, vel=0.7, send=0.3, transpose=0, legato=1.0, **kw):
+    def melody(self, inst, text, start=0.0, vel=0.7, send=0.3, transpose=0, legato=1.0, pan=0.0, **kw):
         """Play 'E5:1 r:.5 G5:.5 ...' (note:beats); returns the end beat."""
         beat = start
         for tok in text.split():
             name, _, length = tok.partition(':')
             length = float(length)
             if name != 'r':
-                self.play(inst, note(name) + transpose, beat, length * legato, vel, send, **kw)
+                self.play(inst, note(name) + transpose, beat, length * legato, vel, send, pan, **kw)
             beat += length
         return beat
 
-    def add_raw(self, samples, gain=1.0, send=0.0):
-        self.mix.add(samples, 0.0, gain, send)
+    def add_raw(self, samples, gain=1.0, send=0.0, pan=0.0):
+        self.mix.add(samples, 0.0, gain, send, pan)
 
     def render(self, **kw):
         return self.mix.render(**kw)

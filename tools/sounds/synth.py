@@ -1,10 +1,10 @@
 """Small software synthesiser for the game's music and sound effects.
 
-Pure Python (math, array, random, wave): oscillators from band-limited
-wavetables, envelopes, a few instruments and drums, a looping mixer and a
+Python with numpy for the buses: oscillators from band-limited wavetables,
+envelopes, a few instruments and drums, a looping stereo mixer and a
 block-wise reverb.  Speed comes from two tricks: every rendered note is cached
-(patterns repeat a lot), and bulk work (mixing, scaling, reverb) is done with
-map() over operator functions so the inner loops run in C.
+(patterns repeat a lot), and bulk work (mixing, scaling, reverb) runs in C,
+through numpy on the buses and map() over operator functions in the notes.
 """
 
 import math
@@ -12,6 +12,8 @@ import random
 import wave
 from functools import lru_cache
 from operator import add, mul
+
+import numpy as np
 
 SR = 44100                      # output sample rate
 TABLE_SIZE = 4096               # samples per wavetable cycle
@@ -261,15 +263,21 @@ def epiano(m, dur):
         for i, g in enumerate(env))
 
 
+PIANO_PARTIALS = ((1, 1.0), (2, 0.45), (3, 0.22), (4, 0.12), (5, 0.06))
+# A brighter instrument (a harder hammer): more of the upper partials.
+BRIGHT_PIANO_PARTIALS = ((1, 1.0), (2, 0.55), (3, 0.35), (4, 0.22), (5, 0.15), (6, 0.1), (7, 0.07),
+                         (8, 0.05), (10, 0.03))
+
+
 @lru_cache(maxsize=None)
-def piano(m, dur):
+def piano(m, dur, bright=False):
     """Acoustic-ish piano: slightly stretched partials that die faster up high."""
     f = midi_hz(m)
     n = secs(dur)
     base_tau = 2.2 * (261.0 / f) ** 0.5
     env = env_adsr(n, 0.002, base_tau, 0.0, 0.35)
     parts = []
-    for k, a in ((1, 1.0), (2, 0.45), (3, 0.22), (4, 0.12), (5, 0.06)):
+    for k, a in BRIGHT_PIANO_PARTIALS if bright else PIANO_PARTIALS:
         fk = f * k * (1.0 + 0.0004 * k * k)
         if fk < SR * 0.45:
             parts.append((TWO_PI * fk / SR, a, 1.0 / (base_tau / k ** 0.7 * SR)))
@@ -555,81 +563,166 @@ def accumulate(buf, start, samples, gain, wrap):
 def _comb(x, delay, g):
     """Feedback comb with a gentle two-tap damping, processed in delay-sized blocks."""
     n = len(x)
-    y = [0.0] * n
+    y = np.zeros(n)
     d = delay
-    y[0:d] = x[0:d]
+    y[:d] = x[:d]
     h = 0.5 * g
-    for k in range(d, n, d):
+    y[d] = x[d] + h * y[0] if d < n else 0.0
+    for k in range(d + 1, n, d):
         end = min(k + d, n)
-        a = y[k - d:end - d]
-        b = y[k - d - 1:end - d - 1] if k - d - 1 >= 0 else [0.0] + y[0:end - d - 1]
-        y[k:end] = map(lambda xv, av, bv: xv + h * (av + bv), x[k:end], a, b)
+        y[k:end] = x[k:end] + h * (y[k - d:end - d] + y[k - d - 1:end - d - 1])
     return y
 
 
 def _allpass(x, delay, g):
     """Schroeder all-pass, block-wise like the comb."""
     n = len(x)
-    y = [0.0] * n
+    y = np.zeros(n)
     d = delay
-    y[0:d] = [-g * v for v in x[0:d]]
+    y[:d] = -g * x[:d]
     for k in range(d, n, d):
         end = min(k + d, n)
-        y[k:end] = map(lambda xv, xd, yd: -g * xv + xd + g * yd, x[k:end], x[k - d:end - d], y[k - d:end - d])
+        y[k:end] = -g * x[k:end] + x[k - d:end - d] + g * y[k - d:end - d]
     return y
 
 
-def reverb(x, size=1.0, decay=0.82):
-    """Schroeder reverb (4 combs, 2 all-passes) on a signal."""
-    out = [0.0] * len(x)
-    for d in (1557, 1617, 1491, 1422):
-        out = list(map(add, out, _comb(x, int(d * size), decay)))
-    out = scaled(out, 0.25)
-    for d in (225, 556):
-        out = _allpass(out, d, 0.5)
+COMB_DELAYS = (1557, 1617, 1491, 1422)
+ALLPASS_DELAYS = (225, 556)
+STEREO_SPREAD = 23   # the right channel's delays are this much longer: a wide, uncorrelated room
+
+
+def reverb(x, size=1.0, decay=0.82, spread=0):
+    """Schroeder reverb (4 combs, 2 all-passes) on a signal (numpy array)."""
+    x = np.asarray(x, float)
+    out = np.zeros(len(x))
+    for d in COMB_DELAYS:
+        out += _comb(x, int(d * size) + spread, decay)
+    out *= 0.25
+    for d in ALLPASS_DELAYS:
+        out = _allpass(out, d + spread, 0.5)
     return out
 
 
+def pan_gains(pan):
+    """Constant-power (left, right) gains for pan -1 .. +1; 1 and 1 in the centre."""
+    angle = (max(-1.0, min(1.0, pan)) + 1.0) * math.pi / 4.0
+    return math.cos(angle) * math.sqrt(2.0), math.sin(angle) * math.sqrt(2.0)
+
+
+def fast_len(n):
+    """Smallest length >= n made of the factors 2, 3 and 5 (quick for an FFT)."""
+    best = 1 << (n - 1).bit_length()
+    p5 = 1
+    while p5 < best:
+        p35 = p5
+        while p35 < best:
+            m = p35
+            while m < n:
+                m *= 2
+            best = min(best, m)
+            p35 *= 3
+        p5 *= 5
+    return best
+
+
+def spectral_filter(x, response, loop, reach=SR // 2):
+    """x through a zero-phase filter given by response(frequencies) -> gains.
+    A loop is filtered as a circle (it is extended by reach samples of itself
+    on both sides); a one-shot is padded with silence."""
+    n = len(x)
+    if loop:
+        reach = min(reach, n)
+        ext = np.concatenate([x[n - reach:], x, x[:reach]], axis=0)
+    else:
+        ext = np.concatenate([x, np.zeros((reach,) + x.shape[1:])], axis=0)
+    size = fast_len(len(ext))
+    spectrum = np.fft.rfft(ext, size, axis=0)
+    gains = response(np.fft.rfftfreq(size, 1.0 / SR))
+    spectrum *= gains if spectrum.ndim == 1 else gains[:, None]
+    y = np.fft.irfft(spectrum, size, axis=0)
+    return y[reach:reach + n] if loop else y[:n]
+
+
+def tone(x, air_db, air_hz, low_db, low_hz, loop):
+    """Smooth high shelf ('air') and low shelf, zero phase."""
+    if not air_db and not low_db:
+        return x
+
+    def response(f):
+        f2 = f * f
+        high = 1.0 + (10.0 ** (air_db / 20.0) - 1.0) * f2 / (f2 + air_hz * air_hz)
+        return high * (1.0 + (10.0 ** (low_db / 20.0) - 1.0) * (low_hz * low_hz) / (f2 + low_hz * low_hz))
+    return spectral_filter(x, response, loop)
+
+
 class Mix:
-    """A mono mix bus of fixed length, with a reverb send.
+    """A mix bus of fixed length, mono or stereo, with a reverb send.
 
     With loop=True everything past the end wraps to the start, and the reverb
     runs over two passes so its tail carries across the loop point: the result
-    repeats without a seam.
+    repeats without a seam.  A stereo mix places each sound with a pan and
+    gives the reverb a different room on each side.
     """
 
-    def __init__(self, seconds, loop=True, reverb_size=1.0, reverb_decay=0.82):
+    def __init__(self, seconds, loop=True, reverb_size=1.0, reverb_decay=0.82, stereo=False):
         self.n = secs(seconds)
         self.loop = loop
-        self.dry = [0.0] * self.n
-        self.wet = [0.0] * self.n
+        self.channels = 2 if stereo else 1
+        self.dry = np.zeros((self.channels, self.n))
+        self.wet = np.zeros((self.channels, self.n))
         self.reverb_size = reverb_size
         self.reverb_decay = reverb_decay
 
-    def add(self, samples, t, gain=1.0, send=0.0):
-        """Place samples at t seconds with a gain and a reverb send level."""
-        start = int(round(t * SR))
-        if gain:
-            accumulate(self.dry, start, samples, gain, self.loop)
-        if send:
-            accumulate(self.wet, start, samples, gain * send, self.loop)
+    def _accumulate(self, bus, start, samples, gains):
+        n = self.n
+        total = len(samples)
+        if not self.loop:
+            if not 0 <= start < n:
+                raise ValueError('sound placed at sample %d of a %d-sample one-shot mix' % (start, n))
+            count = min(total, n - start)
+            for c, g in enumerate(gains):
+                bus[c, start:start + count] += g * samples[:count]
+            return
+        pos = start % n
+        i = 0
+        while i < total:
+            count = min(total - i, n - pos)
+            for c, g in enumerate(gains):
+                bus[c, pos:pos + count] += g * samples[i:i + count]
+            i += count
+            pos = 0
 
-    def render(self, wet_level=0.5, master_lowpass=None, target_rms=0.13, peak=0.93):
-        """Final mono signal: dry + reverb, optional tone, level-normalised (unless target_rms is None)."""
-        if self.loop:
-            tail = reverb(self.wet + self.wet, self.reverb_size, self.reverb_decay)[self.n:]
-        else:
-            tail = reverb(self.wet + [0.0] * secs(2.5), self.reverb_size, self.reverb_decay)
-            self.dry = self.dry + [0.0] * (len(tail) - self.n)
-        out = list(map(lambda a, b: a + wet_level * b, self.dry, tail))
-        if master_lowpass:
+    def add(self, samples, t, gain=1.0, send=0.0, pan=0.0):
+        """Place samples at t seconds with a gain, a reverb send level and a pan."""
+        start = int(round(t * SR))
+        samples = np.asarray(samples, float)
+        sides = pan_gains(pan) if self.channels == 2 else (1.0,)
+        if gain:
+            self._accumulate(self.dry, start, samples, [gain * g for g in sides])
+        if send:
+            self._accumulate(self.wet, start, samples, [gain * send * g for g in sides])
+
+    def render(self, wet_level=0.5, air_db=0.0, air_hz=3000.0, low_db=0.0, low_hz=90.0, target_rms=0.13,
+               peak=0.93):
+        """Dry + reverb with optional high ('air') and low shelves; a stereo mix returns
+        (left, right) arrays unscaled, a mono one a level-normalised list
+        (unless target_rms is None)."""
+        out = []
+        for c in range(self.channels):
+            spread = STEREO_SPREAD * c
             if self.loop:
-                out = lowpass(out + out, master_lowpass)[self.n:]
+                tail = reverb(np.concatenate([self.wet[c], self.wet[c]]), self.reverb_size,
+                              self.reverb_decay, spread)[self.n:]
+                dry = self.dry[c]
             else:
-                out = lowpass(out, master_lowpass)
-        if target_rms is None:
-            return out
-        return normalise(out, target_rms, peak)
+                tail = reverb(np.concatenate([self.wet[c], np.zeros(secs(2.5))]), self.reverb_size,
+                              self.reverb_decay, spread)
+                dry = np.concatenate([self.dry[c], np.zeros(len(tail) - self.n)])
+            out.append(tone(dry + wet_level * tail, air_db, air_hz, low_db, low_hz, self.loop))
+        if self.channels == 2:
+            return out[0], out[1]
+        mono = out[0].tolist()
+        return mono if target_rms is None else normalise(mono, target_rms, peak)
 
 
 def normalise(x, target_rms=0.13, peak=0.93):
