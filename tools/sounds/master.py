@@ -19,7 +19,7 @@ import synth
 SR = 44100
 # The limiter's ceiling: MP3 encoding lifts the peaks of a dense, limited mix
 # by up to a decibel, those of a one-shot by a few tenths.
-CEILING_DBTP = {'music': -2.4, 'effect': -1.6, 'interface': -1.6}
+CEILING_DBTP = {'music': -2.8, 'effect': -1.6, 'interface': -1.6}
 DC_CUT_HZ = 18.0        # everything under this is rumble or offset, not sound
 COMPRESS_WINDOW_S = 0.03
 COMPRESS_SMOOTH_S = 0.08

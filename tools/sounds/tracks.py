@@ -305,8 +305,8 @@ def town_000():
         'kick':  ('9.....7...9...7.9.....7.9.7...7.', 0.7, 0.0),
         'snare': ('....9.......9.......9.......9.55', 0.45, 0.12),
         'clap':  ('....5.......5.......5.......5...', 0.25, 0.3),
-        'hat':   ('7373737373737373', 0.3, 0.0),
-        'shaker': ('3535353535353535', 0.2, 0.0),
+        'hat':   ('7373737373737373', 0.25, 0.0),
+        'shaker': ('3535353535353535', 0.15, 0.0),
         'openhat': ('......5.......5.', 0.2, 0.05),
     }, bars(16, 16))
     tune_a = ('B4:.5 D5:.5 G5:.5 F#5:.5 D5:1 B4:1  r:.5 E5:.5 G5:.5 B5:.5 A5:1 G5:1 '
@@ -329,7 +329,7 @@ def town_000():
     s.melody(synth.lead, tune_a, vel=0.32, send=0.25, legato=0.9, pan=0.1)
     s.melody(synth.brass, tune_b, start=64, vel=0.36, send=0.25, legato=0.85, pan=0.15)
     s.melody(synth.brass, tune_b, start=64, vel=0.18, send=0.3, legato=0.85, pan=-0.3, transpose=-12)
-    return s.render(wet_level=0.4, air_db=5.0, air_hz=2500.0, low_db=-4.0)
+    return s.render(wet_level=0.4, air_db=4.0, air_hz=2500.0, low_db=-4.0)
 
 
 def town_001():
