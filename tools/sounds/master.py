@@ -173,4 +173,4 @@ def master(samples, kind, name, loop, headroom_db=0.0):
     if top > ceiling:
         x = x * (ceiling / top)
     # Limiting a one-sided push and trimming move the mean again.
-    return x if loop else without_mean(trim_tail(x))
+    return x - x.mean(axis=0) if loop else without_mean(trim_tail(x))
