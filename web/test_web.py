@@ -557,11 +557,11 @@ def new_version(page, server, page_dir):
 # --- the page on a phone -----------------------------------------------------------
 
 # Known faults of the game, checked and reported but not failing the run
-# until they are mended: a swipe spread over several frames (as a finger's
-# is) does not turn the album's page; the office keeps the layout of the size
-# it was opened at.
+# until they are mended: a swipe spread over several of the page's frames (as
+# a finger's is) does not turn the album's page. (The office keeping the
+# layout of the size it was opened at is mended: that check fails the run.)
 ALBUM_SWIPE_EXPECTED_TO_FAIL = True
-RESIZE_EXPECTED_TO_FAIL = True
+RESIZE_EXPECTED_TO_FAIL = False
 ALBUM_EXPLANATION = (0, -180)  # the text window of the album's explanation
 PHONE = (390, 844, 3)  # CSS pixels and device pixel ratio of a 19.5:9 phone
 

@@ -184,6 +184,9 @@ bool WebBackend::open(const BackendConfig& config, std::string* error) {
     hidden_ = false;
     mouseDown_ = touchDown_ = false;
     audio_ = CreateWebAudioDevice();
+    // Info lines go to the console's debug level, which the browser shows
+    // only when asked (its "Verbose" level): all of them are sent.
+    setLogVerbose(true);
     logInfo("backend: browser canvas %dx%d pixels (device pixel ratio %.2f)", width_, height_, pixelRatio_);
     return true;
 }
