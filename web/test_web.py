@@ -286,6 +286,18 @@ def has(page, type_):
     return bool(find(page.tree(), type_))
 
 
+def send_away_the_yakuza(page, tap):
+    """The yakuza's visit (due after the clock moved on) is closed, tribute paid."""
+    for _ in range(5):
+        if not has(page, "Gang"):
+            return
+        close = find_item(page.tree(), "close.png")
+        if close:
+            tap(close[0]["world"])
+        time.sleep(1.5)
+    check(not has(page, "Gang"), "the yakuza's visit does not close")
+
+
 def occupied(store):
     """The ledger's slots that hold a loan."""
     return [int(k[len("KEY_BORROWD_TYPE"):]) for k, v in store.items() if k.startswith("KEY_BORROWD_TYPE") and v != -1]
@@ -338,6 +350,8 @@ def first_loan(page, out_dir, tap=None, tag="web"):
     start = money(page.store())
     occupied_before = occupied(page.store())
     # The PC, tapped until a customer knocks and the offer opens.
+    send_away_the_yakuza(page, click)
+    start = money(page.store())
     for _ in range(60):
         click(PC)
         if has(page, "LoanSelect"):
@@ -509,6 +523,9 @@ def offline_visit(page, server):
     page.open()
     check(money(page.store()) == funds, "offline, the save is not the one left")
     page.wait_for("the office, offline", lambda: has(page, "OfficeScene"), timeout=30)
+    time.sleep(1.0)
+    send_away_the_yakuza(page, page.click)
+    funds = money(page.store())
     for _ in range(60):
         page.click(PC)
         if has(page, "LoanSelect"):
