@@ -171,7 +171,7 @@ def main():
     parser.add_argument("--to", dest="stage", required=True)
     parser.add_argument("--root", required=True, help="the repository (its sources name the characters)")
     parser.add_argument("--jobs", type=int, default=min(6, os.cpu_count() or 2))
-    parser.add_argument("--music-kbps", type=int, default=64)
+    parser.add_argument("--music-kbps", type=int, default=80)
     parser.add_argument("--stamp", default=None)
     parser.add_argument("--report", default=None)
     args = parser.parse_args()

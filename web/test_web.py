@@ -25,7 +25,8 @@ mouse and touch events on the canvas:
   6. a save exported by the desktop (--export-save) imports through the page
      menu's file picker, with the game's question answered OK; the page
      menu's export imports on the desktop (--import-save);
-  7. the office after resizes to 4:3 and 19.5:9 keeps its header at the top.
+  7. the office resized to 4:3 and 19.5:9 puts its header where it is when
+     the office opens at that size, whole on the screen.
 Known faults of the game are reported as expected failures (see
 ALBUM_SWIPE_EXPECTED_TO_FAIL, RESIZE_EXPECTED_TO_FAIL). With --figures it
 also measures frames a second of a trivial WebGL page, the office and the
@@ -678,19 +679,25 @@ def header_on_screen(page, size):
 
 
 def resize_keeps_header(page):
-    page.emulate(WIDTH, HEIGHT, 1, mobile=False)
-    page.reload()
-    page.run_all(OFFICE_SCRIPT)
+    """The office resized to 4:3 and 19.5:9 (and back) lays itself out as it
+    does when it opens at that size: the header where a fresh start puts it,
+    whole on the screen."""
     problems = []
     for size in [(640, 853), (640, 1386), (WIDTH, HEIGHT)]:
-        visible, top, bottom = header_on_screen(page, size)
+        page.emulate(WIDTH, HEIGHT, 1, mobile=False)
+        page.reload()
+        page.run_all(OFFICE_SCRIPT)
+        visible, top, bottom = header_on_screen(page, size)  # resized in the office
+        page.reload()
+        page.run_all(OFFICE_SCRIPT)
+        _, fresh_top, _ = header_on_screen(page, size)  # opened at that size
         half = visible[1] / 2
-        ok = top <= half + 1 and top >= half - 40 and bottom > -half
-        print(f"resize to {size[0]}x{size[1]}: visible {visible}, header top {top:.0f} (edge {half:.0f})"
-              + ("" if ok else "  <- off"))
+        ok = abs(top - fresh_top) <= 1 and top <= half + 1 and bottom >= -half - 1
+        print(f"resize to {size[0]}x{size[1]}: visible {visible}, header top {top:.0f} "
+              f"(opened at that size {fresh_top:.0f}, edge {half:.0f})" + ("" if ok else "  <- wrong"))
         if not ok:
             problems.append(f"{size[0]}x{size[1]}")
-    message = "after a resize the office's header is not at the top edge at " + ", ".join(problems)
+    message = "after a resize the office's header is not where it belongs at " + ", ".join(problems)
     if problems and RESIZE_EXPECTED_TO_FAIL:
         print(f"resize: EXPECTED FAILURE: {message}")
         return
