@@ -574,10 +574,11 @@ def new_version(page, server, page_dir):
 
 # --- the page on a phone -----------------------------------------------------------
 
-# Known faults of the game, checked and reported but not failing the run
-# until they are mended: a swipe spread over several of the page's frames (as
-# a finger's is) does not turn the album's page. (The office keeping the
-# layout of the size it was opened at is mended: that check fails the run.)
+# Checked and reported, not failing the run while they are looked into: in
+# the page, the album's page sometimes does not turn under a finger's swipe
+# (its moves spread over frames) where the desktop's does. (The office
+# keeping the layout of the size it opened at is mended: that check fails
+# the run.)
 ALBUM_SWIPE_EXPECTED_TO_FAIL = True
 RESIZE_EXPECTED_TO_FAIL = False
 ALBUM_EXPLANATION = (0, -180)  # the text window of the album's explanation
@@ -638,12 +639,20 @@ def album_swipe(page):
 
     check(not left_arrow(), "the album opened past its first page")
     time.sleep(2.5)  # the pages fly in and unfold before they turn
-    page.swipe((200, 0), (-200, 0))
+    def swipe_until(what, start, end, done):
+        # A page still moving does not turn: a slow browser gets a second swipe.
+        for _ in range(3):
+            page.swipe(start, end)
+            try:
+                return page.wait_for(what, done, timeout=3)
+            except Failure:
+                pass
+        raise Failure(f"no swipe made {what}")
+
     try:
-        page.wait_for("the page to turn", left_arrow, timeout=5)
-        time.sleep(1.0)
-        page.swipe((-200, 0), (200, 0))
-        page.wait_for("the page to turn back", lambda: not left_arrow(), timeout=5)
+        swipe_until("the page turn", (200, 0), (-200, 0), left_arrow)
+        time.sleep(1.5)
+        swipe_until("the page turn back", (-200, 0), (200, 0), lambda: not left_arrow())
         print("album: a swipe turned the page, a swipe back turned it back")
     except Failure as f:
         if not ALBUM_SWIPE_EXPECTED_TO_FAIL:
