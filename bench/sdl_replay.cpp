@@ -91,6 +91,7 @@ bool SdlReplay::prepare(const FrameCapture& frame, std::string* error) {
         SDL_Texture* replayed = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_TARGET,
                                                   t->pixelWidth(), t->pixelHeight());
         if (replayed && !picture.empty()) SDL_UpdateTexture(replayed, nullptr, picture.data(), t->pixelWidth() * 4);
+        if (replayed) SDL_SetTextureScaleMode(replayed, t->linearFilter() ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
         targets_.push_back(replayed);
     }
     restoreContext();
