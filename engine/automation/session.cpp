@@ -98,6 +98,7 @@ bool Session::start(std::string* error) {
         // Headless runs are reproducible: the clock moves only with frames.
         clock::set(clock::now());
     }
+    setClock_ = options_.haveClock || options_.headless;
     // Headless runs are reproducible: a background load completes at the next
     // frame, however long the decoding takes.
     if (options_.headless) TextureCache::shared().setAsyncCompletionPolls(1);
@@ -164,6 +165,10 @@ void Session::shutdown() {
     SetWebPageBackend(nullptr);
     Renderer::shared().setGLAvailable(false);  // the context goes with the window
     backend_->close();
+    // The wall clock is the system's again, as the next program (or the next
+    // session in the same process) finds it.
+    if (setClock_) clock::useSystem();
+    setClock_ = false;
     running_ = false;
 }
 
