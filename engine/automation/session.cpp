@@ -117,10 +117,11 @@ bool Session::start(std::string* error) {
         ReadWindowPlacement(files::dataDir() + "/" + kWindowFile, &config);
     }
     config.maxFps = options_.fps;
+    // The icon is the desktop build's (a browser page has none of its own).
     if (!app_.windowIcon.empty()) {
         const std::string icon = files::fullPath(app_.windowIcon);
-        if (icon.empty() || !ReadPng(icon, &config.iconRgba, &config.iconWidth, &config.iconHeight))
-            logWarn("no window icon: cannot read %s", app_.windowIcon.c_str());
+        if (!icon.empty() && !ReadPng(icon, &config.iconRgba, &config.iconWidth, &config.iconHeight))
+            logWarn("no window icon: cannot read %s", icon.c_str());
     }
     if (!backend_->open(config, error)) return false;
     // Where files alone are not durable (the browser), every flush is
