@@ -57,6 +57,7 @@
 #include "lending/TownScene.h"
 #include "memory_probe.h"
 #include "office/OfficeScene.h"
+#include "sdl_replay.h"
 #include "state/DebtorData.h"
 #include "state/SaveData.h"
 #include "state/TutorialType.h"
@@ -70,6 +71,8 @@ namespace {
 constexpr int64_t kNow = 1800000000;
 constexpr double kBytesPerMB = 1024.0 * 1024.0;
 constexpr int kScreenWidth = 640, kScreenHeight = 1136;
+// Frames timed per scene (each with three floor frames and a replay).
+constexpr int kTimedFrames = 300;
 
 // A headless game on a temporary store with a full ledger, at the tutorial
 // state given (finished unless told otherwise).
@@ -224,7 +227,18 @@ void MeasureFrames(benchmark::State& state, Session& session, const char* name,
     Audio::shared().stopAllEffects();
     WriteShot(session, name);
     Floor floor;
-    std::vector<double> cpuMs, processMs, floorMs[Floor::kKinds];
+    // The frame to replay through SDL_Renderer: the one before the timed ones.
+    FrameCapture capture;
+    Renderer::shared().captureNextFrame(&capture);
+    session.frame();
+    Renderer::shared().finish();
+    // Our memory, before the replay adds a second renderer and its textures.
+    const int64_t ours = bf_probe::ResidentBytes();
+    SdlReplay replay;
+    std::string error;
+    const bool replaying = replay.prepare(capture, &error);
+    if (!replaying) fprintf(stderr, "bench: no replay: %s\n", error.c_str());
+    std::vector<double> cpuMs, processMs, floorMs[Floor::kKinds], replayMs;
     int64_t allocations = 0, mostAllocations = 0;
     RenderStats r;
     const int64_t residentBefore = bf_probe::ResidentBytes();
@@ -243,6 +257,11 @@ void MeasureFrames(benchmark::State& state, Session& session, const char* name,
         r = Renderer::shared().lastFrameStats();
         state.PauseTiming();
         for (int k = 0; k < Floor::kKinds; ++k) floorMs[k].push_back(floor.frame(Floor::Kind(k)));
+        if (replaying) {
+            const double start = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+            replay.draw();
+            replayMs.push_back((CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - start) * 1e3);
+        }
         state.ResumeTiming();
     }
     const double screen = r.screenPixels > 0 ? r.screenPixels : 1;
@@ -257,10 +276,13 @@ void MeasureFrames(benchmark::State& state, Session& session, const char* name,
     state.counters["overdraw"] = overdraw;
     state.counters["blended"] = blended;
     state.counters["occluded"] = r.occludedPixels / screen;
+    state.counters["state_changes"] = r.stateChanges;
+    state.counters["buffer_uploads"] = r.bufferUploads;
+    state.counters["texture_uploads"] = r.textureUploads;
     state.counters["allocs"] = cpuMs.empty() ? 0 : double(allocations) / double(cpuMs.size());
     state.counters["allocs_max"] = double(mostAllocations);
     const int64_t resident = bf_probe::ResidentBytes();
-    state.counters["rss_mb"] = double(resident) / kBytesPerMB;
+    state.counters["rss_mb"] = double(ours) / kBytesPerMB;
     state.counters["rss_growth_mb"] = double(resident - residentBefore) / kBytesPerMB;
     // The floor at this overdraw: the clear, and each full screen of fill at
     // what the floor's full-screen picture adds to its clear.
@@ -273,6 +295,11 @@ void MeasureFrames(benchmark::State& state, Session& session, const char* name,
     state.counters["floor_blended_ms"] = blend;
     state.counters["floor_ms"] = atOverdraw;
     state.counters["vs_floor"] = atOverdraw > 0 ? Percentile(processMs, 0.5) / atOverdraw : 0;
+    // The same frame through SDL_Renderer, and ours against it.
+    const double sdl = Percentile(replayMs, 0.5);
+    state.counters["sdl_replay_ms"] = sdl;
+    state.counters["sdl_replay_calls"] = double(capture.commands.size());
+    state.counters["vs_sdl_replay"] = sdl > 0 ? Percentile(processMs, 0.5) / sdl : 0;
 }
 
 // Starts the bench on the office (or the town) or marks the benchmark
@@ -302,7 +329,7 @@ static void BM_SceneOffice(benchmark::State& state) {
     MeasureFrames(state, bench.session(), "office");
     bench.stop();
 }
-BENCHMARK(BM_SceneOffice)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_SceneOffice)->Unit(benchmark::kMillisecond)->Iterations(kTimedFrames);
 
 // The loan offer over the office, its buttons risen.
 static void BM_SceneLoanOffer(benchmark::State& state) {
@@ -317,7 +344,7 @@ static void BM_SceneLoanOffer(benchmark::State& state) {
     state.counters["revealed"] = loan->isButtonsRevealed() ? 1 : 0;
     bench.stop();
 }
-BENCHMARK(BM_SceneLoanOffer)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_SceneLoanOffer)->Unit(benchmark::kMillisecond)->Iterations(kTimedFrames);
 
 // 50 walkers with running clocks, after one debtor has paid (its 20 coins stay).
 static void BM_SceneTownFiftyWalkers(benchmark::State& state) {
@@ -338,7 +365,7 @@ static void BM_SceneTownFiftyWalkers(benchmark::State& state) {
     MeasureFrames(state, bench.session(), "town");
     bench.stop();
 }
-BENCHMARK(BM_SceneTownFiftyWalkers)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_SceneTownFiftyWalkers)->Unit(benchmark::kMillisecond)->Iterations(kTimedFrames);
 
 // The collection dialog at its choice, pulse wave running, over the town.
 static void BM_SceneCollectionDialog(benchmark::State& state) {
@@ -356,7 +383,7 @@ static void BM_SceneCollectionDialog(benchmark::State& state) {
     state.counters["phase"] = dialog->GetPhase();
     bench.stop();
 }
-BENCHMARK(BM_SceneCollectionDialog)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_SceneCollectionDialog)->Unit(benchmark::kMillisecond)->Iterations(kTimedFrames);
 
 // The opening chapter of the story, its text rolling over its first picture.
 static void BM_SceneStory(benchmark::State& state) {
@@ -368,7 +395,7 @@ static void BM_SceneStory(benchmark::State& state) {
     state.counters["story"] = bench.first<StoryScene>("StoryScene") ? 1 : 0;
     bench.stop();
 }
-BENCHMARK(BM_SceneStory)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_SceneStory)->Unit(benchmark::kMillisecond)->Iterations(kTimedFrames);
 
 // The PC lesson's overlay over the office: the veil faded in, the secretary
 // talking.
@@ -380,7 +407,7 @@ static void BM_SceneTutorialOverlay(benchmark::State& state) {
     state.counters["overlay"] = bench.session().findNodesOfType("TutorialLayer").size();
     bench.stop();
 }
-BENCHMARK(BM_SceneTutorialOverlay)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_SceneTutorialOverlay)->Unit(benchmark::kMillisecond)->Iterations(kTimedFrames);
 
 // The territory list over the office, slid in.
 static void BM_SceneTerritoryList(benchmark::State& state) {
@@ -393,7 +420,7 @@ static void BM_SceneTerritoryList(benchmark::State& state) {
     state.counters["list"] = bench.session().findNodesOfType("MapListLayer").size();
     bench.stop();
 }
-BENCHMARK(BM_SceneTerritoryList)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_SceneTerritoryList)->Unit(benchmark::kMillisecond)->Iterations(kTimedFrames);
 
 // The album over the office, its first page half turned (the turn held
 // there, so that every timed frame draws the same turning page).
@@ -419,7 +446,7 @@ static void BM_SceneAlbumPageTurn(benchmark::State& state) {
     state.counters["turning"] = turning;
     bench.stop();
 }
-BENCHMARK(BM_SceneAlbumPageTurn)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_SceneAlbumPageTurn)->Unit(benchmark::kMillisecond)->Iterations(kTimedFrames);
 
 // The settings sheet over the office, risen.
 static void BM_SceneSettingsSheet(benchmark::State& state) {
@@ -432,4 +459,4 @@ static void BM_SceneSettingsSheet(benchmark::State& state) {
     state.counters["sheet"] = bench.session().findNodesOfType("SettingLayer").size();
     bench.stop();
 }
-BENCHMARK(BM_SceneSettingsSheet)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_SceneSettingsSheet)->Unit(benchmark::kMillisecond)->Iterations(kTimedFrames);

@@ -8,6 +8,7 @@
 
 #include "album/CustomerListLayer.h"
 #include "album/CustomerProfileLayer.h"
+#include "engine/render/renderer.h"
 #include "engine/scene/director.h"
 #include "engine/scene/events.h"
 #include "engine/scene/sprite.h"
@@ -330,6 +331,25 @@ TEST_F(AlbumTest, ClosingGivesTheHudItsButtonsBack) {
     EXPECT_EQ(album(), nullptr);
     EXPECT_TRUE(UILayer::_mine->m_IsButtonEnable);
     EXPECT_FALSE(bf::Director::shared().getDepthTest());
+}
+
+// The page turn's depth test goes with the album however it goes: a
+// relaunch with the album open starts as a new process would, with the depth
+// test off and the office's opaque pictures leaving out what they cover.
+TEST_F(AlbumTest, ARelaunchWithTheAlbumOpenStartsWithTheDepthTestOff) {
+    start();
+    openAlbum();
+    ASSERT_NE(album(), nullptr);
+    EXPECT_TRUE(bf::Renderer::shared().depthTest());
+    run("restart");
+    passSplash();
+    frames(60);
+    EXPECT_EQ(album(), nullptr);
+    EXPECT_FALSE(bf::Director::shared().getDepthTest());
+    EXPECT_FALSE(bf::Renderer::shared().depthTest());
+    run("dump stats");  // draws the office
+    EXPECT_GT(bf::Renderer::shared().lastFrameStats().occluders, 0);
+    EXPECT_GT(bf::Renderer::shared().lastFrameStats().occludedPixels, 0) << lastDump();
 }
 
 TEST(AlbumRules, SlotsDescriptionsAndRates) {

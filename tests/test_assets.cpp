@@ -229,8 +229,11 @@ TEST_P(PictureFiles, LoadWithTheManifestSize) {
     EXPECT_GE(int(entries.size()), row.minimum) << "group " << row.group;
     for (const PictureEntry& e : entries) {
         std::string error;
-        TextureCache::shared().removeTexture(e.name);
-        if (!LoadAsset(e.name, &error)) {
+        // The cache is left as it was found: a picture it holds (sprites and
+        // sheet frames made earlier use that texture) is checked as it is,
+        // one it lacks is loaded and dropped again, keeping the run small.
+        const bool held = TextureCache::shared().get(e.name) != nullptr;
+        if (!held && !LoadAsset(e.name, &error)) {
             ADD_FAILURE() << Where(e) << ": " << error;
             continue;
         }
@@ -238,7 +241,7 @@ TEST_P(PictureFiles, LoadWithTheManifestSize) {
         ASSERT_NE(t, nullptr) << Where(e);
         EXPECT_EQ(t->pixelWidth(), e.width) << Where(e);
         EXPECT_EQ(t->pixelHeight(), e.height) << Where(e);
-        TextureCache::shared().removeTexture(e.name);  // keep the memory of the run small
+        if (!held) TextureCache::shared().removeTexture(e.name);
     }
 }
 

@@ -393,8 +393,13 @@ TEST_F(AudioTest, VoicesEndByTheClockAndAFastForwardedDeviceGivesTheirChannelsBa
     audio.update(0.2f);
     EXPECT_EQ(audio.voices().size(), 1u);
     EXPECT_EQ(device.count("stopEffect 1"), 1);
-    // Paused, a voice does not age.
+    // Paused, a voice does not age; one started after the pause plays and ages as usual.
     audio.pauseAllEffects();
+    unsigned after = audio.playEffect("sound/se/tone.wav", false, 2.f);
+    audio.update(0.3f);
+    audio.update(0.3f);
+    EXPECT_EQ(audio.voices().size(), 1u);
+    EXPECT_NE(voiceHandles(audio), std::vector<unsigned>{after});
     audio.update(5.f);
     EXPECT_EQ(audio.voices().size(), 1u);
     audio.resumeAllEffects();

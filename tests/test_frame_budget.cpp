@@ -77,8 +77,12 @@ TEST_F(FrameBudgetOffice, DrawOffRunsTheGameAndStatsAndScreenshotsStillDraw) {
     EXPECT_NE(lastDump().find("\"drawing\":true"), std::string::npos) << lastDump();
     for (const char* field :
          {"\"drawCalls\":", "\"quads\":", "\"vertices\":", "\"pixels\":", "\"blendedPixels\":",
-          "\"screenPixels\":727040", "\"overdraw\":", "\"blendedOverdraw\":", "\"occluders\":", "\"occludedPixels\":"})
+          "\"screenPixels\":727040", "\"overdraw\":", "\"blendedOverdraw\":", "\"occluders\":", "\"occludedPixels\":",
+          "\"stateChanges\":", "\"bufferUploads\":", "\"bufferBytes\":", "\"textureUploads\":"})
         EXPECT_NE(lastDump().find(field), std::string::npos) << field << " in " << lastDump();
+    const bf::RenderStats& r = bf::Renderer::shared().lastFrameStats();
+    EXPECT_EQ(r.bufferUploads, 2 * r.drawCalls) << "each draw call uploads its vertices and indices";
+    EXPECT_GT(r.stateChanges, 0);
 
     run("draw off");
     const unsigned framesBefore = bf::Director::shared().getTotalFrames();

@@ -8,6 +8,7 @@
 // <build dir>/review-screenshots/).
 #include <algorithm>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,10 @@ const ScreenSize kScreenSizes[] = {
     {640, 1386, "19_5x9"},
 };
 std::string SizeName(const ::testing::TestParamInfo<ScreenSize>& info) { return info.param.name; }
+// How gtest shows a size in test lists and failures (else as the bytes of the struct).
+void PrintTo(const ScreenSize& size, std::ostream* out) {
+    *out << size.width << "x" << size.height << " (" << size.name << ")";
+}
 
 struct Box {
     float x0, y0, x1, y1;

@@ -510,26 +510,3 @@ TEST_F(ReviewPopupTest, ReviewAndSharePopupsEachShowTheirOwnRibbon) {
     EXPECT_NE(tree().find("ribbon_expansion.png"), std::string::npos);
     EXPECT_EQ(tree().find("ribbon_review.png"), std::string::npos);
 }
-
-// The review request and the share pop-up at 640 x 1136, 4:3 and 19.5:9
-// (popup_review_<size>.png, popup_share_<size>.png), for review; runs only
-// when BF_SCREENSHOT_DIR names a folder.
-TEST_F(ReviewPopupTest, ScreenshotsForReview) {
-    const char* dir = std::getenv("BF_SCREENSHOT_DIR");
-    if (!dir) GTEST_SKIP() << "set BF_SCREENSHOT_DIR to write the pictures";
-    forEachReviewSize([&](const std::string& suffix) {
-        preparePlayer(2000000, kTutorialFinishedState, [](bf::Store& s) { s.setBool("ReviewPopup", true); });
-        Singleton<SaveData>::DestroyInstance();
-        launch(true);
-        passSplash();
-        showOffice();
-        wait(1.0f);
-        run(std::string("screenshot ") + dir + "/popup_review_" + suffix + ".png");
-        run("tap-text つまらない･･･");
-        wait(2.5f);
-        auto* share = Popup_ClearShare::create(3, hud());
-        office()->addChild(share, 10);
-        wait(1.0f);
-        run(std::string("screenshot ") + dir + "/popup_share_" + suffix + ".png");
-    });
-}

@@ -357,3 +357,34 @@ TEST(SecretaryPortrait, FollowsTheCurrentTerritory) {
                                "secretary_02.png", "secretary_03.png", "secretary_03.png"};
     for (int area = 0; area < 6; ++area) EXPECT_STREQ(Secretary::PortraitFor(area), expected[area]) << area;
 }
+
+// The three offices (the first room, the proper office from the third
+// territory, the tower office from the fifth) at 640 x 1136, 4:3 and 19.5:9
+// (office_grade_<n>_<size>.png), for review; runs only when BF_SCREENSHOT_DIR
+// names a folder.
+TEST_F(OfficePlayTest, ScreenshotsOfEveryOfficeForReview) {
+    const char* dir = std::getenv("BF_SCREENSHOT_DIR");
+    if (!dir) GTEST_SKIP() << "set BF_SCREENSHOT_DIR to write the pictures";
+    forEachReviewSize([&](const std::string& suffix) {
+        const int owned[] = {0, 2, 4};
+        for (int grade = 0; grade < 3; ++grade) {
+            if (grade > 0) {
+                TearDown();
+                SetUp();
+            }
+            preparePlayer(1000000, kTutorialFinishedState, [&](bf::Store& s) {
+                for (int area = 0; area <= owned[grade]; ++area) s.setInt("KEY_MAP_LEVEL" + std::to_string(area), 1);
+                // The welcome of each new territory has been seen: the plain office.
+                for (int event = 0; event < 6; ++event) s.setBool("OFFICE_FIRST_BOOT_" + std::to_string(event), false);
+            });
+            Singleton<SaveData>::DestroyInstance();
+            Singleton<DebtorData>::DestroyInstance();
+            Singleton<MapData>::DestroyInstance();
+            launch(true);
+            passSplash();
+            showOffice();
+            wait(1.0f);
+            run(std::string("screenshot ") + dir + "/office_grade_" + std::to_string(grade) + "_" + suffix + ".png");
+        }
+    });
+}

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@
 #include "platform/NativeEntryPoints.h"
 #include "platform/PlatformCommands.h"
 #include "platform/ShareUtils.h"
+#include "scratch_dir.h"
 
 using namespace bf;
 
@@ -50,8 +52,11 @@ void OnService(const int& s) {
 class Platform : public ::testing::Test {
 protected:
     void SetUp() override {
-        files::setDataDir(std::string(BF_BINARY_DIR) + "/test_platform_data");
-        std::remove(AnalyticsLogPath().c_str());
+        // A folder of its own: the same test may run in two processes at once
+        // (one per test, and all of them in one process).
+        scratch_ = std::make_unique<ScratchDir>("platform");
+        ASSERT_TRUE(scratch_->ok());
+        files::setDataDir(scratch_->str());
         Director::shared().reset();
         Director::shared().setFrameSize(640, 1136);
         scene = Scene::create();
@@ -73,7 +78,9 @@ protected:
         activity().clearAll();
         Director::shared().clearEndRequest();
         Director::shared().reset();
+        scratch_.reset();
     }
+    std::unique_ptr<ScratchDir> scratch_;
 
     static DesktopActivity& activity() { return DesktopActivity::shared(); }
     static void frame() { Director::shared().mainLoop(1.0f / 60.0f); }

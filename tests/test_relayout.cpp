@@ -9,6 +9,7 @@
 
 #include "engine/text/label.h"
 #include "lending/TownScene.h"
+#include "platform/ShareUtils.h"
 #include "territory_fixture.h"
 
 namespace {
@@ -123,16 +124,30 @@ TEST_F(RelayoutTest, ModalScreensLayThemselvesOutAgainAsIfOpenedAtTheNewSize) {
         const char* name;
         const char* type;
         std::function<void()> open;
+        int backs;  // presses of Back that close it and what it was opened from
     };
     // The footer's buttons, wherever the footer sits on this screen.
     auto tapFooter = [this](float x, float y) {
         run("tap " + std::to_string(x) + " " + std::to_string(y + hud()->GetBottomLayer()->getPositionY()));
         wait(1.0f);
     };
+    auto fromSettings = [&](const char* button) {
+        tapFooter(170, -406);
+        run(std::string("tap-text ") + button);
+        wait(1.0f);
+    };
     const Modal modals[] = {
-        {"settings", "SettingLayer", [&] { tapFooter(170, -406); }},
-        {"territory list", "MapListLayer", [&] { tapFooter(-170, -406); }},
-        {"album", "CustomerListLayer", [&] { tapFooter(-170, -320); }},
+        {"settings", "SettingLayer", [&] { tapFooter(170, -406); }, 1},
+        {"how-to pages", "HowtoLayer", [&] { fromSettings("遊び方を見る"); }, 2},
+        {"story list", "StoryListLayer", [&] { fromSettings("ストーリーを見る"); }, 2},
+        {"territory list", "MapListLayer", [&] { tapFooter(-170, -406); }, 1},
+        {"album", "CustomerListLayer", [&] { tapFooter(-170, -320); }, 1},
+    };
+    auto close = [&](const Modal& m) {
+        for (int i = 0; i < m.backs; ++i) {
+            run("key back");
+            wait(1.0f);
+        }
     };
     enterWith(1000000, 1, 1, 1800000000, [](bf::Store& s) {
         s.setBool("KEY_TUTORIAL_MAP_LIST", false);
@@ -147,13 +162,35 @@ TEST_F(RelayoutTest, ModalScreensLayThemselvesOutAgainAsIfOpenedAtTheNewSize) {
             resize(shape);
             frames(2);
             const auto relaid = LabelPlaces(session());
-            run("key back");
-            wait(1.0f);
+            close(m);
             ASSERT_TRUE(nodesOfType(m.type).empty()) << what;
             m.open();
-            ExpectSamePlaces(LabelPlaces(session()), relaid, what, 8);
-            run("key back");
-            wait(1.0f);
+            ExpectSamePlaces(LabelPlaces(session()), relaid, what, 4);
+            close(m);
+        }
+    }
+}
+
+// The desktop's own dialogs (here an alert over the office) stay centred on
+// a resized window, as one opened at the new size is.
+TEST_F(RelayoutTest, DesktopDialogsStayCentredOnTheNewScreen) {
+    enterOffice();
+    for (const WindowShape& shape : kShapes) {
+        resize(kShapes[3]);
+        ShareUtils::ShowAlert("秘書", "テストのお知らせ");
+        frames(2);
+        resize(shape);
+        frames(2);
+        const auto relaid = LabelPlaces(session());
+        run("answer ok");
+        ShareUtils::ShowAlert("秘書", "テストのお知らせ");
+        frames(2);
+        const auto fresh = LabelPlaces(session());
+        run("answer ok");
+        for (const char* text : {"秘書", "テストのお知らせ", "OK"}) {
+            ASSERT_TRUE(relaid.count(text) && fresh.count(text)) << shape.name << ": " << text;
+            EXPECT_NEAR(relaid.at(text).x, fresh.at(text).x, 0.01f) << shape.name << ": " << text;
+            EXPECT_NEAR(relaid.at(text).y, fresh.at(text).y, 0.01f) << shape.name << ": " << text;
         }
     }
 }

@@ -1,7 +1,6 @@
 // test_render.cpp - the renderer, textures, the texture cache, images and
 // sprites: batching counts without GL, and real pixels drawn on the headless
 // GL context (skipped where no offscreen GL exists).
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -551,6 +550,39 @@ TEST_F(RenderNoGL, WhatLiesInsideAnOccluderWhoseTurnHasComeIsDrawnWhileAnotherIs
     }
 }
 
+TEST_F(RenderNoGL, ScissorsCutTheFillEstimateAndLeaveOutWhatLiesOutside) {
+    Renderer& r = Renderer::shared();
+    BeginFullFrame();
+    r.pushScissor(Rect(100, 100, 200, 200));
+    DrawRect(Path::Quads, Rect(400, 400, 100, 100), a_.get(), BlendFunc::premultiplied(), kWhite);
+    DrawRect(Path::Triangles, Rect(400, 400, 100, 100), a_.get(), BlendFunc::premultiplied(), kWhite);
+    EXPECT_EQ(r.currentStats().vertices, 0) << "outside the scissor: left out";
+    DrawRect(Path::Quads, Rect(200, 100, 200, 200), a_.get(), BlendFunc::premultiplied(), kWhite);
+    DrawRect(Path::Triangles, Rect(200, 100, 200, 200), a_.get(), BlendFunc::premultiplied(), kWhite);
+    EXPECT_NEAR(r.currentStats().pixels, 2 * 100 * 200, 1) << "half of each lies inside";
+    r.popScissor();
+    DrawRect(Path::Quads, Rect(200, 100, 200, 200), a_.get(), BlendFunc::premultiplied(), kWhite);
+    EXPECT_NEAR(r.currentStats().pixels, 2 * 100 * 200 + 200 * 200, 1) << "whole again after the pop";
+    r.endFrame();
+}
+
+TEST_F(RenderNoGL, ARenderTargetTellsTheBoundsOfWhatWasDrawnIntoIt) {
+    Renderer& r = Renderer::shared();
+    RefPtr<Texture2D> target(Texture2D::createRenderTarget(64, 64));
+    BeginFullFrame();
+    Rect area;
+    EXPECT_FALSE(r.renderTargetDrawnArea(&area)) << "no target open";
+    r.beginRenderTarget(target.get(), Color4F(0, 0, 0, 0));
+    EXPECT_FALSE(r.renderTargetDrawnArea(&area)) << "nothing drawn yet";
+    DrawRect(Path::Quads, Rect(2, 3, 5, 6), a_.get(), BlendFunc::premultiplied(), kWhite);
+    DrawRect(Path::Triangles, Rect(20, 30, 4, 4), a_.get(), BlendFunc::premultiplied(), kWhite);
+    ASSERT_TRUE(r.renderTargetDrawnArea(&area));
+    EXPECT_EQ(area.origin, Vec2(2, 3));
+    EXPECT_EQ(area.size, Size(22, 31));
+    r.endRenderTarget();
+    r.endFrame();
+}
+
 TEST_F(RenderNoGL, AsyncLoadCompletesOnTheRequestedPollOnTheMainThread) {
     WritePicture("sheet.png", 2, 2, {kRed, kGreen, kBlue, kWhite});
     TextureCache& cache = TextureCache::shared();
@@ -582,26 +614,6 @@ TEST_F(RenderNoGL, AsyncLoadCompletesOnTheRequestedPollOnTheMainThread) {
     EXPECT_FALSE(again);
     cache.pollAsync();
     EXPECT_TRUE(again);
-}
-
-TEST(NullBackend, HasNoGLButKeepsItsSize) {
-    auto backend = CreateNullBackend();
-    BackendConfig config;
-    config.width = 320;
-    config.height = 480;
-    std::string error;
-    ASSERT_TRUE(backend->open(config, &error));
-    EXPECT_FALSE(backend->hasGL());
-    int w = 0, h = 0;
-    backend->drawableSize(&w, &h);
-    EXPECT_EQ(w, 320);
-    EXPECT_EQ(h, 480);
-    EXPECT_FALSE(backend->audio().available());
-    BackendEvent e;
-    EXPECT_FALSE(backend->pollEvent(&e));
-    const double t0 = backend->monotonicSeconds();
-    EXPECT_GE(backend->monotonicSeconds(), t0);
-    backend->close();
 }
 
 // ---------------------------------------------------------------------------
@@ -1206,6 +1218,35 @@ TEST_F(RenderGL, NestedClipsIntersectAndEndWithTheirPop) {
     EXPECT_EQ(target->pixels()[(15 * 16 + 15) * 4 + 1], 255);
 }
 
+TEST_F(RenderGL, FramesCountTheirStateChangesAndUploadsAndSendOnlyWhatChanged) {
+    WritePicture("other.png", 1, 1, {kGreen});
+    TextureCache::shared().addImage(QuadPicture())->setLinearFilter(false);
+    RefPtr<Node> root(Node::create());
+    for (int i = 0; i < 3; ++i) {
+        Sprite* s = Sprite::create(i == 1 ? "other.png" : QuadPicture());
+        s->setScale(10);
+        s->setPosition(30.0f + float(i) * 60, 30.0f);
+        if (i == 2) s->setColor(Color3B(255, 0, 0));  // tinted: the colour multiply
+        root->addChild(s);
+    }
+    std::vector<RenderStats> frames;
+    for (int i = 0; i < 3; ++i) {
+        render({root.get()});
+        frames.push_back(Renderer::shared().lastFrameStats());
+    }
+    const RenderStats& f = frames.back();
+    EXPECT_EQ(f.drawCalls, 3);
+    EXPECT_EQ(f.bufferUploads, 2 * f.drawCalls) << "vertices and indices once per draw call";
+    EXPECT_GT(f.bufferBytes, 0);
+    EXPECT_EQ(f.textureUploads, 0) << "pictures are uploaded once";
+    EXPECT_GT(f.stateChanges, 0);
+    EXPECT_EQ(frames[1].stateChanges, frames[2].stateChanges) << "the same frame asks the same";
+    // Untinted pictures and the tinted one look as they should.
+    expectNear(at(35, 25), kWhite, 1, "the first picture's bottom-right texel");
+    expectNear(at(90, 30), kGreen, 1, "the second picture");
+    expectNear(at(155, 25), kRed, 1, "the tinted white texel");
+}
+
 TEST_F(RenderGL, HundredSpritesOfOneTextureAreOneDrawCall) {
     WritePicture("other.png", 1, 1, {kGreen});
     TextureCache::shared().addImage(QuadPicture())->setLinearFilter(false);
@@ -1320,91 +1361,4 @@ TEST_F(RenderGL, TexturesSurviveANewContext) {
     render({s.get()});
     expectNear(at(270, 618), kRed, 1, "after");
     expectNear(at(370, 518), kWhite, 1, "after");
-}
-
-TEST_F(RenderGL, SdlEventsMapToBackendEvents) {
-    BackendEvent e;
-    for (int round = 0; round < 2; ++round)
-        while (backend_->pollEvent(&e)) {}  // whatever the window produced on opening
-
-    auto key = [](SDL_Keycode k, Uint16 mod) {
-        SDL_Event ev{};
-        ev.type = SDL_KEYDOWN;
-        ev.key.keysym.sym = k;
-        ev.key.keysym.mod = mod;
-        return ev;
-    };
-    auto button = [](Uint32 type, Uint32 which, int x, int y) {
-        SDL_Event ev{};
-        ev.type = type;
-        ev.button.which = which;
-        ev.button.button = SDL_BUTTON_LEFT;
-        ev.button.x = x;
-        ev.button.y = y;
-        return ev;
-    };
-    auto finger = [](Uint32 type, SDL_FingerID id, float x, float y) {
-        SDL_Event ev{};
-        ev.type = type;
-        ev.tfinger.fingerId = id;
-        ev.tfinger.x = x;
-        ev.tfinger.y = y;
-        return ev;
-    };
-    auto window = [](Uint8 what) {
-        SDL_Event ev{};
-        ev.type = SDL_WINDOWEVENT;
-        ev.window.event = what;
-        return ev;
-    };
-    struct Case {
-        const char* what;
-        SDL_Event event;
-        BackendEventType expected;  // None: must be dropped
-        float x, y;
-    };
-    const Case cases[] = {
-        {"escape", key(SDLK_ESCAPE, 0), BackendEventType::KeyBack, 0, 0},
-        {"backspace", key(SDLK_BACKSPACE, 0), BackendEventType::KeyBack, 0, 0},
-        {"android back", key(SDLK_AC_BACK, 0), BackendEventType::KeyBack, 0, 0},
-        {"F11", key(SDLK_F11, 0), BackendEventType::ToggleFullscreen, 0, 0},
-        {"alt+enter", key(SDLK_RETURN, KMOD_LALT), BackendEventType::ToggleFullscreen, 0, 0},
-        {"plain enter", key(SDLK_RETURN, 0), BackendEventType::None, 0, 0},
-        {"mouse down", button(SDL_MOUSEBUTTONDOWN, 0, 10, 20), BackendEventType::PointerDown, 10, 20},
-        {"mouse up", button(SDL_MOUSEBUTTONUP, 0, 11, 21), BackendEventType::PointerUp, 11, 21},
-        {"mouse made from touch", button(SDL_MOUSEBUTTONDOWN, SDL_TOUCH_MOUSEID, 5, 5), BackendEventType::None, 0, 0},
-        {"first finger down", finger(SDL_FINGERDOWN, 7, 0.5f, 0.25f), BackendEventType::PointerDown, 320, 284},
-        {"second finger ignored", finger(SDL_FINGERDOWN, 8, 0.1f, 0.1f), BackendEventType::None, 0, 0},
-        {"second finger moves ignored", finger(SDL_FINGERMOTION, 8, 0.2f, 0.2f), BackendEventType::None, 0, 0},
-        {"first finger moves", finger(SDL_FINGERMOTION, 7, 0.75f, 0.5f), BackendEventType::PointerMove, 480, 568},
-        {"first finger up", finger(SDL_FINGERUP, 7, 1.0f, 1.0f), BackendEventType::PointerUp, 640, 1136},
-        {"minimized", window(SDL_WINDOWEVENT_MINIMIZED), BackendEventType::Minimized, 0, 0},
-        {"hidden while minimized", window(SDL_WINDOWEVENT_HIDDEN), BackendEventType::None, 0, 0},
-        {"restored", window(SDL_WINDOWEVENT_RESTORED), BackendEventType::Restored, 0, 0},
-        {"shown while up", window(SDL_WINDOWEVENT_SHOWN), BackendEventType::None, 0, 0},
-        {"focus back", window(SDL_WINDOWEVENT_FOCUS_GAINED), BackendEventType::FocusGained, 0, 0},
-        {"focus lost", window(SDL_WINDOWEVENT_FOCUS_LOST), BackendEventType::None, 0, 0},
-        {"close button", window(SDL_WINDOWEVENT_CLOSE), BackendEventType::CloseRequested, 0, 0},
-    };
-    for (const Case& c : cases) {
-        SDL_Event ev = c.event;
-        ASSERT_EQ(SDL_PushEvent(&ev), 1) << c.what;
-        // SDL ends one polling round at a marker of its own, so a round that
-        // stopped early leaves the rest for the next one: poll two rounds.
-        std::vector<BackendEvent> all;
-        for (int round = 0; round < 2; ++round)
-            for (BackendEvent got; backend_->pollEvent(&got);) all.push_back(got);
-        if (c.expected == BackendEventType::None) {
-            EXPECT_TRUE(all.empty()) << c.what;
-            continue;
-        }
-        ASSERT_EQ(all.size(), 1u) << c.what;
-        const BackendEvent& got = all[0];
-        EXPECT_EQ(int(got.type), int(c.expected)) << c.what;
-        EXPECT_FLOAT_EQ(got.x, c.x) << c.what;
-        EXPECT_FLOAT_EQ(got.y, c.y) << c.what;
-    }
-    EXPECT_FALSE(backend_->openUrl("file:///etc/passwd"));
-    EXPECT_FALSE(backend_->openUrl("--help"));
-    EXPECT_FALSE(backend_->openUrl("https://example.com/a b"));
 }

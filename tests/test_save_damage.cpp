@@ -56,6 +56,27 @@ constexpr const char* kStoreWithoutEntries =
     "CREATE TABLE kv(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value)";
 constexpr const char* kNoTables = "PRAGMA user_version = 7";
 
+// A log header (32 bytes) with its checksum made to fit its first 24 bytes
+// (SQLite's WAL checksum, in the byte order its magic number names).
+std::string WithLogHeaderChecksum(std::string header) {
+    auto byte = [&](size_t i) { return uint32_t(static_cast<unsigned char>(header[i])); };
+    const bool bigEndian = byte(3) == 0x83;
+    auto word = [&](size_t at) {
+        return bigEndian ? byte(at) << 24 | byte(at + 1) << 16 | byte(at + 2) << 8 | byte(at + 3)
+                         : byte(at + 3) << 24 | byte(at + 2) << 16 | byte(at + 1) << 8 | byte(at);
+    };
+    uint32_t s0 = 0, s1 = 0;
+    for (size_t i = 0; i < 24; i += 8) {
+        s0 += word(i) + s1;
+        s1 += word(i + 4) + s0;
+    }
+    for (int k = 0; k < 4; ++k) {
+        header[24 + k] = static_cast<char>(s0 >> (24 - 8 * k));
+        header[28 + k] = static_cast<char>(s1 >> (24 - 8 * k));
+    }
+    return header;
+}
+
 void FlipByte(const std::string& path, size_t at) {
     std::string bytes = ReadBytes(path);
     ASSERT_LT(at, bytes.size());
@@ -84,6 +105,7 @@ protected:
         for (int i = 0; i < 200; ++i) store.setString("KEY_FILL_" + std::to_string(i), std::string(100, 'f'));
         store.setInt("KEY_MONEY_BELOW", 111);
         store.quietPoint(true);
+        store.finishQuietWork();  // the backup holds 111
         store.setInt("KEY_MONEY_BELOW", 222);
         store.quietPoint(false);
         store.close();
@@ -426,6 +448,7 @@ TEST_F(SaveDamageTest, ALostLogIsToldOnlyWhenCommitsWereLost) {
              killedSession([](Store& s) {
                  s.setInt("KEY_MONEY_BELOW", 333);
                  s.quietPoint(false);
+                 s.finishQuietWork();
              });
              fs::remove(path_ + "-wal");
          },
@@ -439,6 +462,18 @@ TEST_F(SaveDamageTest, ALostLogIsToldOnlyWhenCommitsWereLost) {
                  s.flush();
              });
              unsetenv("BF_STORE_KILL_BEFORE_COMMIT");
+         },
+         Status::Opened, 222},
+        {"a log started afresh, killed before its first commit landed",
+         [this] {
+             // SQLite starts a log afresh (new salts) only once every frame of
+             // it is in the main file: a header with other salts than the mark
+             // names, and no commit, lost nothing.
+             playAndKill({333});
+             std::string header = ReadBytes(path_ + "-wal").substr(0, 32);
+             ASSERT_EQ(header.size(), 32u);
+             header[16] = static_cast<char>(header[16] ^ 0x5a);
+             WriteBytes(path_ + "-wal", WithLogHeaderChecksum(header));
          },
          Status::Opened, 222},
         {"a kill during a checkpoint, before the mark was rewritten",
@@ -647,7 +682,9 @@ TEST_F(SaveDamageTest, BackupsRollAndStayBounded) {
     for (int i = 1; i <= 6; ++i) {
         store.setInt("KEY_MONEY_BELOW", i);
         store.quietPoint(true);
+        store.finishQuietWork();
         store.quietPoint(true);  // nothing new committed: no new backup
+        store.finishQuietWork();
     }
     store.close();
     for (int n = 1; n <= Store::kBackupCount; ++n) {

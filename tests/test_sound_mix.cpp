@@ -39,7 +39,7 @@ const std::string kKeyboard = std::string("sound/se/") + SoundManager::m_SePath[
 
 // Thirty quick taps on the PC (one every 4 frames, 15 a second), on the
 // desktop's mixer (SDL_mixer's dummy driver, so the effects' real lengths):
-// the typing never piles up past three voices, and it is heard throughout.
+// the typing never piles up past three voices, is heard throughout, and ends.
 TEST_F(OfficeTest, QuickPcTapsKeepAtMostThreeKeyboardVoices) {
     enterOffice(1000000, 10, true);
     run("dump audio");
@@ -56,6 +56,10 @@ TEST_F(OfficeTest, QuickPcTapsKeepAtMostThreeKeyboardVoices) {
     }
     EXPECT_EQ(most, 3) << "the taps never overlapped";
     EXPECT_GE(started, 10);
+    // Once the typing has sounded out, its voices are gone.
+    wait(1.5f);
+    run("dump audio");
+    EXPECT_EQ(countAfter(lastDump(), "\"voices\"", kKeyboard), 0) << lastDump();
 }
 
 // Office to town: the office music fades out, then the town's fades in; the

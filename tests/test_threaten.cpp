@@ -185,5 +185,8 @@ TEST(PulseWaveTest, CalmSweepTakes128FramesWithOneBeatAfter44) {
     wave->SetMode(WAVE_MODE(7));  // out of range: only the reset
     EXPECT_EQ(wave->GetMode(), WAVE_MODE_PANIC);
     EXPECT_EQ(wave->GetShownDotCount(), 0);
+    // Never shown, it is never cleaned up by the scene graph: its update
+    // would keep it alive and running in the tests after this one.
+    wave->cleanup();
     wave->release();
 }

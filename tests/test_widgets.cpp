@@ -260,6 +260,15 @@ TEST_F(WidgetsGL, ClipShowsOnlyTheStencilAndTheInvertedClipShowsTheHole) {
     expectNear(at(320, 568), kGreen, 1, "the hole moved to the centre");
     expectNear(at(320 + 90, 568), kGreen, 1, "and grew to 200 points");
     expectNear(at(100, 100), kBlack, 1, "the veil elsewhere");
+    // That hole is one plain rectangle: the veil is drawn only around it
+    // (no stencil marked, nothing filled in the hole), and a hole over the
+    // whole screen fills nothing.
+    const double screen = 640.0 * 1136.0, hole = 200.0 * 200.0;
+    EXPECT_NEAR(Renderer::shared().lastFrameStats().pixels, 2 * screen - hole, 1);
+    spot->setScale(200);
+    render({under.get(), clip.get()});
+    expectNear(at(100, 100), kGreen, 1, "a hole over everything");
+    EXPECT_NEAR(Renderer::shared().lastFrameStats().pixels, screen, 1);
 }
 
 TEST_F(WidgetsGL, PageTurnBendsThePageFromTheBottomRight) {
@@ -293,6 +302,29 @@ TEST_F(WidgetsGL, PageTurnBendsThePageFromTheBottomRight) {
     render({page.get()});
     expectNear(at(630, 10), kRed, 1, "back flat after the reverse");
     EXPECT_FALSE(page->isGridActive());
+}
+
+TEST_F(WidgetsGL, ATurningPageIsDrawnOnceOverItsOwnTilesAndLetsItsPictureGo) {
+    // A 200 x 200 page in the middle of the view, its picture kept while it turns.
+    RefPtr<NodeGrid> page(NodeGrid::create());
+    page->setContentStatic(true);
+    page->addChild(Block(Color3B(255, 0, 0), 200, 200, 320, 568).get());
+    RefPtr<PageTurn3D> turn(PageTurn3D::create(1.0f, Size(32, 32)));
+    turn->startWithTarget(page.get());
+    turn->update(0.1f);
+    render({page.get()});
+    const RenderStats first = Renderer::shared().lastFrameStats();
+    expectNear(at(300, 600), kRed, 1, "the flat part");
+    EXPECT_TRUE(page->hasPicture());
+    turn->update(0.12f);
+    render({page.get()});
+    const RenderStats second = Renderer::shared().lastFrameStats();
+    expectNear(at(300, 600), kRed, 1, "the flat part from the kept picture");
+    EXPECT_EQ(second.drawCalls, first.drawCalls - 1) << "the page itself is drawn only on the first frame";
+    // Only the tiles over the page: 20 x 35.5-point tiles, 11 x 7 of them here.
+    EXPECT_LT(second.pixels, 12 * 20 * 8 * 35.5) << "not the whole view's mesh";
+    turn->update(1.0f);
+    EXPECT_FALSE(page->hasPicture()) << "the turn is over";
 }
 
 TEST_F(WidgetsGL, APageTurningWithTheDepthTestOnStaysInFrontOfWhatLiesBelow) {

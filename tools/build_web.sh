@@ -11,8 +11,10 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="${1:-$root/build-web}"
 [ $# -gt 0 ] && shift
 
-# The generators of pictures, sounds and fonts are the desktop build's.
-PACKAGES=(emscripten cmake python3 python3-cairo python3-pil python3-numpy fonts-mplus fonts-noto-cjk lame sox libstb-dev)
+# The generators of pictures, sounds and fonts are the desktop build's; the
+# page's smaller copy of them needs pngquant, fonttools and brotli.
+PACKAGES=(emscripten cmake python3 python3-cairo python3-pil python3-numpy fonts-mplus fonts-noto-cjk lame sox
+  libstb-dev pngquant python3-fonttools python3-brotli)
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

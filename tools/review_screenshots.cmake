@@ -23,7 +23,8 @@
 # test_offers.cpp the review and share pop-ups with their own ribbons
 # (popup_review_<size>.png, popup_share_<size>.png); tests/test_story.cpp the
 # story list and the story scene's pictures (story_list_<page>_<size>.png,
-# story_scene_<chapter>_<size>.png); tests/test_office_events.cpp the absence
+# story_scene_<chapter>_<size>.png); tests/test_office.cpp the three offices
+# (office_grade_<n>_<size>.png); tests/test_office_events.cpp the absence
 # report before and after the tribute (absence_report[_paid]_<size>.png);
 # tests/test_album.cpp the profile at its top and scrolled to its end
 # (profile[_end]_<size>.png); the collection dialog adds the amounts at the

@@ -9,7 +9,8 @@
 #   - the idle office's frame rate over 10 s (the game's --verbose line);
 #   - the CPU the game uses over 10 s while minimised (hidden without a
 #     window manager), in % of one core;
-#   - three launches in a row: where the window lands each time.
+#   - three launches in a row: where the window lands each time;
+#   - the size of the window's icon.
 # Needs Debian's xvfb, openbox, xdotool, wmctrl, x11-utils and imagemagick
 # (installed when missing).
 set -euo pipefail
@@ -107,6 +108,7 @@ resize_to() {
 
 start_game
 sleep 4  # the splash, then the office
+echo "window icon: $(xprop -id "$window" _NET_WM_ICON 2>/dev/null | grep -o 'Icon ([0-9]* x [0-9]*)' | head -n 1)"
 shot office-first
 xdotool key --window "$window" F11
 shot office-fullscreen

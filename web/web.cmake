@@ -64,7 +64,8 @@ function(bf_web_page target)
   target_link_options(${target} PRIVATE ${link})
   add_dependencies(${target} web_package)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${BF_WEB_PACKAGE_STAMP}
-    ${BF_WEB_PLATFORM_DIR}/backend_web.js ${BF_WEB_PLATFORM_DIR}/backend_web_pre.js ${BF_WEB_DIR}/shell.html)
+    ${BF_WEB_PLATFORM_DIR}/backend_web.js ${BF_WEB_PLATFORM_DIR}/backend_web_pre.js ${BF_WEB_DIR}/shell.html
+    ${BF_WEB_DIR}/sw.js.in ${BF_WEB_DIR}/web_stamp.py)
   # The offline worker, manifest, icons and compressed copies, stamped with
   # this build's version.
   add_custom_command(TARGET ${target} POST_BUILD

@@ -267,13 +267,15 @@ void Audio::resumeEffect(unsigned handle) {
     if (v->channel >= 0 && device_) device_->resumeEffect(v->channel);
 }
 
+// Like the device, these pause and resume the effects sounding now; an effect
+// started after a pause plays (and ages) as usual.
 void Audio::pauseAllEffects() {
-    effectsPaused_ = true;
+    for (Sounding& v : voices_) v.paused = true;
     if (device_) device_->pauseAllEffects();
 }
 
 void Audio::resumeAllEffects() {
-    effectsPaused_ = false;
+    for (Sounding& v : voices_) v.paused = false;
     if (device_) device_->resumeAllEffects();
 }
 
@@ -299,17 +301,15 @@ void Audio::setEffectVolume(float volume) {
 void Audio::update(float dt) {
     ++frame_;
     if (!(dt > 0.f)) return;
-    if (!effectsPaused_) {
-        for (size_t i = 0; i < voices_.size();) {
-            Sounding& v = voices_[i];
-            if (!v.paused) v.age += dt;
-            if (v.age >= v.length + kVoiceGraceSeconds) {
-                // Ended by the clock; a device still on it (fast-forward) lets it go.
-                if (device_ && v.channel >= 0) device_->stopEffect(v.channel);
-                voices_.erase(voices_.begin() + static_cast<std::ptrdiff_t>(i));
-            } else {
-                ++i;
-            }
+    for (size_t i = 0; i < voices_.size();) {
+        Sounding& v = voices_[i];
+        if (!v.paused) v.age += dt;
+        if (v.age >= v.length + kVoiceGraceSeconds) {
+            // Ended by the clock; a device still on it (fast-forward) lets it go.
+            if (device_ && v.channel >= 0) device_->stopEffect(v.channel);
+            voices_.erase(voices_.begin() + static_cast<std::ptrdiff_t>(i));
+        } else {
+            ++i;
         }
     }
     if (fadeDirection_ == 0 || musicPaused_) return;

@@ -170,7 +170,6 @@ private:
 
     unsigned lastHandle_ = 0;
     uint64_t frame_ = 0;
-    bool effectsPaused_ = false;
     std::vector<Sounding> voices_;
     std::unordered_map<std::string, Limit> limits_;
     std::vector<EffectStart> effectsStarted_;

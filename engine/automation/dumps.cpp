@@ -218,6 +218,10 @@ std::string DumpStatsJson() {
     s += ",\"dimmersTakenIn\":" + std::to_string(r.dimmersTakenIn);
     s += ",\"occluders\":" + std::to_string(r.occluders);
     s += ",\"occludedPixels\":" + JsonNumber(std::round(r.occludedPixels));
+    s += ",\"stateChanges\":" + std::to_string(r.stateChanges);
+    s += ",\"bufferUploads\":" + std::to_string(r.bufferUploads);
+    s += ",\"bufferBytes\":" + JsonNumber(r.bufferBytes);
+    s += ",\"textureUploads\":" + std::to_string(r.textureUploads);
     s += std::string(",\"drawing\":") + (d.isDrawing() ? "true" : "false");
     return s + "}";
 }

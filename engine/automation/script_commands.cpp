@@ -282,7 +282,7 @@ std::vector<ScriptCommand> EngineScriptCommands(Session& s) {
          }},
         {"set", "set KEY bool|int|float|string VALUE",
          "write one store entry and flush; a KEY with blanks goes in double quotes; VALUE is the rest of the line (one "
-         "quoted word without its quotes)",
+         "quoted word without its quotes); KEY and VALUE are UTF-8, and in the game KEY is one of its key table",
          [session](const ScriptLine& line, std::string* error) { return Set(*session, line, error); }},
         {"drop", "drop FILE", "drop a file onto the window, as from the desktop",
          [session](const ScriptLine& line, std::string* error) {

@@ -38,7 +38,10 @@ Renderer& Renderer::shared() {
     return *renderer;
 }
 
-Renderer::Renderer() : impl_(new Impl) { impl_->pushOrtho(kDesignWidth, kDesignHeight, kDesignWidth, kDesignHeight); }
+Renderer::Renderer() : impl_(new Impl) {
+    impl_->stats = &current_;
+    impl_->pushOrtho(kDesignWidth, kDesignHeight, kDesignWidth, kDesignHeight);
+}
 
 bool Renderer::hasGL() const { return impl_->gl; }
 
@@ -72,9 +75,51 @@ void Renderer::setGLAvailable(bool available) {
 // Frames
 // ---------------------------------------------------------------------------
 
+void Renderer::captureNextFrame(FrameCapture* capture) {
+    impl_->captureNext = capture;
+    if (!capture) impl_->capture = nullptr;
+}
+
+void Renderer::Impl::captureDraw(Texture2D* texture, BlendFunc blend, bool minimum, const std::vector<Vertex>& verts,
+                                 const std::vector<uint16_t>& idx) {
+    FrameCapture::Command c;
+    c.target = captureTarget();
+    c.texture = texture;
+    c.blend = blend;
+    c.minimum = minimum;
+    if (scissors.size() > scissorBase()) {
+        const PixelRect& r = scissors.back();
+        c.scissor = true;
+        c.scissorX = r.x, c.scissorY = r.y, c.scissorW = r.w, c.scissorH = r.h;
+    }
+    c.stencilShape = stencilClips.size() > stencilBase() && stencilClips.back().markingShape;
+    // Through the projection and the viewport to pixels.
+    const float* p = projection().m;
+    const PixelRect vp = viewportPixels();
+    c.vertices = verts;
+    for (Vertex& v : c.vertices) {
+        const float x = p[0] * v.x + p[4] * v.y + p[8] * v.z + p[12];
+        const float y = p[1] * v.x + p[5] * v.y + p[9] * v.z + p[13];
+        const float w = p[3] * v.x + p[7] * v.y + p[11] * v.z + p[15];
+        const float k = w != 0 ? 1.0f / w : 1.0f;
+        v.x = float(vp.x) + (x * k + 1) * 0.5f * float(vp.w);
+        v.y = float(vp.y) + (y * k + 1) * 0.5f * float(vp.h);
+        v.z = 0;
+    }
+    c.indices = idx;
+    capture->commands.push_back(std::move(c));
+}
+
 void Renderer::beginFrame(int fbWidth, int fbHeight, const Rect& viewportPixels, Size designSize, Color4F clear,
                           uint8_t dimmerOpacity) {
     Impl& m = *impl_;
+    m.capture = m.captureNext;
+    m.captureNext = nullptr;
+    if (m.capture) {
+        *m.capture = FrameCapture();
+        m.capture->width = fbWidth;
+        m.capture->height = fbHeight;
+    }
     current_ = RenderStats();
     m.dimScale = Impl::kNoDim - dimmerOpacity;
     if (dimmerOpacity > 0) {
@@ -97,6 +142,7 @@ void Renderer::beginFrame(int fbWidth, int fbHeight, const Rect& viewportPixels,
 
     m.ensureBuffers();
     m.stateKnown = false;
+    m.vertexLayoutKnown = false;
     const GLint vx = GLint(viewportPixels.origin.x), vy = GLint(viewportPixels.origin.y);
     const GLsizei vw = GLsizei(viewportPixels.size.width), vh = GLsizei(viewportPixels.size.height);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -115,6 +161,7 @@ void Renderer::beginFrame(int fbWidth, int fbHeight, const Rect& viewportPixels,
     glClearColor(clear.r, clear.g, clear.b, clear.a);
     glClearDepthf(1.0f);
     glClear(m.clearBits());
+    m.captureClear(clear);
     glDisable(GL_SCISSOR_TEST);
     glViewport(vx, vy, vw, vh);
     glDisable(GL_CULL_FACE);
@@ -125,6 +172,8 @@ void Renderer::beginFrame(int fbWidth, int fbHeight, const Rect& viewportPixels,
     } else {
         glDisable(GL_DEPTH_TEST);
     }
+    // The frame's own start: framebuffer, masks, clear values, viewport, tests.
+    m.stateSet(fullView ? 13 : 17);
 }
 
 void Renderer::endDimming() {
@@ -143,6 +192,7 @@ void Renderer::endFrame() {
     // presented, and a software driver then queues every frame's commands
     // (over a gigabyte after a minute) instead of drawing them.
     if (impl_->gl) glFlush();
+    impl_->capture = nullptr;
     last_ = current_;
 }
 
@@ -200,8 +250,10 @@ void Renderer::setDepthTest(bool on) {
         glDepthFunc(GL_LEQUAL);
         glDepthMask(GL_TRUE);
         glClear(GL_DEPTH_BUFFER_BIT);
+        impl_->stateSet(3);
     } else {
         glDisable(GL_DEPTH_TEST);
+        impl_->stateSet();
     }
 }
 
@@ -213,6 +265,7 @@ void Renderer::clearDepth() {
     glDepthMask(GL_TRUE);
     glClearDepthf(1.0f);
     glClear(GL_DEPTH_BUFFER_BIT);
+    impl_->stateSet(2);
 }
 
 void Renderer::beginRenderTarget(Texture2D* target, Color4F clear, Size projectionSize) {
@@ -264,6 +317,7 @@ void Renderer::beginTarget(Texture2D* target, const Color4F* clear, Size project
         glViewport(0, 0, target->width_, target->height_);
         glDisable(GL_SCISSOR_TEST);
         glDisable(GL_STENCIL_TEST);
+        m.stateSet(clear ? 8 : 4);
         if (clear) {
             glDepthMask(GL_TRUE);
             glStencilMask(0xFF);
@@ -273,6 +327,7 @@ void Renderer::beginTarget(Texture2D* target, const Color4F* clear, Size project
         }
     }
     m.targets.push_back(std::move(t));
+    if (clear) m.captureClear(*clear);
 }
 
 void Renderer::endRenderTarget() {
@@ -288,10 +343,19 @@ void Renderer::endRenderTarget() {
     if (m.gl) {
         glBindFramebuffer(GL_FRAMEBUFFER, GLuint(t.previousFramebuffer));
         glViewport(t.previousViewport[0], t.previousViewport[1], t.previousViewport[2], t.previousViewport[3]);
+        m.stateSet(2);
     }
     // Back to the clips of the picture the target interrupted.
     m.applyScissor();
     m.applyStencil();
+}
+
+bool Renderer::renderTargetDrawnArea(Rect* area) const {
+    const Impl& m = *impl_;
+    if (m.targets.empty() || !m.targets.back().drawn) return false;
+    const Box& b = m.targets.back().drawnBox;
+    if (area) *area = Rect(b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
+    return true;
 }
 
 }  // namespace bf

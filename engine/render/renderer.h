@@ -134,7 +134,10 @@ public:
 
     // The plain programs every sprite uses unless told otherwise.
     static ShaderProgram* positionTextureColor();  // textured, tinted
-    static ShaderProgram* positionColor();         // untextured
+    // Textured without the tint: what a batch of the one above whose
+    // vertices are all opaque white is drawn with.
+    static ShaderProgram* positionTexture();
+    static ShaderProgram* positionColor();  // untextured
 
     // Uniforms by name; kept and applied whenever the program is used.
     void setUniformInt(const std::string& name, int v);
@@ -155,6 +158,9 @@ private:
     uint32_t program_ = 0;
     unsigned generation_ = 0;
     int mvpLocation_ = -1, textureLocation_ = -1;
+    // What the built program holds already, so that use() sends only changes.
+    float sentMvp_[16] = {};
+    bool mvpSent_ = false, textureUnitSent_ = false;
     std::string vertexSource_, fragmentSource_;
     std::vector<Uniform*> uniforms_;
     friend class Renderer;
@@ -182,11 +188,50 @@ struct RenderStats {
     // them (not part of `pixels`).
     int occluders = 0;
     double occludedPixels = 0;
+    // What the frame asked of GL besides drawing and clearing: calls that set
+    // state (program, uniforms, texture binding, blending, clips, render
+    // targets, depth, vertex layout), buffer uploads (vertices and indices,
+    // two per draw call) and their bytes, and texture uploads (whole or rows).
+    int stateChanges = 0;
+    int bufferUploads = 0;
+    double bufferBytes = 0;
+    int textureUploads = 0;
+};
+
+// One frame's GL work as it was sent, for replaying it through another
+// renderer to compare costs (the bench's SDL_Renderer side by side): the
+// clears and draw calls in order, each into the screen (target -1) or one of
+// `targets`. Vertex positions are pixels of what is drawn into (origin
+// bottom-left, y up), after the projection; colours premultiplied.
+struct FrameCapture {
+    struct Command {
+        enum Kind { Clear, Draw } kind = Draw;
+        int target = -1;
+        Color4F clear;  // Clear
+        // Draw: the texture (null: untextured), the blend, whether blending
+        // took the minimum instead of the sum, the scissor (pixels) if one
+        // was on, and whether it only marked a stencil shape.
+        RefPtr<Texture2D> texture;
+        BlendFunc blend;
+        bool minimum = false;
+        bool scissor = false;
+        int scissorX = 0, scissorY = 0, scissorW = 0, scissorH = 0;
+        bool stencilShape = false;
+        std::vector<Vertex> vertices;
+        std::vector<uint16_t> indices;
+    };
+    int width = 0, height = 0;  // the framebuffer's pixels
+    std::vector<Command> commands;
+    std::vector<RefPtr<Texture2D>> targets;
 };
 
 class Renderer {
 public:
     static Renderer& shared();
+
+    // The next frame (beginFrame to endFrame) is also written into
+    // `capture`, which must outlive it; null stops capturing.
+    void captureNextFrame(FrameCapture* capture);
 
     // Called by the director around each frame. fbWidth/fbHeight are the
     // framebuffer pixels; viewport is the part that shows the design area;
@@ -289,6 +334,11 @@ public:
     void beginRenderTarget(Texture2D* target, Color4F clear, Size projectionSize = Size());
     void beginRenderTargetNoClear(Texture2D* target, Size projectionSize = Size());
     void endRenderTarget();
+    // The bounds (points of its projection) of every quad and mesh recorded
+    // into the innermost open render target since it began; false when none
+    // is open or nothing was recorded. Outside them its picture holds only
+    // what it was cleared to (or kept).
+    bool renderTargetDrawnArea(Rect* area) const;
 
     // The area (in the current projection's points) that reaches the screen
     // or target; quads entirely outside it are skipped. False when unknown

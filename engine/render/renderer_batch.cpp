@@ -41,7 +41,8 @@ bool FullyOpaque(const Vertex* v, int count) {
 }
 
 bool BoxOutside(const Box& b, const Rect& area) {
-    return b.x1 <= area.minX() || b.x0 >= area.maxX() || b.y1 <= area.minY() || b.y0 >= area.maxY();
+    return area.size.width <= 0 || area.size.height <= 0 || b.x1 <= area.minX() || b.x0 >= area.maxX() ||
+        b.y1 <= area.minY() || b.y0 >= area.maxY();
 }
 
 // The share of the bounding box [minX, maxX] x [minY, maxY] inside `area`.
@@ -89,6 +90,7 @@ void Renderer::joinBatch(Texture2D* texture, ShaderProgram* program, BlendFunc b
     m.setBatchTexture(texture);
     m.batchProgram = program;
     m.batchBlend = blend;
+    m.batchWhite = true;
 }
 
 // Opaque pieces draw unblended (EffectiveBlend), except when the batch being
@@ -119,12 +121,14 @@ void Renderer::drawQuads(Texture2D* texture, const Quad* quads, int count, Blend
 void Renderer::recordQuad(Texture2D* texture, ShaderProgram* batchProgram, ShaderProgram* program, BlendFunc blend,
                           const Quad& q) {
     Impl& m = *impl_;
-    const Impl::Projection& proj = m.projection();
+    Rect area;
+    const bool hasArea = m.drawArea(&area);
     const Box box = BoundsOf(q);
-    if (proj.hasArea && BoxOutside(box, proj.area)) return;
+    if (hasArea && BoxOutside(box, area)) return;
+    m.noteDrawn(box);
     const BlendFunc b = blendFor(texture, batchProgram, program, blend, &q.tl, 4);
     joinBatch(texture, batchProgram, b, 4);
-    const float share = proj.hasArea ? ShareInside(box.x0, box.x1, box.y0, box.y1, proj.area) : 1;
+    const float share = hasArea ? ShareInside(box.x0, box.x1, box.y0, box.y1, area) : 1;
     countFill(double(PolygonArea(q.bl, q.br, q.tr, q.tl) * share), b);
     const uint16_t base = uint16_t(m.vertices.size());
     // Vertex order in the buffer: bl, br, tl, tr.
@@ -133,6 +137,7 @@ void Renderer::recordQuad(Texture2D* texture, ShaderProgram* batchProgram, Shade
     m.vertices.push_back(q.tl);
     m.vertices.push_back(q.tr);
     if (m.dims(b)) m.dim(&m.vertices[base], 4);
+    m.noteColours(&m.vertices[base], 4);
     const uint16_t idx[kIndicesPerQuad] = {
         base, uint16_t(base + 1), uint16_t(base + 2), uint16_t(base + 2), uint16_t(base + 1), uint16_t(base + 3)};
     m.indices.insert(m.indices.end(), idx, idx + kIndicesPerQuad);
@@ -144,17 +149,23 @@ void Renderer::drawTriangles(Texture2D* texture, const Vertex* verts, int vertex
                              int indexCount, BlendFunc blend, ShaderProgram* program) {
     Impl& m = *impl_;
     if (vertexCount <= 0 || indexCount <= 0 || vertexCount > kMaxBatchVertices) return;
-    if (m.occluding() && m.insidePendingOccluder(BoundsOf(verts, vertexCount))) {
+    const Box bounds = BoundsOf(verts, vertexCount);
+    if (m.occluding() && m.insidePendingOccluder(bounds)) {
         current_.occludedPixels +=
             MeshArea(verts, vertexCount, indices, indexCount) * double(m.projection().pixelsPerSquarePoint);
         return;
     }
+    Rect reach;
+    const bool hasReach = m.drawArea(&reach);
+    if (hasReach && BoxOutside(bounds, reach)) return;
+    m.noteDrawn(bounds);
     ShaderProgram* p = program ? program : DefaultProgram(texture);
     const BlendFunc drawn = blendFor(texture, p, program, blend, verts, vertexCount);
     joinBatch(texture, p, drawn, vertexCount);
     const uint16_t base = uint16_t(m.vertices.size());
     m.vertices.insert(m.vertices.end(), verts, verts + vertexCount);
     if (m.dims(drawn)) m.dim(&m.vertices[base], size_t(vertexCount));
+    m.noteColours(&m.vertices[base], size_t(vertexCount));
     double area = 0;
     for (int i = 0; i < indexCount; ++i) {
         const uint16_t ix = indices[i] < vertexCount ? indices[i] : 0;  // a bad index must not read past the mesh
@@ -167,15 +178,7 @@ void Renderer::drawTriangles(Texture2D* texture, const Vertex* verts, int vertex
         }
     }
     current_.vertices += vertexCount;
-    const Impl::Projection& proj = m.projection();
-    if (proj.hasArea) {
-        float minX = verts[0].x, maxX = verts[0].x, minY = verts[0].y, maxY = verts[0].y;
-        for (int i = 1; i < vertexCount; ++i) {
-            minX = std::min(minX, verts[i].x), maxX = std::max(maxX, verts[i].x);
-            minY = std::min(minY, verts[i].y), maxY = std::max(maxY, verts[i].y);
-        }
-        area *= ShareInside(minX, maxX, minY, maxY, proj.area);
-    }
+    if (hasReach) area *= ShareInside(bounds.x0, bounds.x1, bounds.y0, bounds.y1, reach);
     countFill(area, drawn);
 }
 
@@ -183,30 +186,40 @@ void Renderer::flush() {
     Impl& m = *impl_;
     if (m.indices.empty()) return;
     ++current_.drawCalls;
+    if (m.capture) m.captureDraw(m.batchTexture, m.batchBlend, false, m.vertices, m.indices);
     if (m.gl) {
         m.ensureBuffers();
+        // A plain picture drawn untinted needs no colour multiply.
         ShaderProgram* p = m.batchProgram;
+        if (p == ShaderProgram::positionTextureColor() && m.batchWhite) p = ShaderProgram::positionTexture();
         p->use(m.projection().m);
         m.boundProgram = p;
         m.bindTexture(m.batchTexture);
         m.applyBlend(m.batchBlend);
         m.stateKnown = true;
 
-        glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m.vertices.size() * sizeof(Vertex)), m.vertices.data(),
-                     GL_DYNAMIC_DRAW);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m.indices.size() * sizeof(uint16_t)), m.indices.data(),
-                     GL_DYNAMIC_DRAW);
-        glEnableVertexAttribArray(ShaderProgram::kAttribPosition);
-        glEnableVertexAttribArray(ShaderProgram::kAttribColor);
-        glEnableVertexAttribArray(ShaderProgram::kAttribTexCoord);
-        glVertexAttribPointer(ShaderProgram::kAttribPosition, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                              reinterpret_cast<const void*>(offsetof(Vertex, x)));
-        glVertexAttribPointer(ShaderProgram::kAttribColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
-                              reinterpret_cast<const void*>(offsetof(Vertex, r)));
-        glVertexAttribPointer(ShaderProgram::kAttribTexCoord, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                              reinterpret_cast<const void*>(offsetof(Vertex, u)));
+        // The buffers stay bound and the attributes pointing into them for
+        // the whole frame: new data in the same buffers needs neither again.
+        if (!m.vertexLayoutKnown) {
+            glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+            glEnableVertexAttribArray(ShaderProgram::kAttribPosition);
+            glEnableVertexAttribArray(ShaderProgram::kAttribColor);
+            glEnableVertexAttribArray(ShaderProgram::kAttribTexCoord);
+            glVertexAttribPointer(ShaderProgram::kAttribPosition, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                                  reinterpret_cast<const void*>(offsetof(Vertex, x)));
+            glVertexAttribPointer(ShaderProgram::kAttribColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
+                                  reinterpret_cast<const void*>(offsetof(Vertex, r)));
+            glVertexAttribPointer(ShaderProgram::kAttribTexCoord, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                                  reinterpret_cast<const void*>(offsetof(Vertex, u)));
+            m.stateSet(8);
+            m.vertexLayoutKnown = true;
+        }
+        const size_t vertexBytes = m.vertices.size() * sizeof(Vertex), indexBytes = m.indices.size() * sizeof(uint16_t);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexBytes), m.vertices.data(), GL_DYNAMIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indexBytes), m.indices.data(), GL_DYNAMIC_DRAW);
+        current_.bufferUploads += 2;
+        current_.bufferBytes += double(vertexBytes + indexBytes);
         glDrawElements(GL_TRIANGLES, GLsizei(m.indices.size()), GL_UNSIGNED_SHORT, nullptr);
         if (m.dims(m.batchBlend) && m.batchBlend.dst == BlendFactor::One) capDimmedBatch();
     }
@@ -239,11 +252,17 @@ void Renderer::capDimmedBatch() {
     m.boundProgram = p;
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(sizeof(quad)), quad, GL_DYNAMIC_DRAW);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(sizeof(indices)), indices, GL_DYNAMIC_DRAW);
+    current_.bufferUploads += 2;
+    current_.bufferBytes += double(sizeof(quad) + sizeof(indices));
     glEnable(GL_BLEND);
     glBlendEquation(GL_MIN_EXT);
     glDrawElements(GL_TRIANGLES, kIndicesPerQuad, GL_UNSIGNED_SHORT, nullptr);
     glBlendEquation(GL_FUNC_ADD);
+    m.stateSet(3);
     m.applyBlend(m.batchBlend);
+    if (m.capture)
+        m.captureDraw(nullptr, BlendFunc::premultiplied(), true, std::vector<Vertex>(quad, quad + 4),
+                      std::vector<uint16_t>(indices, indices + kIndicesPerQuad));
     ++current_.drawCalls;
     countFill(double(maxX - minX) * double(maxY - minY), m.batchBlend);
 }

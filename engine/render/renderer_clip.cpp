@@ -15,8 +15,10 @@ void Renderer::Impl::applyScissor() const {
         const PixelRect& r = scissors.back();
         glEnable(GL_SCISSOR_TEST);
         glScissor(r.x, r.y, r.w, r.h);
+        stats->stateChanges += 2;
     } else {
         glDisable(GL_SCISSOR_TEST);
+        stats->stateChanges += 1;
     }
 }
 
@@ -31,11 +33,13 @@ void Renderer::Impl::applyStencil() const {
         glDisable(GL_STENCIL_TEST);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         glDepthMask(GL_TRUE);
+        stats->stateChanges += 4;
         return;
     }
     const size_t level = stencilClips.size() - 1;
     const GLuint bit = 1u << level;
     glEnable(GL_STENCIL_TEST);
+    stats->stateChanges += 6;  // the test and five of mask, function and operation
     if (stencilClips.back().markingShape) {
         glStencilMask(bit);
         glStencilFunc(GL_NEVER, GLint(bit), bit);
@@ -62,7 +66,7 @@ void Renderer::pushScissor(const Rect& worldRect) {
     const float ny0 = p[5] * worldRect.minY() + p[13], ny1 = p[5] * worldRect.maxY() + p[13];
     const Impl::PixelRect vp = m.viewportPixels();
     auto px = [](float n, int origin, int extent) { return int(std::lround(origin + (n + 1) * 0.5f * extent)); };
-    Impl::PixelRect r;
+    Impl::Scissor r;
     r.x = px(std::min(nx0, nx1), vp.x, vp.w);
     r.y = px(std::min(ny0, ny1), vp.y, vp.h);
     r.w = px(std::max(nx0, nx1), vp.x, vp.w) - r.x;
@@ -74,6 +78,14 @@ void Renderer::pushScissor(const Rect& worldRect) {
         r.w = x1 - r.x, r.h = y1 - r.y;
     }
     r.w = std::max(0, r.w), r.h = std::max(0, r.h);
+    // Back to points, for the fill estimate and for leaving out what lies outside.
+    auto point = [](int pixel, int origin, int extent, float scale, float offset) {
+        return ((float(pixel - origin) / float(extent)) * 2.0f - 1.0f - offset) / scale;
+    };
+    const float wx0 = point(r.x, vp.x, vp.w, p[0], p[12]), wx1 = point(r.x + r.w, vp.x, vp.w, p[0], p[12]);
+    const float wy0 = point(r.y, vp.y, vp.h, p[5], p[13]), wy1 = point(r.y + r.h, vp.y, vp.h, p[5], p[13]);
+    r.world = Rect(std::min(wx0, wx1), std::min(wy0, wy1), std::fabs(wx1 - wx0), std::fabs(wy1 - wy0));
+    r.projectionDepth = m.projections.size();
     m.scissors.push_back(r);
     m.applyScissor();
 }
@@ -100,6 +112,7 @@ bool Renderer::pushStencilClip(bool inverted) {
         glClearStencil(inverted ? 0xFF : 0);
         glClear(GL_STENCIL_BUFFER_BIT);
         glClearStencil(0);
+        m.stateSet(4);
     }
     m.applyStencil();
     return true;

@@ -63,6 +63,9 @@ inline float PolygonArea(const Vertex& a, const Vertex& b, const Vertex& c, cons
 }
 
 struct Renderer::Impl {
+    RenderStats* stats = nullptr;  // the renderer's counters of the frame being drawn
+    // Counts `calls` GL calls that set state.
+    void stateSet(int calls = 1) { stats->stateChanges += calls; }
     bool gl = false;
     unsigned generation = 0;  // bumped by every setGLAvailable(true)
     bool buffersReady = false;
@@ -78,9 +81,15 @@ struct Renderer::Impl {
     Texture2D* batchTexture = nullptr;  // retained while the batch is open
     ShaderProgram* batchProgram = nullptr;
     BlendFunc batchBlend;
+    // True while every vertex of the batch is opaque white (untinted).
+    bool batchWhite = true;
+    void noteColours(const Vertex* v, size_t count) {
+        for (size_t i = 0; i < count && batchWhite; ++i) batchWhite = (v[i].r & v[i].g & v[i].b & v[i].a) == 255;
+    }
 
     // What GL has bound now; invalid after custom work.
     bool stateKnown = false;
+    bool vertexLayoutKnown = false;  // the buffers bound and the attributes pointing into them
     GLuint boundTexture = 0;
     ShaderProgram* boundProgram = nullptr;
     bool blendEnabled = false;
@@ -100,7 +109,13 @@ struct Renderer::Impl {
     struct PixelRect {
         int x, y, w, h;
     };
-    std::vector<PixelRect> scissors;
+    struct Scissor : PixelRect {
+        // The same pixels in points of the projection it was pushed under,
+        // and how deep the projection stack was then.
+        Rect world;
+        size_t projectionDepth = 0;
+    };
+    std::vector<Scissor> scissors;
     struct StencilClip {
         bool inverted;
         bool markingShape;  // true until beginStencilClipContent
@@ -112,8 +127,24 @@ struct Renderer::Impl {
         GLint previousFramebuffer = 0;
         GLint previousViewport[4] = {0, 0, 0, 0};
         size_t scissorBase = 0, stencilBase = 0;
+        // The bounds of everything recorded into the target so far (points of
+        // its projection); `drawn` is false until something was.
+        bool drawn = false;
+        Box drawnBox{0, 0, 0, 0};
     };
     std::vector<Target> targets;
+    // Adds `box` to what the innermost open target has had drawn into it.
+    void noteDrawn(const Box& box) {
+        if (targets.empty()) return;
+        Target& t = targets.back();
+        if (!t.drawn) {
+            t.drawn = true;
+            t.drawnBox = box;
+            return;
+        }
+        t.drawnBox = {std::min(t.drawnBox.x0, box.x0), std::min(t.drawnBox.y0, box.y0), std::max(t.drawnBox.x1, box.x1),
+                      std::max(t.drawnBox.y1, box.y1)};
+    }
 
     // The frame's occluders (addOccluder): the whole pixels each will cover,
     // as world points; `pending` until the owner's turn has come.
@@ -132,6 +163,30 @@ struct Renderer::Impl {
     }
     // True when `box` lies wholly inside an occluder whose turn is still to come.
     bool insidePendingOccluder(const Box& box) const;
+
+    // The frame being captured (captureNextFrame), and the one asked for next.
+    FrameCapture* capture = nullptr;
+    FrameCapture* captureNext = nullptr;
+    // The capture's index of the target drawn into now (-1: the screen).
+    int captureTarget() {
+        if (targets.empty()) return -1;
+        Texture2D* t = targets.back().texture.get();
+        for (size_t i = 0; i < capture->targets.size(); ++i)
+            if (capture->targets[i].get() == t) return int(i);
+        capture->targets.emplace_back(t);
+        return int(capture->targets.size()) - 1;
+    }
+    void captureClear(Color4F colour) {
+        if (!capture) return;
+        FrameCapture::Command c;
+        c.kind = FrameCapture::Command::Clear;
+        c.target = captureTarget();
+        c.clear = colour;
+        capture->commands.push_back(std::move(c));
+    }
+    // Records the draw of `vertices` (points of the current projection).
+    void captureDraw(Texture2D* texture, BlendFunc blend, bool minimum, const std::vector<Vertex>& vertices,
+                     const std::vector<uint16_t>& indices);
 
     int fbWidth = 0, fbHeight = 0;
     Rect viewport;
@@ -175,6 +230,7 @@ struct Renderer::Impl {
         if (stateKnown && name == boundTexture) return;
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, name);
+        stateSet(2);
         boundTexture = name;
     }
     void applyBlend(BlendFunc b) {
@@ -184,6 +240,7 @@ struct Renderer::Impl {
                 glEnable(GL_BLEND);
             else
                 glDisable(GL_BLEND);
+            stateSet();
             // Switching blending on or off says nothing about the function
             // GL holds: make the next enabled draw set it.
             if (!stateKnown || !on) boundBlend = {BlendFactor::Zero, BlendFactor::Zero};
@@ -191,10 +248,27 @@ struct Renderer::Impl {
         }
         if (on && (!stateKnown || b != boundBlend)) {
             glBlendFunc(GLenum(b.src), GLenum(b.dst));
+            stateSet();
             boundBlend = b;
         }
     }
     const Projection& projection() const { return projections.back(); }
+    // Where what is recorded now can reach (points of the current
+    // projection): the projection's area, inside the scissor in force when
+    // that was pushed under the same projection. False when unknown (a
+    // projection pushed from outside). The area may be empty.
+    bool drawArea(Rect* area) const {
+        const Projection& p = projection();
+        if (!p.hasArea) return false;
+        *area = p.area;
+        if (scissors.size() > scissorBase() && scissors.back().projectionDepth == projections.size()) {
+            const Rect& s = scissors.back().world;
+            const float x0 = std::max(area->minX(), s.minX()), x1 = std::min(area->maxX(), s.maxX());
+            const float y0 = std::max(area->minY(), s.minY()), y1 = std::min(area->maxY(), s.maxY());
+            *area = Rect(x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0));
+        }
+        return true;
+    }
     // What a frame or a render target starts by clearing: the colour, and
     // the depth only while the depth test is on (switching it on clears it
     // too). The stencil is never cleared here: each stencil clip clears its

@@ -40,6 +40,28 @@ void main() {
 }
 )";
 
+// Pictures drawn untinted (every vertex white and opaque): the texture as it
+// is, without the colour multiply or its varying.
+const char* kPositionTextureVertex = R"(
+attribute vec4 a_position;
+attribute vec2 a_texCoord;
+uniform mat4 u_mvp;
+varying mediump vec2 v_texCoord;
+void main() {
+    gl_Position = u_mvp * a_position;
+    v_texCoord = a_texCoord;
+}
+)";
+
+const char* kPositionTextureFragment = R"(
+precision mediump float;
+varying mediump vec2 v_texCoord;
+uniform sampler2D u_texture;
+void main() {
+    gl_FragColor = texture2D(u_texture, v_texCoord);
+}
+)";
+
 const char* kPositionColorVertex = R"(
 attribute vec4 a_position;
 attribute vec4 a_color;
@@ -68,6 +90,7 @@ struct ShaderProgram::Uniform {
     std::vector<float> f;
     GLint location = -1;
     bool located = false;  // location looked up in the current build
+    bool sent = false;     // the value is in the current build
 };
 
 namespace {
@@ -136,7 +159,8 @@ bool ShaderProgram::build(std::string* log) {
     generation_ = m.generation;
     mvpLocation_ = glGetUniformLocation(p, "u_mvp");
     textureLocation_ = glGetUniformLocation(p, "u_texture");
-    for (Uniform* u : uniforms_) u->located = false;
+    for (Uniform* u : uniforms_) u->located = u->sent = false;
+    mvpSent_ = textureUnitSent_ = false;
     return true;
 }
 
@@ -190,6 +214,15 @@ ShaderProgram* ShaderProgram::positionTextureColor() {
     return program;
 }
 
+ShaderProgram* ShaderProgram::positionTexture() {
+    static ShaderProgram* program = [] {
+        ShaderProgram* p = createFromSource(kPositionTextureVertex, kPositionTextureFragment, nullptr);
+        p->retain();
+        return p;
+    }();
+    return program;
+}
+
 ShaderProgram* ShaderProgram::positionColor() {
     static ShaderProgram* program = [] {
         ShaderProgram* p = createFromSource(kPositionColorVertex, kPositionColorFragment, nullptr);
@@ -199,12 +232,16 @@ ShaderProgram* ShaderProgram::positionColor() {
     return program;
 }
 
+// The uniform named, to be given a new value: it is sent on the next use().
 ShaderProgram::Uniform* ShaderProgram::uniform(const std::string& name) {
     // A change must not reach quads recorded before it.
     Renderer::Impl& m = *Renderer::shared().impl_;
     if (m.batchProgram == this) Renderer::shared().flush();
     for (Uniform* u : uniforms_)
-        if (u->name == name) return u;
+        if (u->name == name) {
+            u->sent = false;
+            return u;
+        }
     auto* u = new Uniform();
     u->name = name;
     uniforms_.push_back(u);
@@ -248,17 +285,34 @@ void ShaderProgram::setUniformVec4(const std::string& name, Color4F v) {
 void ShaderProgram::use(const float* mvp4x4) {
     Renderer::Impl& m = *Renderer::shared().impl_;
     if (!m.gl) return;
+    bool rebuilt = false;
     if (generation_ != m.generation || !program_) {
         std::string log;
         if (!build(&log)) {
             logError("shader: cannot rebuild program: %s", log.c_str());
             return;
         }
+        rebuilt = true;
     }
-    glUseProgram(program_);
-    if (mvpLocation_ >= 0 && mvp4x4) glUniformMatrix4fv(mvpLocation_, 1, GL_FALSE, mvp4x4);
-    if (textureLocation_ >= 0) glUniform1i(textureLocation_, 0);
+    // Only what changed: the program, the projection, and uniforms set since
+    // they were last sent (a program keeps its uniforms' values).
+    if (rebuilt || !m.stateKnown || m.boundProgram != this) {
+        glUseProgram(program_);
+        m.stateSet();
+    }
+    if (mvpLocation_ >= 0 && mvp4x4 && (!mvpSent_ || std::memcmp(sentMvp_, mvp4x4, sizeof(sentMvp_)) != 0)) {
+        glUniformMatrix4fv(mvpLocation_, 1, GL_FALSE, mvp4x4);
+        std::memcpy(sentMvp_, mvp4x4, sizeof(sentMvp_));
+        mvpSent_ = true;
+        m.stateSet();
+    }
+    if (textureLocation_ >= 0 && !textureUnitSent_) {
+        glUniform1i(textureLocation_, 0);
+        textureUnitSent_ = true;
+        m.stateSet();
+    }
     for (Uniform* u : uniforms_) {
+        if (u->sent) continue;
         if (!u->located) {
             // Array uniforms are looked up by their first element's name too.
             u->location = glGetUniformLocation(program_, u->name.c_str());
@@ -266,7 +320,9 @@ void ShaderProgram::use(const float* mvp4x4) {
                 u->location = glGetUniformLocation(program_, (u->name + "[0]").c_str());
             u->located = true;
         }
+        u->sent = true;
         if (u->location < 0) continue;
+        m.stateSet();
         switch (u->kind) {
             case Uniform::Int:
                 glUniform1i(u->location, u->i);

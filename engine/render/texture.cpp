@@ -112,6 +112,8 @@ void Texture2D::upload() {
     } else {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     }
+    m.stateSet(7);  // unit, binding, four parameters, unpack alignment
+    ++m.stats->textureUploads;
     generation_ = m.generation;
 }
 
@@ -127,6 +129,7 @@ void Texture2D::setLinearFilter(bool linear) {
     const GLint filter = linear_ ? GL_LINEAR : GL_NEAREST;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    m.stateSet(4);
 }
 
 void Texture2D::updateRows(int firstRow, int rowCount, const uint8_t* rgba) {
@@ -145,6 +148,8 @@ void Texture2D::updateRows(int firstRow, int rowCount, const uint8_t* rgba) {
     m.boundTexture = name_;
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, firstRow, width_, rowCount, GL_RGBA, GL_UNSIGNED_BYTE, premultiplied.data());
+    m.stateSet(3);
+    ++m.stats->textureUploads;
 }
 
 void Texture2D::pixelsChanged() {

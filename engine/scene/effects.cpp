@@ -221,8 +221,63 @@ void ClippingNode::cleanup() {
     Node::cleanup();
 }
 
+namespace {
+
+// True when no node of the subtree below `n` is drawn by a global z of its own.
+bool NoGlobalZBelow(Node* n) {
+    for (Node* c : n->getChildren())
+        if (c->getGlobalZOrder() != 0 || !NoGlobalZBelow(c)) return false;
+    return true;
+}
+
+}  // namespace
+
+// An inverted clip whose stencil is one plain opaque rectangle of the screen
+// (the tutorial's spotlight): the content is drawn in the bands around the
+// hole, each under a scissor, so no stencil is marked and nothing is filled
+// inside the hole. False when the stencil is anything else.
+bool ClippingNode::visitAroundRectangle(Renderer& renderer, const Affine& parentTransform) {
+    auto* hole = dynamic_cast<Sprite*>(stencil_.get());
+    Rect area;
+    if (!inverted_ || !hole || !hole->isVisible() || !hole->getChildren().empty() || !renderer.visibleArea(&area) ||
+        !NoGlobalZBelow(this))
+        return false;
+    const Affine world = parentTransform * nodeToParentTransform() * hole->nodeToParentTransform();
+    Rect opaque;
+    Quad q;
+    if (!hole->opaqueArea(world, &opaque) || !hole->buildQuad(world, &q)) return false;
+    // Every pixel of the quad marks the stencil: the opaque part must be all of it.
+    const float x0 = std::min({q.bl.x, q.br.x, q.tl.x, q.tr.x}), x1 = std::max({q.bl.x, q.br.x, q.tl.x, q.tr.x});
+    const float y0 = std::min({q.bl.y, q.br.y, q.tl.y, q.tr.y}), y1 = std::max({q.bl.y, q.br.y, q.tl.y, q.tr.y});
+    constexpr float kSame = 1e-3f;
+    if (std::fabs(opaque.minX() - x0) > kSame || std::fabs(opaque.maxX() - x1) > kSame ||
+        std::fabs(opaque.minY() - y0) > kSame || std::fabs(opaque.maxY() - y1) > kSame)
+        return false;
+    // Below and above the hole across the whole area, then left and right of it.
+    const float hx0 = std::max(x0, area.minX()), hx1 = std::min(x1, area.maxX());
+    const float hy0 = std::max(y0, area.minY()), hy1 = std::min(y1, area.maxY());
+    if (hx1 <= hx0 || hy1 <= hy0) {
+        Node::visit(renderer, parentTransform);  // the hole is out of sight
+        return true;
+    }
+    const Rect bands[4] = {
+        Rect(area.minX(), area.minY(), area.size.width, hy0 - area.minY()),
+        Rect(area.minX(), hy1, area.size.width, area.maxY() - hy1),
+        Rect(area.minX(), hy0, hx0 - area.minX(), hy1 - hy0),
+        Rect(hx1, hy0, area.maxX() - hx1, hy1 - hy0),
+    };
+    for (const Rect& band : bands) {
+        if (band.size.width <= 0 || band.size.height <= 0) continue;
+        renderer.pushScissor(band);
+        Node::visit(renderer, parentTransform);
+        renderer.popScissor();
+    }
+    return true;
+}
+
 void ClippingNode::visit(Renderer& renderer, const Affine& parentTransform) {
     if (!visible_) return;
+    if (visitAroundRectangle(renderer, parentTransform)) return;
     if (!stencil_) {
         // Nothing to clip with: an inverted clip hides nothing, a plain one everything.
         if (inverted_) Node::visit(renderer, parentTransform);

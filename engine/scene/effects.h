@@ -85,7 +85,9 @@ private:
 // where it does not). Stencil pixels whose alpha is at or below the alpha
 // threshold do not count; a threshold of 1 counts the stencil's whole quads.
 // The stencil is visited like a child (it may move and scale with actions)
-// but never shows. Uses one bit of the 8-bit stencil buffer per nesting level.
+// but never shows. Uses one bit of the 8-bit stencil buffer per nesting level;
+// an inverted clip whose stencil is a single opaque sprite lying square on
+// the screen needs none: its content is drawn around the hole under scissors.
 class ClippingNode : public Node {
 public:
     static constexpr int kMaxNesting = kMaxStencilClipDepth;
@@ -111,6 +113,7 @@ public:
 
 private:
     ClippingNode() = default;
+    bool visitAroundRectangle(Renderer& renderer, const Affine& parentTransform);
     RefPtr<Node> stencil_;
     float alphaThreshold_ = 1.0f;
     bool inverted_ = false;

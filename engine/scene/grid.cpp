@@ -69,14 +69,39 @@ void NodeGrid::prepareGrid(int cols, int rows) {
         for (int i = 0; i <= cols; ++i)
             original_.push_back({view.width * float(i) / float(cols), view.height * float(j) / float(rows), 0});
     vertices_ = original_;
-    indices_.clear();
-    const int stride = cols + 1;
-    for (int j = 0; j < rows; ++j)
-        for (int i = 0; i < cols; ++i) {
-            const uint16_t bl = uint16_t(j * stride + i), br = uint16_t(bl + 1);
-            const uint16_t tl = uint16_t(bl + stride), tr = uint16_t(tl + 1);
-            indices_.insert(indices_.end(), {bl, br, tl, tl, br, tr});
-        }
+    pictureDrawn_ = false;
+}
+
+void NodeGrid::setGridActive(bool on) {
+    active_ = on;
+    if (on) return;
+    // The effect is over: the picture goes (it is made again by the next one).
+    target_ = nullptr;
+    pictureDrawn_ = false;
+}
+
+bool NodeGrid::drawPicture(Renderer& renderer, const Affine& parentTransform, Size view) {
+    const int w = std::max(1, int(view.width)), h = std::max(1, int(view.height));
+    if (!target_ || target_->pixelWidth() != w || target_->pixelHeight() != h) {
+        target_ = Texture2D::createRenderTarget(w, h);
+        if (!target_) return false;
+    }
+    renderer.beginRenderTarget(target_.get(), Color4F(0, 0, 0, 0), view);
+    Node::visit(renderer, parentTransform);
+    Rect drawn;
+    const bool any = renderer.renderTargetDrawnArea(&drawn);
+    renderer.endRenderTarget();
+    // The tiles holding what was drawn; the others show only the clear.
+    tileX0_ = tileY0_ = tileX1_ = tileY1_ = 0;
+    if (any) {
+        const float tileW = view.width / float(cols_), tileH = view.height / float(rows_);
+        tileX0_ = std::clamp(int(std::floor(drawn.minX() / tileW)), 0, cols_);
+        tileX1_ = std::clamp(int(std::ceil(drawn.maxX() / tileW)), 0, cols_);
+        tileY0_ = std::clamp(int(std::floor(drawn.minY() / tileH)), 0, rows_);
+        tileY1_ = std::clamp(int(std::ceil(drawn.maxY() / tileH)), 0, rows_);
+    }
+    pictureDrawn_ = true;
+    return true;
 }
 
 void NodeGrid::visit(Renderer& renderer, const Affine& parentTransform) {
@@ -86,38 +111,54 @@ void NodeGrid::visit(Renderer& renderer, const Affine& parentTransform) {
         return;
     }
     const Size view = Director::shared().getVisibleSize();
-    const int w = std::max(1, int(view.width)), h = std::max(1, int(view.height));
-    if (!target_ || target_->pixelWidth() != w || target_->pixelHeight() != h) {
-        target_ = Texture2D::createRenderTarget(w, h);
-        if (!target_) {
-            Node::visit(renderer, parentTransform);
-            return;
-        }
+    // 1. The subtree into the off-screen picture of the whole view (once
+    // per effect when it stays the same).
+    const bool same = contentStatic_ && pictureDrawn_ && target_ && target_->pixelWidth() == int(view.width) &&
+        target_->pixelHeight() == int(view.height);
+    if (!same && !drawPicture(renderer, parentTransform, view)) {
+        Node::visit(renderer, parentTransform);
+        return;
     }
-    // 1. The subtree into the off-screen picture of the whole view.
-    renderer.beginRenderTarget(target_.get(), Color4F(0, 0, 0, 0), view);
-    Node::visit(renderer, parentTransform);
-    renderer.endRenderTarget();
+    if (tileX1_ <= tileX0_ || tileY1_ <= tileY0_) return;  // nothing was drawn
 
-    // 2. The picture on the moved mesh, through the perspective camera.
-    mesh_.resize(vertices_.size());
+    // 2. The picture on the moved mesh's tiles over what was drawn, through
+    // the perspective camera.
+    const int stride = cols_ + 1;
+    const int across = tileX1_ - tileX0_ + 1;
+    mesh_.clear();
+    indices_.clear();
     const uint8_t o = displayedOpacity_;
-    for (size_t k = 0; k < vertices_.size(); ++k) {
-        Vertex& v = mesh_[k];
-        v.x = vertices_[k].x, v.y = vertices_[k].y, v.z = vertices_[k].z;
-        v.u = original_[k].x / view.width;
-        v.v = original_[k].y / view.height;  // render targets hold the bottom row first
-        v.r = v.g = v.b = v.a = o;
-    }
+    for (int j = tileY0_; j <= tileY1_; ++j)
+        for (int i = tileX0_; i <= tileX1_; ++i) {
+            const size_t k = size_t(j * stride + i);
+            Vertex v;
+            v.x = vertices_[k].x, v.y = vertices_[k].y, v.z = vertices_[k].z;
+            v.u = original_[k].x / view.width;
+            v.v = original_[k].y / view.height;  // render targets hold the bottom row first
+            v.r = v.g = v.b = v.a = o;
+            mesh_.push_back(v);
+        }
+    for (int j = 0; j < tileY1_ - tileY0_; ++j)
+        for (int i = 0; i < tileX1_ - tileX0_; ++i) {
+            const uint16_t bl = uint16_t(j * across + i), br = uint16_t(bl + 1);
+            const uint16_t tl = uint16_t(bl + across), tr = uint16_t(tl + 1);
+            indices_.insert(indices_.end(), {bl, br, tl, tl, br, tr});
+        }
     float camera[16];
     Perspective(view.width, view.height, camera);
     renderer.pushProjection(camera);
-    // The flat picture below was drawn with another camera: its depths do
-    // not compare with the mesh's, so only the mesh's own folds are tested.
-    if (renderer.depthTest()) renderer.clearDepth();
+    // The mesh's own folds are depth tested. The flat picture below was drawn
+    // with another camera: its depths do not compare with the mesh's, so
+    // they are cleared first.
+    const bool depthWasOn = renderer.depthTest();
+    if (depthWasOn)
+        renderer.clearDepth();
+    else
+        renderer.setDepthTest(true);  // clears the depth too
     renderer.drawTriangles(target_.get(), mesh_.data(), int(mesh_.size()), indices_.data(), int(indices_.size()),
                            BlendFunc::premultiplied());
     renderer.flush();
+    if (!depthWasOn) renderer.setDepthTest(false);
     renderer.popProjection();
 }
 

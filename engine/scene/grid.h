@@ -5,8 +5,11 @@
 // off-screen picture of the whole visible area, then draws that picture on a
 // mesh of cols x rows tiles whose corners the effect moves (in 3D, seen
 // through a perspective camera that shows the z = 0 plane exactly like the
-// flat view). Turn the director's depth test on for the page turn, so the
-// bent part covers the flat part correctly.
+// flat view). Only the tiles over what the children drew are drawn (the
+// rest of the picture is clear), with the depth test on, so the bent part
+// covers the flat part correctly. The picture exists only while the effect
+// is under way; a node whose children stay the same during the effect can
+// say so (setContentStatic) and is then drawn into it once per effect.
 #pragma once
 
 #include <vector>
@@ -38,24 +41,38 @@ public:
     void setVertex(int i, int j, Vec3 v) { vertices_[size_t(j * (cols_ + 1) + i)] = v; }
     Vec3 vertex(int i, int j) const { return vertices_[size_t(j * (cols_ + 1) + i)]; }
     // While active the subtree draws through the mesh.
-    void setGridActive(bool on) { active_ = on; }
+    // Ending the effect lets the off-screen picture go.
+    void setGridActive(bool on);
     bool isGridActive() const { return active_; }
     // A subtree turned fully away draws nothing (a page turned over).
     void setTurnedAway(bool on) { turnedAway_ = on; }
     bool isTurnedAway() const { return turnedAway_; }
+    // True: the children look the same for as long as an effect runs, so the
+    // picture is drawn on the effect's first frame and kept until it ends.
+    void setContentStatic(bool on) { contentStatic_ = on; }
+    bool isContentStatic() const { return contentStatic_; }
+    // Whether the off-screen picture exists (only while an effect runs).
+    bool hasPicture() const { return target_ != nullptr; }
 
     void visit(Renderer& renderer, const Affine& parentTransform) override;
-    bool visitsLikeNode() const override { return false; }
+    // Flat and shown, it draws exactly as a plain node.
+    bool visitsLikeNode() const override { return !turnedAway_ && (!active_ || original_.empty()); }
 
 private:
     NodeGrid() = default;
+    // Draws the children into target_, and keeps the tiles' range over what they drew.
+    bool drawPicture(Renderer& renderer, const Affine& parentTransform, Size view);
     int cols_ = 0, rows_ = 0;
     std::vector<Vec3> original_, vertices_;
     std::vector<Vertex> mesh_;
     std::vector<uint16_t> indices_;
     RefPtr<Texture2D> target_;
+    bool pictureDrawn_ = false;
+    // The tiles [tileX0, tileX1) x [tileY0, tileY1) that the picture's drawn part touches.
+    int tileX0_ = 0, tileY0_ = 0, tileX1_ = 0, tileY1_ = 0;
     bool active_ = false;
     bool turnedAway_ = false;
+    bool contentStatic_ = false;
 };
 
 // Turns the grid node's content like a book page lifted at its bottom-right

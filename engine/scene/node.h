@@ -220,9 +220,10 @@ public:
     // window was resized or went fullscreen). The director calls it on every
     // node of every scene it holds (the running one, those under it on the
     // stack, a transition's, the overlay), children before their parent, so
-    // a parent places its children after they have laid themselves out. A
-    // class whose layout follows the visible size overrides it (and calls its
-    // base first); by default it runs the node's relayout, if it has one.
+    // a parent places its children after they have laid themselves out (and
+    // a node cannot yet count on its ancestors' new places). A class whose
+    // layout follows the visible size overrides it (and calls its base
+    // first); by default it runs the node's relayout, if it has one.
     virtual void onVisibleSizeChanged(Size oldSize, Size newSize);
     // What places this node again when the visible size changes, for a node
     // placed by a rule from outside (a header moved by the screen's aspect,

@@ -15,6 +15,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -109,6 +110,22 @@ bool Store::saveWasMoved() {
 
 long long Store::commitsMade() { return g_commitCount; }
 
+StoreWaitTimer::StoreWaitTimer(Store& store, bool commit)
+    : store_(store), commit_(commit), start_(std::chrono::steady_clock::now()) {
+    ++store_.waitDepth_;
+}
+
+StoreWaitTimer::~StoreWaitTimer() {
+    if (--store_.waitDepth_ > 0) return;
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    Store::Waits& w = store_.waits_;
+    w.longestSeconds = std::max(w.longestSeconds, seconds);
+    if (commit_) w.longestCommitSeconds = std::max(w.longestCommitSeconds, seconds);
+    w.totalSeconds += seconds;
+    if (seconds > Store::kWaitBudgetSeconds) ++w.overBudget;
+    ++w.count;
+}
+
 void Store::readHooksFromEnvironment() {
     const char* log = getenv(kCommitLogVariable);
     g_commitLogPath = log ? log : "";
@@ -121,6 +138,7 @@ void Store::readHooksFromEnvironment() {
 // After every successful commit: the campaign's log line and its kill.
 void Store::afterCommit() {
     ++g_commitCount;
+    ++commits_;
     committedSinceBackup_ = true;
     if (!g_commitLogPath.empty()) {
         std::string line = "{\"commit\":" + std::to_string(g_commitCount) + ",\"changes\":{";
@@ -159,6 +177,10 @@ void Store::close() {
 }
 
 void Store::closeFile() {
+    // The thread's last job ends first; then the main connection alone
+    // moves the log in.
+    if (worker_) worker_->stop();
+    worker_.reset();
     if (db_) {
         // What was not flushed is dropped, as a killed process would lose it;
         // the log moves into the main file as SQLite's own close would move
@@ -382,15 +404,16 @@ void Store::flush() {
         return;
     }
     if (!db_ || !db_->inTransaction) return;
+    StoreWaitTimer timer(*this, true);
     if (g_killBeforeCommit > 0 && g_commitCount + 1 == g_killBeforeCommit) raise(SIGKILL);
     if (db_->step(db_->commit) == SQLITE_OK) {
         db_->inTransaction = false;
         logHoldsCommits_ = true;
-        // The first commit since the checkpoint: once it is in the log the
-        // mark says so (tried again at the next commits while it cannot be
-        // written). Written after, not before, so that a kill in between
-        // never names commits that were not made.
-        if (!logMarked_) logMarked_ = markLog(true);
+        // Once the commit is in the log the mark names that log (tried again
+        // at the next commits while it cannot be written). Written after,
+        // not before, so that a kill in between never names commits that
+        // were not made.
+        markCommitInLog();
         // A commit into a file no longer at the save's path is not saved.
         writeFailing_ = saveWasMoved();
         afterCommit();

@@ -25,7 +25,9 @@
 //   replaced; openReport() says what happened so the game can tell the player.
 // - Checkpoints and backups happen only at open(), close() and quietPoint(),
 //   which the program calls when nothing is animating (background, quit, a
-//   scene change), so a frame never waits for them.
+//   scene change); quietPoint() hands them to a thread of the store's own
+//   (a second connection to the save), so a frame never waits for them. A
+//   commit still returns only once it is in the save.
 // - A log lost after commits were made (deleted between a kill and the next
 //   launch) is noticed: the main file is kept aside byte-exact, played on,
 //   and openReport() says since when progress is missing.
@@ -43,6 +45,10 @@
 struct sqlite3;
 
 namespace bf {
+
+namespace store_detail {
+class StoreWorker;
+}
 
 class Store {
 public:
@@ -165,10 +171,28 @@ public:
     // file (so a lost or damaged log costs nothing) and, with `backup`, makes a
     // rolling backup when anything was committed since the last one.
     void quietPoint(bool backup);
+    // Waits for the checkpoints and backups quietPoint() handed to the
+    // store's thread (close() waits too).
+    void finishQuietWork();
 
     // Called after every flush that committed writes (the browser copies the
     // save folder to IndexedDB then). Empty to stop.
     void setFlushListener(std::function<void()> listener) { flushListener_ = std::move(listener); }
+
+    // How long the calling (main) thread waited on the save files inside
+    // flush() and quietPoint(), the store's share of the frames, since the
+    // last resetWaits() (open() and close() are not counted: launch and quit).
+    struct Waits {
+        double longestSeconds = 0;
+        double longestCommitSeconds = 0;  // of the waits that were one commit (a flush alone)
+        double totalSeconds = 0;
+        long long count = 0;
+        long long overBudget = 0;  // waits longer than kWaitBudgetSeconds
+    };
+    // A frame's share of time for the store.
+    static constexpr double kWaitBudgetSeconds = 0.002;
+    const Waits& waits() const { return waits_; }
+    void resetWaits() { waits_ = Waits(); }
 
     // Commits made by this process so far, across reopens (what the fault
     // injection of the crash campaign counts).
@@ -227,9 +251,16 @@ private:
     // Moves the log into the main file, stamped with the next checkpoint
     // number and time; false when it could not.
     bool checkpoint();
-    // Rewrites the log mark: the log holds commits made on top of the current
-    // checkpoint (logAfter), or none. False when it cannot be written.
-    bool markLog(bool logAfter);
+    // Rewrites the log mark: the log (with `salts`, when known) holds commits
+    // made on top of the current checkpoint (logAfter), or none. False when it
+    // cannot be written.
+    bool markLog(bool logAfter, const uint32_t* salts = nullptr);
+    // After a commit: the mark names the log it went into, once after the
+    // first commit since the checkpoint and again whenever SQLite started the
+    // log afresh (new salts).
+    void markCommitInLog();
+    // Takes what the store's thread finished (see store_log_mark.cpp).
+    void noteQuietWorkDone();
     // True (and logged once) while the open save file is no longer at path_.
     bool saveWasMoved();
     void makeBackup();
@@ -246,6 +277,7 @@ private:
     std::map<std::string, Value> values_;
     std::set<std::string> pending_;  // keys changed since the last successful commit
     std::unique_ptr<Database> db_;
+    std::unique_ptr<store_detail::StoreWorker> worker_;  // checkpoints and backups, when on a thread
     bool everOpened_ = false;
     bool warnedNotOpen_ = false;
     int writeErrorsLogged_ = 0;
@@ -254,12 +286,17 @@ private:
     bool flushWanted_ = false;
     bool writeFailing_ = false;
     bool committedSinceBackup_ = false;
+    long long commits_ = 0;         // commits made on the open save
     bool logHoldsCommits_ = false;  // commits since the last checkpoint
     bool logMarked_ = false;        // the mark says so
     int64_t checkpointGeneration_ = 0;
     int64_t checkpointTime_ = 0;
-    bool logMarkFailed_ = false;  // logged once
+    bool logMarkFailed_ = false;        // logged once
+    uint32_t markedSalts_[2] = {0, 0};  // of the log the mark names
     bool saveMoved_ = false;
+    Waits waits_;
+    int waitDepth_ = 0;  // the outermost timed call counts, not the ones inside it
+    friend class StoreWaitTimer;
 };
 
 }  // namespace bf

@@ -64,20 +64,51 @@ bool Store::putBackupInPlace(int n) const {
     return false;
 }
 
+namespace store_detail {
+
+std::string IncomingBackupName(const std::string& path) { return path + ".backup-new"; }
+
+void RotateBackups(const std::string& path, const std::string& incoming) {
+    for (int n = Store::kBackupCount - 1; n >= 1; --n) {
+        if (fileExists(BackupName(path, n))) rename(BackupName(path, n).c_str(), BackupName(path, n + 1).c_str());
+    }
+    rename(incoming.c_str(), BackupName(path, 1).c_str());
+}
+
+bool CopySaveTo(sqlite3* source, const std::string& file, int64_t stamp) {
+    std::remove(file.c_str());
+    sqlite3* dst = nullptr;
+    bool ok = sqlite3_open_v2(file.c_str(), &dst, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK;
+    if (ok) {
+        sqlite3_backup* backup = sqlite3_backup_init(dst, "main", source, "main");
+        ok = backup && sqlite3_backup_step(backup, -1) == SQLITE_DONE;
+        if (sqlite3_backup_finish(backup) != SQLITE_OK) ok = false;
+    }
+    if (ok) {
+        // One self-contained file, stamped with the moment it was made.
+        const std::string sql = "PRAGMA journal_mode=DELETE;" + std::string(kMetaSchema) +
+            ";INSERT OR REPLACE INTO bf_meta(name, value) VALUES('" + kBackupTimeName + "', " + std::to_string(stamp) +
+            ")";
+        ok = sqlite3_exec(dst, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    sqlite3_close_v2(dst);
+    if (!ok) std::remove(file.c_str());
+    return ok;
+}
+
+}  // namespace store_detail
+
 // A rolling backup made with SQLite's online backup: ".backup-1" is the
 // newest, older ones move up, the oldest beyond kBackupCount is dropped.
 void Store::makeBackup() {
     // A save without entries holds no game: it never takes a backup's place.
     if (!db_ || values_.empty()) return;
-    const std::string incoming = path_ + ".backup-new";
+    const std::string incoming = IncomingBackupName(path_);
     if (!backupTo(incoming)) {
         logWarn("save store %s: backup failed", path_.c_str());
         return;
     }
-    for (int n = kBackupCount - 1; n >= 1; --n) {
-        if (fileExists(BackupName(path_, n))) rename(BackupName(path_, n).c_str(), BackupName(path_, n + 1).c_str());
-    }
-    rename(incoming.c_str(), BackupName(path_, 1).c_str());
+    RotateBackups(path_, incoming);
     committedSinceBackup_ = false;
 }
 
@@ -85,24 +116,7 @@ bool Store::backupTo(const std::string& file) {
     if (transactionDepth_ > 0) return false;
     flush();
     if (!db_ || db_->inTransaction) return false;
-    std::remove(file.c_str());
-    sqlite3* dst = nullptr;
-    bool ok = sqlite3_open_v2(file.c_str(), &dst, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK;
-    if (ok) {
-        sqlite3_backup* backup = sqlite3_backup_init(dst, "main", db_->db, "main");
-        ok = backup && sqlite3_backup_step(backup, -1) == SQLITE_DONE;
-        if (sqlite3_backup_finish(backup) != SQLITE_OK) ok = false;
-    }
-    if (ok) {
-        // One self-contained file, stamped with the moment it was made.
-        const std::string sql = "PRAGMA journal_mode=DELETE;" + std::string(kMetaSchema) +
-            ";INSERT OR REPLACE INTO bf_meta(name, value) VALUES('" + kBackupTimeName + "', " +
-            std::to_string(clock::now()) + ")";
-        ok = sqlite3_exec(dst, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
-    }
-    sqlite3_close_v2(dst);
-    if (!ok) std::remove(file.c_str());
-    return ok;
+    return CopySaveTo(db_->db, file, clock::now());
 }
 
 bool Store::readStoreFile(const std::string& file, const char* options, std::map<std::string, Value>* out,

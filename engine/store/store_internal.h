@@ -5,9 +5,15 @@
 #pragma once
 
 #include <sqlite3.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "engine/store/store.h"
 
@@ -22,8 +28,27 @@ inline constexpr const char* kCheckpointGenerationName = "checkpoint_generation"
 inline constexpr const char* kCheckpointTimeName = "checkpoint_time";
 // The moment a rolling backup was made, in bf_meta of the backup.
 inline constexpr const char* kBackupTimeName = "backup_time";
+// WAL file layout: a 32-byte header (magic, version, page size, checkpoint
+// sequence, two salts, a checksum; big-endian words), then frames of a
+// 24-byte header and one page.
+inline constexpr size_t kWalHeaderSize = 32;
+inline constexpr size_t kWalFrameHeaderSize = 24;
+inline constexpr uint32_t kWalMagicLittleEndian = 0x377f0682;
+inline constexpr uint32_t kWalMagicBigEndian = 0x377f0683;
+inline constexpr size_t kWalSaltsAt = 16;
 // The log mark beside the save (see store_log_mark.cpp).
 inline constexpr const char* kLogMarkSuffix = ".log-mark";
+// Checkpoints and backups run on a thread of their own (StoreWorker), except
+// in the browser, which has no threads. With the thread, the save is held
+// against a second copy of the game by a lock on the file, not by SQLite's
+// exclusive mode (which would shut out the thread's connection too).
+#ifdef __EMSCRIPTEN__
+inline constexpr bool kQuietWorkOnThread = false;
+#else
+inline constexpr bool kQuietWorkOnThread = true;
+#endif
+// How long the worker's connection waits for a lock (it never holds up a frame).
+inline constexpr int kWorkerBusyTimeoutMs = 5000;
 
 bool fileExists(const std::string& path);
 std::string BackupName(const std::string& path, int n);
@@ -42,15 +67,87 @@ int64_t MetaNumber(sqlite3* db, const char* name);
 bool SchemaIsOurs(sqlite3* db, std::string* why);
 
 // What the log mark says: the checkpoint the log's commits were made on top
-// of, or (logAfter false) nothing beyond the main file.
+// of, or (logAfter false) nothing beyond the main file; and the salts of the
+// log the commits went into (a log started afresh gets new ones).
 struct LogMark {
     bool logAfter = false;
     int64_t generation = 0;
+    bool hasSalts = false;  // false in a mark written before salts were kept
+    uint32_t salts[2] = {0, 0};
 };
 LogMark ReadLogMark(const std::string& markPath);
-bool WriteLogMark(const std::string& markPath, bool logAfter, int64_t generation);
+bool WriteLogMark(const std::string& markPath, const LogMark& mark);
+// The salts in the header of the log at `walPath`; false when it has no
+// whole header of a log.
+bool ReadLogSalts(const std::string& walPath, uint32_t salts[2]);
+// Starts the log afresh when every frame of it is in the main file (after a
+// complete checkpoint), with a commit of one bookkeeping row: the new log's
+// header, and the sync SQLite makes of it, are written now by `db`, not by
+// the game's next commit. False when the commit failed.
+bool StartLogAfresh(sqlite3* db);
+
+// A self-contained copy of the database open on `source` at `file`, stamped
+// with `stamp` as the moment it was made (nothing left at `file` on failure).
+bool CopySaveTo(sqlite3* source, const std::string& file, int64_t stamp);
+// Puts `incoming` in place as the newest rolling backup of the save at
+// `path`, the older ones moved up and the oldest beyond the count dropped.
+void RotateBackups(const std::string& path, const std::string& incoming);
+// Where a backup is written before it takes its place.
+std::string IncomingBackupName(const std::string& path);
+
+// Checkpoints and backups on a thread of their own, through a second
+// connection to the save, so that no frame waits for them
+// (store_worker.cpp). The main thread keeps its connection for commits; a
+// checkpoint here is passive (it never holds up a commit), and a commit
+// that returned is in the save whatever the worker is doing.
+class StoreWorker {
+public:
+    ~StoreWorker();
+    // Opens the second connection to the save at `path` (already in WAL
+    // mode) and starts the thread; false when it cannot.
+    bool start(const std::string& path);
+    // Asks for a checkpoint, and with `backup` a rolling backup stamped
+    // `backupTime`; `commits` names the store's commits so far. Asked while
+    // one runs, it runs after it (requests waiting together run once).
+    void request(bool backup, int64_t backupTime, long long commits);
+    // The `commits` of the latest request whose checkpoint moved every frame
+    // of the log into the main file, -1 when none has since the last call.
+    long long takeCompleted();
+    // Waits until nothing is asked or under way.
+    void drain();
+    // Drains, ends the thread and closes the connection.
+    void stop();
+
+private:
+    void run();
+
+    std::string path_;
+    sqlite3* db_ = nullptr;
+    std::thread thread_;
+    std::mutex mutex_;
+    std::condition_variable wake_, idle_;
+    bool checkpointWanted_ = false, backupWanted_ = false, busy_ = false, stopping_ = false;
+    int64_t backupTime_ = 0;
+    long long commits_ = 0, completed_ = -1;
+};
 
 }  // namespace store_detail
+
+// Times one call of the main thread into the store's files (the outermost
+// one only) into Store::waits().
+class StoreWaitTimer {
+public:
+    // `commit`: the call is a flush (else a quiet point).
+    StoreWaitTimer(Store& store, bool commit);
+    ~StoreWaitTimer();
+    StoreWaitTimer(const StoreWaitTimer&) = delete;
+    StoreWaitTimer& operator=(const StoreWaitTimer&) = delete;
+
+private:
+    Store& store_;
+    bool commit_;
+    std::chrono::steady_clock::time_point start_;
+};
 
 // The SQLite connection and its prepared statements.
 struct Store::Database {
@@ -61,6 +158,7 @@ struct Store::Database {
     sqlite3_stmt* commit = nullptr;
     bool inTransaction = false;
     bool wal = false;  // in WAL mode (the log and its mark are kept)
+    int holdFd = -1;   // the save held against a second copy (kQuietWorkOnThread)
 
     ~Database() {
         sqlite3_finalize(upsert);
@@ -69,6 +167,7 @@ struct Store::Database {
         sqlite3_finalize(commit);
         // Closing with a transaction open rolls it back: unflushed writes are lost.
         if (db) sqlite3_close_v2(db);
+        if (holdFd >= 0) ::close(holdFd);
     }
 
     // Runs one statement to its end; returns the SQLite result code and, when

@@ -30,6 +30,8 @@ namespace bf {
 namespace {
 
 constexpr const char* kLogAfterWord = "log-after";
+// The bookkeeping row a log started afresh is begun with (a count).
+constexpr const char* kLogStartsName = "log_starts";
 constexpr const char* kCheckpointedWord = "checkpointed";
 
 }  // namespace
@@ -42,21 +44,57 @@ LogMark ReadLogMark(const std::string& markPath) {
     if (!readWhole(markPath, &text)) return mark;
     char word[16] = {};
     long long generation = 0;
-    if (sscanf(text.c_str(), "%15s %lld", word, &generation) == 2 && strcmp(word, kLogAfterWord) == 0) {
+    unsigned long salt1 = 0, salt2 = 0;
+    const int read = sscanf(text.c_str(), "%15s %lld %lx %lx", word, &generation, &salt1, &salt2);
+    if (read >= 2 && strcmp(word, kLogAfterWord) == 0) {
         mark.logAfter = true;
         mark.generation = generation;
+        mark.hasSalts = read == 4;
+        mark.salts[0] = uint32_t(salt1);
+        mark.salts[1] = uint32_t(salt2);
     }
     return mark;
 }
 
-bool WriteLogMark(const std::string& markPath, bool logAfter, int64_t generation) {
+bool WriteLogMark(const std::string& markPath, const LogMark& mark) {
     FILE* f = fopen(markPath.c_str(), "wb");
     if (!f) return false;
-    const std::string line =
-        std::string(logAfter ? kLogAfterWord : kCheckpointedWord) + " " + std::to_string(generation) + "\n";
+    std::string line =
+        std::string(mark.logAfter ? kLogAfterWord : kCheckpointedWord) + " " + std::to_string(mark.generation);
+    if (mark.logAfter && mark.hasSalts) {
+        char salts[32];
+        snprintf(salts, sizeof salts, " %08x %08x", mark.salts[0], mark.salts[1]);
+        line += salts;
+    }
+    line += "\n";
     bool ok = fwrite(line.data(), 1, line.size(), f) == line.size();
     ok = fclose(f) == 0 && ok;
     return ok;
+}
+
+bool StartLogAfresh(sqlite3* db) {
+    const std::string sql = std::string("BEGIN IMMEDIATE;") + kMetaSchema +
+        ";INSERT OR REPLACE INTO bf_meta(name, value) VALUES('" + kLogStartsName +
+        "', coalesce((SELECT value FROM bf_meta WHERE name = '" + kLogStartsName + "'), 0) + 1);COMMIT";
+    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+    if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return false;
+}
+
+bool ReadLogSalts(const std::string& walPath, uint32_t salts[2]) {
+    FILE* f = fopen(walPath.c_str(), "rb");
+    if (!f) return false;
+    unsigned char header[kWalHeaderSize];
+    const bool whole = fread(header, 1, sizeof header, f) == sizeof header;
+    fclose(f);
+    auto word = [&](size_t at) {
+        return uint32_t(header[at]) << 24 | uint32_t(header[at + 1]) << 16 | uint32_t(header[at + 2]) << 8 |
+            uint32_t(header[at + 3]);
+    };
+    if (!whole || (word(0) != kWalMagicLittleEndian && word(0) != kWalMagicBigEndian)) return false;
+    salts[0] = word(kWalSaltsAt);
+    salts[1] = word(kWalSaltsAt + 4);
+    return true;
 }
 
 }  // namespace store_detail
@@ -64,12 +102,39 @@ bool WriteLogMark(const std::string& markPath, bool logAfter, int64_t generation
 using namespace store_detail;
 
 void Store::quietPoint(bool backup) {
+    StoreWaitTimer timer(*this, false);
     flush();
     if (!db_ || db_->inTransaction) return;
+    if (worker_) {
+        noteQuietWorkDone();
+        // A save without entries holds no game: it never takes a backup's place.
+        const bool backupNow = backup && committedSinceBackup_ && !values_.empty();
+        worker_->request(backupNow, clock::now(), commits_);
+        if (backupNow) committedSinceBackup_ = false;
+        return;
+    }
     checkpoint();
     if (backup && committedSinceBackup_) makeBackup();
     // The files changed again (the log moved in, perhaps a new backup).
     if (flushListener_) flushListener_();
+}
+
+void Store::finishQuietWork() {
+    if (!worker_) return;
+    worker_->drain();
+    noteQuietWorkDone();
+}
+
+// A checkpoint of the thread's moved the whole log into the main file, and
+// no commit came since it was asked for: the log holds nothing the main file
+// lacks, and the mark says so (a log lost now costs nothing). Only this
+// thread commits, so nothing can come between the check and the mark.
+void Store::noteQuietWorkDone() {
+    const long long completed = worker_->takeCompleted();
+    if (completed < 0 || completed != commits_ || !logHoldsCommits_) return;
+    markLog(false);
+    logHoldsCommits_ = false;
+    logMarked_ = false;
 }
 
 bool Store::checkpoint() {
@@ -99,9 +164,28 @@ bool Store::checkpoint() {
     return true;
 }
 
-bool Store::markLog(bool logAfter) {
+void Store::markCommitInLog() {
+    uint32_t salts[2] = {0, 0};
+    const bool haveSalts = ReadLogSalts(path_ + "-wal", salts);
+    if (logMarked_ && (!haveSalts || (salts[0] == markedSalts_[0] && salts[1] == markedSalts_[1]))) return;
+    logMarked_ = markLog(true, haveSalts ? salts : nullptr);
+    if (logMarked_ && haveSalts) {
+        markedSalts_[0] = salts[0];
+        markedSalts_[1] = salts[1];
+    }
+}
+
+bool Store::markLog(bool logAfter, const uint32_t* salts) {
     if (!db_ || !db_->wal) return true;
-    if (WriteLogMark(path_ + kLogMarkSuffix, logAfter, checkpointGeneration_)) return true;
+    LogMark mark;
+    mark.logAfter = logAfter;
+    mark.generation = checkpointGeneration_;
+    mark.hasSalts = salts != nullptr;
+    if (salts) {
+        mark.salts[0] = salts[0];
+        mark.salts[1] = salts[1];
+    }
+    if (WriteLogMark(path_ + kLogMarkSuffix, mark)) return true;
     if (!logMarkFailed_) {
         logMarkFailed_ = true;
         logWarn("save store %s: the log mark cannot be written (%s); a lost log would not be noticed", path_.c_str(),

@@ -28,6 +28,8 @@
 //   commit after a checkpoint and the mark that names it: nothing is left
 //   that says commits were made.
 // - In the browser, a lost log (see kLogMarkTrusted).
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -46,8 +48,18 @@ using namespace store_detail;
 
 namespace {
 
-// Waiting for a lock held by another process, at open only.
+// Waiting for a lock: another process's at open, or the store thread's
+// short write when it begins a new log. SQLite's own handler sleeps 1, 2,
+// 5, 10 ms...; ours looks again every kBusyPollMicros, so a commit waits no
+// longer than the lock is held.
 constexpr int kBusyTimeoutMs = 200;
+constexpr int kBusyPollMicros = 50;
+
+int WaitBriefly(void*, int attempts) {
+    if (int64_t(attempts) * kBusyPollMicros >= int64_t(kBusyTimeoutMs) * 1000) return 0;
+    usleep(kBusyPollMicros);
+    return 1;
+}
 // Numbered names tried when setting a damaged file aside in the same second.
 constexpr int kMaxAsideNames = 100;
 // What a kept-aside file is named after: a damaged save, or a main file whose
@@ -80,12 +92,6 @@ constexpr bool kLogMarkTrusted = false;
 constexpr bool kLogMarkTrusted = true;
 #endif
 
-// WAL file layout: a 32-byte header, then frames of a 24-byte header and one page.
-constexpr size_t kWalHeaderSize = 32;
-constexpr size_t kWalFrameHeaderSize = 24;
-constexpr uint32_t kWalMagicLittleEndian = 0x377f0682;
-constexpr uint32_t kWalMagicBigEndian = 0x377f0683;
-
 uint32_t readWord(const unsigned char* p, bool bigEndian) {
     if (bigEndian) return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
     return uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | uint32_t(p[0]);
@@ -110,6 +116,9 @@ struct WalFacts {
     bool damaged = false;
     // Commits SQLite recovers from it (0 when there is no log file).
     int commits = 0;
+    // A whole, valid header, and the salts it gives the log's frames.
+    bool hasHeader = false;
+    uint32_t salts[2] = {0, 0};
 };
 
 WalFacts ReadWal(const std::string& walPath) {
@@ -133,7 +142,10 @@ WalFacts ReadWal(const std::string& walPath) {
         facts.damaged = bytes.size() >= kWalHeaderSize + frameSize;
         return facts;
     }
-    const uint32_t salt1 = readBigEndian(b + 16), salt2 = readBigEndian(b + 20);
+    const uint32_t salt1 = readBigEndian(b + kWalSaltsAt), salt2 = readBigEndian(b + kWalSaltsAt + 4);
+    facts.hasHeader = true;
+    facts.salts[0] = salt1;
+    facts.salts[1] = salt2;
     bool broken = false;
     for (size_t at = kWalHeaderSize; at + frameSize <= bytes.size(); at += frameSize) {
         const unsigned char* f = b + at;
@@ -406,9 +418,14 @@ bool Store::open(const std::string& path) {
     if (result == OpenResult::Ok && !missing) {
         report_.status = walDamaged ? OpenStatus::WalDamaged : hadData ? OpenStatus::Opened : OpenStatus::Fresh;
         // Commits were made after the main file's last checkpoint and the log
-        // holds none of them: it was lost.
+        // holds none of them: it was lost. A log started afresh since the
+        // mark was written (other salts: SQLite restarts a log only once its
+        // every frame is in the main file) and killed before its first commit
+        // landed lost nothing.
+        const bool restartedSinceMark =
+            mark.hasSalts && wal.hasHeader && (wal.salts[0] != mark.salts[0] || wal.salts[1] != mark.salts[1]);
         if (kLogMarkTrusted && !walDamaged && db_->wal && mark.logAfter && mark.generation == checkpointGeneration_ &&
-            wal.commits == 0) {
+            wal.commits == 0 && !restartedSinceMark) {
             report_.status = OpenStatus::WalMissing;
             report_.checkpointTime = checkpointTime_;
             report_.keptAs = setAside(path, kLogMissingLabel, false);
@@ -501,6 +518,12 @@ void Store::afterOpen(bool backup) {
     logHoldsCommits_ = true;
     checkpoint();
     if (backup) makeBackup();
+    if (kQuietWorkOnThread && db_->wal) {
+        // The log is begun now, at launch, not by the first commit of play.
+        StartLogAfresh(db_->db);
+        worker_ = std::make_unique<StoreWorker>();
+        if (!worker_->start(path_)) worker_.reset();
+    }
 }
 
 // Checks the file without writing to it (so a foreign file is kept byte-exact),
@@ -516,9 +539,26 @@ Store::OpenResult Store::openFile(const std::string& path, std::string* why) {
     };
     if (rc != SQLITE_OK) return failure(rc);
     sqlite3_extended_result_codes(db->db, 1);
-    sqlite3_busy_timeout(db->db, kBusyTimeoutMs);
+    sqlite3_busy_handler(db->db, WaitBriefly, nullptr);
 
-    if ((rc = db->run("PRAGMA locking_mode=EXCLUSIVE")) != SQLITE_OK) return failure(rc);
+    if (kQuietWorkOnThread) {
+        // Held by a lock of our own on the file, which SQLite's locks leave
+        // alone (flock and fcntl locks are apart), so that the store's thread
+        // can open its own connection.
+        db->holdFd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (db->holdFd < 0) return failure(SQLITE_CANTOPEN);
+        if (flock(db->holdFd, LOCK_EX | LOCK_NB) != 0) {
+            if (errno == EWOULDBLOCK) {
+                *why = "the save is held by another copy";
+                return OpenResult::Locked;
+            }
+            // A file system without such locks: played on, unguarded.
+            logWarn("save store %s: cannot lock the save (%s); a second copy of the game would not be noticed",
+                    path.c_str(), strerror(errno));
+        }
+    } else if ((rc = db->run("PRAGMA locking_mode=EXCLUSIVE")) != SQLITE_OK) {
+        return failure(rc);
+    }
     // Reads only, up to the schema check.
     std::string check;
     if ((rc = db->run("PRAGMA quick_check", &check)) != SQLITE_OK) return failure(rc);

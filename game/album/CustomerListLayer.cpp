@@ -27,6 +27,7 @@
 #include "story/TutorialLayer.h"
 #include "ui/BackKey.h"
 #include "ui/EventListenerGesture.h"
+#include "ui/ModalBackdrop.h"
 #include "ui/ScreenAspect.h"
 #include "ui/UILayer.h"
 
@@ -146,18 +147,7 @@ bool CustomerListLayer::initWithHud(UILayer* h) {
     _checkReview = false;
 
     AdUtils::HideHeaderAd();
-    backdrop = Sprite::create("none.png");
-    // Each part sized or placed by the screen keeps its rule for a new screen size.
-    auto coverScreen = [](Node* self) {
-        const Size visible = Director::shared().getVisibleSize();
-        const Size dot = self->getContentSize();
-        if (dot.width > 0 && dot.height > 0)
-            self->setScale(std::max(visible.width / dot.width, visible.height / dot.height));
-    };
-    coverScreen(backdrop);
-    backdrop->setRelayout(coverScreen);
-    backdrop->setColor(Color3B::black());
-    backdrop->setOpacity(0);
+    backdrop = CreateModalBackdrop();
     addChild(backdrop);
     backdrop->runAction(FadeTo::create(kDimSeconds, kDimmedOpacity));
 
@@ -165,6 +155,7 @@ bool CustomerListLayer::initWithHud(UILayer* h) {
     const float pageY = (1 - f) * kSquarerLift;
     for (int k = 0; k < kPageCount; ++k) {
         NodeGrid* page = NodeGrid::create();
+        page->setContentStatic(true);  // a page's picture stays the same while it turns
         if (k == 0)
             buildRecordPage(page);
         else
@@ -185,7 +176,10 @@ bool CustomerListLayer::initWithHud(UILayer* h) {
                 PlaySE(SE_PAGE);
             }),
             ReverseTime::create(PageTurn3D::create(kOpeningTurnSeconds, kOpeningGrid)), CallFunc::create([this, k] {
-                if (k == 0) showTutorial();
+                if (k != 0) return;
+                opened = true;
+                showPagesInView();
+                showTutorial();
             })));
     }
 
@@ -239,7 +233,6 @@ bool CustomerListLayer::initWithHud(UILayer* h) {
     // Back is the close button (inert while the album's explanation shows).
     CloseOnBackKey(this, [this] { closeButtonCallback(); });
 
-    Director::shared().setDepthTest(true);
     hud->addChild(this, kZProfile);
     Analytics::SendEvent("CustomerList", "Enter", "CustomerList", 1);
     scheduleUpdate();
@@ -330,6 +323,21 @@ bool CustomerListLayer::anyPageTurning() const {
     return false;
 }
 
+bool CustomerListLayer::isPageInView(int k) const {
+    if (!opened) return true;  // the opening shows every page flying in
+    auto turning = [this](int i) { return i >= 0 && i < kPageCount && pages[i]->getNumberOfRunningActions() > 0; };
+    // The page on top, a page turning, and the page that a page turning
+    // back uncovers. Those under them show nothing of their own: the page on
+    // top covers them (only the picture's rounded corners let the pages'
+    // edges below show through).
+    return k == currentPage || turning(k) || (k == currentPage + 1 && turning(currentPage));
+}
+
+void CustomerListLayer::showPagesInView() {
+    for (int k = 0; k < kPageCount; ++k)
+        if (pages[k]) pages[k]->setVisible(isPageInView(k));
+}
+
 bool CustomerListLayer::isArrowLeftShown() const { return arrowLeft->isVisible(); }
 bool CustomerListLayer::isArrowRightShown() const { return arrowRight->isVisible(); }
 
@@ -339,6 +347,7 @@ void CustomerListLayer::arrowRightButtonCallback() {
     if (currentPage == kLastPage) return;
     pages[currentPage]->runAction(PageTurn3D::create(kForwardTurnSeconds, kTurnGrid));
     ++currentPage;
+    showPagesInView();
     arrowLeft->setVisible(true);
     arrowRight->setVisible(currentPage < kLastPage);
     PlaySE(SE_PAGE);
@@ -350,6 +359,7 @@ void CustomerListLayer::arrowLeftButtonCallback() {
     if (currentPage == 0) return;
     --currentPage;
     pages[currentPage]->runAction(ReverseTime::create(PageTurn3D::create(kBackTurnSeconds, kTurnGrid)));
+    showPagesInView();
     arrowLeft->setVisible(currentPage != 0);
     arrowRight->setVisible(true);
     PlaySE(SE_PAGE);
@@ -397,6 +407,7 @@ void CustomerListLayer::showTutorial() {
 }
 
 void CustomerListLayer::update(float) {
+    showPagesInView();
     if (tutorial && tutorial->phase == TutorialLayer::PHASE_FINISHED) {
         tutorial->removeFromParent();
         tutorial = nullptr;
@@ -412,7 +423,6 @@ void CustomerListLayer::update(float) {
 
 void CustomerListLayer::closeButtonCallback() {
     if (tutorial) return;
-    Director::shared().setDepthTest(false);
     hud->m_IsButtonEnable = true;
     for (NodeGrid*& p : pages) {
         p->stopAllActions();

@@ -9,7 +9,8 @@
 // Pages turn with the 3D page-turn effect, by the arrows, by swipes (left =
 // forwards, right = back), and on the desktop by the mouse wheel and the
 // arrow keys through the same path. The HUD's buttons stay inert while the
-// album is open. The album removes itself from the HUD when closed.
+// album is open. The album removes itself from the HUD when closed. Once
+// open, only the pages that can be seen are drawn.
 #pragma once
 
 #include "engine/scene/node.h"
@@ -54,7 +55,10 @@ public:
     static int TypeInSlot(int page, int slot);
 
     int getCurrentPage() const { return currentPage; }
-    bf::Sprite* getBackdrop() const { return backdrop; }
+    bf::Node* getBackdrop() const { return backdrop; }
+    // Whether page k (0-8) is drawn now: all of them while the album opens,
+    // then the page on top and the pages a turn shows.
+    bool isPageInView(int k) const;
     bool isArrowLeftShown() const;
     bool isArrowRightShown() const;
     bool hasNewBadge(int type) const { return newBadges[type] != nullptr; }
@@ -69,12 +73,14 @@ private:
     void buildCustomerPage(bf::Node* page, int pageIndex);
     void addPageFrame(bf::Node* page, int pageIndex);
     bool anyPageTurning() const;
+    void showPagesInView();
     void showTutorial();
 
     UILayer* hud = nullptr;
     int currentPage = 0;
     bf::NodeGrid* pages[kPageCount] = {};
-    bf::Sprite* backdrop = nullptr;
+    bf::Node* backdrop = nullptr;  // the veil over the screen below (a dimmer)
+    bool opened = false;           // the opening's pages have all unfolded
     bf::Vec2 lastTouchPoint;
     TutorialLayer* tutorial = nullptr;
     bf::MenuItemSprite* lockedPhoto = nullptr;

@@ -17,6 +17,7 @@
 #include "state/MapData.h"
 #include "state/SoundManager.h"
 #include "ui/BackKey.h"
+#include "ui/ModalBackdrop.h"
 #include "ui/ScreenAspect.h"
 
 using namespace bf;
@@ -109,10 +110,7 @@ bool CustomerProfileLayer::initWithType(CustomerListLayer* a, int t) {
     type = t;
 
     backdrop = Sprite::create("none.png");
-    const Size visible = Director::shared().getVisibleSize();
-    const Size dot = backdrop->getContentSize();
-    if (dot.width > 0 && dot.height > 0)
-        backdrop->setScale(std::max(visible.width / dot.width, visible.height / dot.height));
+    ScaleToCoverScreen(backdrop);
     backdrop->setColor(Color3B::black());
     backdrop->setOpacity(0);
     addChild(backdrop);
@@ -131,8 +129,15 @@ bool CustomerProfileLayer::initWithType(CustomerListLayer* a, int t) {
     close->setScale(kCloseScale);
     Menu* menu = Menu::create({close});
     menu->setPosition(kClosePos * ScreenAspectRatio());
+    menu->setRelayout([](Node* self) { self->setPosition(kClosePos * ScreenAspectRatio()); });
     addChild(menu, 2);
     return true;
+}
+
+void CustomerProfileLayer::onVisibleSizeChanged(Size oldSize, Size newSize) {
+    Layer::onVisibleSizeChanged(oldSize, newSize);
+    // The page is made for the screen's aspect: made again for the new one.
+    MakeProfile();
 }
 
 void CustomerProfileLayer::MakeProfile() {
@@ -274,7 +279,7 @@ void CustomerProfileLayer::MakeProfile() {
 
 void CustomerProfileLayer::closeButtonCallback() {
     if (album) {
-        if (Sprite* b = album->getBackdrop()) {
+        if (Node* b = album->getBackdrop()) {
             b->stopAllActions();
             b->setOpacity(kDimmedOpacity);
         }

@@ -25,6 +25,7 @@ public:
 
     // (Re)builds the page's content.
     void MakeProfile();
+    void onVisibleSizeChanged(bf::Size oldSize, bf::Size newSize) override;
     void closeButtonCallback();
 
     // Height of the description box for `characters` characters: 40 per full

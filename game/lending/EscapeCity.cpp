@@ -63,6 +63,7 @@ bool EscapeCity::init() {
     m_Menu = Menu::create({back});
     m_Menu->alignItemsHorizontally();
     m_Menu->setPosition(Vec2(0, kButtonY * a));
+    m_Menu->setRelayout([](Node* self) { self->setPosition(Vec2(0, kButtonY * ScreenAspectRatio())); });
     addChild(m_Menu, 1);
 
     // A tap anywhere closes the notice.
@@ -104,6 +105,11 @@ void EscapeCity::SetCharaName(const std::string& key) {
     if (CustomButton* blurred = CustomButton::create(picture)) {
         const Size size = getContentSize();
         blurred->setPosition(Vec2(-0.5f * size.width - 100, -0.5f * size.height + 170));
+        // Kept in the screen's lower left corner when the screen changes.
+        blurred->setRelayout([](Node* self) {
+            const Size screen = Director::shared().getVisibleSize();
+            self->setPosition(Vec2(-0.5f * screen.width - 100, -0.5f * screen.height + 170));
+        });
         blurred->setRotation(kBlurRotation);
         blurred->setScale(kPictureScale);
         clip->addChild(blurred);

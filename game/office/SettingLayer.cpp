@@ -257,6 +257,15 @@ void SettingLayer::onVisibleSizeChanged(Size oldSize, Size newSize) {
     layoutSheet(false);
     // At rest: to the new rest place (sliding in or out, the slide goes on).
     if (!closing && getNumberOfRunningActions() == 0) setPositionY(restY);
+    // The sub-screens go to the screen's centre, which is known once the
+    // layers around this sheet have been laid out too (they hear of the new
+    // size after it): before the next frame is drawn.
+    scheduleOnce(
+        [this](float) {
+            for (Node* screen : {static_cast<Node*>(howtoLayer), static_cast<Node*>(storyListLayer)})
+                if (screen) placeSubScreen(screen);
+        },
+        0, "placeSubScreens");
 }
 
 // ---------------------------------------------------------------------------
@@ -311,6 +320,10 @@ void SettingLayer::setSheetActive(bool active) {
 
 void SettingLayer::addSubScreen(Node* screen) {
     addChild(screen, kSubScreenZ);
+    placeSubScreen(screen);
+}
+
+void SettingLayer::placeSubScreen(Node* screen) {
     // The sub-screens lay themselves out around the centre of the screen.
     const Size visible = Director::shared().getVisibleSize();
     screen->setPosition(convertToNodeSpace(Vec2(visible.width * 0.5f, visible.height * 0.5f)));

@@ -94,6 +94,7 @@ private:
     void setSheetActive(bool active);
     // Puts a sub-screen at the centre of the screen, above the sheet.
     void addSubScreen(bf::Node* screen);
+    void placeSubScreen(bf::Node* screen);
     // Scrolls the sheet by `rows` rows (positive: towards its end).
     void scrollByRows(int rows);
     // Redraws the scroll bar and shows or hides the down mark for the offset.

@@ -439,14 +439,34 @@ void TutorialLayer::spotlightOnPc(void (TutorialLayer::*then)()) {
 // The hole goes where the HUD draws its scene button on this screen: the HUD's
 // footer moves up on squarer screens, and the button with it.
 void TutorialLayer::spotlightOnSceneButton() {
-    Vec2 centre(0, -350 * ScreenAspectRatio());
-    if (hud && hud->GetSceneSwitchButton()) {
-        Node* button = hud->GetSceneSwitchButton();
-        const Size s = button->getContentSize();
-        centre = convertToNodeSpace(button->convertToWorldSpace(Vec2(s.width * 0.5f, s.height * 0.5f)));
-    }
-    moveSpotlight(kButtonSpotSize, centre, kButtonSpotScaleSeconds, kButtonSpotMoveSeconds,
+    moveSpotlight(kButtonSpotSize, sceneButtonCentre(), kButtonSpotScaleSeconds, kButtonSpotMoveSeconds,
                   &TutorialLayer::backButtonFucusCallback);
+}
+
+Vec2 TutorialLayer::sceneButtonCentre() {
+    if (!hud || !hud->GetSceneSwitchButton()) return Vec2(0, -350 * ScreenAspectRatio());
+    Node* button = hud->GetSceneSwitchButton();
+    const Size s = button->getContentSize();
+    return convertToNodeSpace(button->convertToWorldSpace(Vec2(s.width * 0.5f, s.height * 0.5f)));
+}
+
+void TutorialLayer::onVisibleSizeChanged(Size oldSize, Size newSize) {
+    CustomLayer::onVisibleSizeChanged(oldSize, newSize);
+    // The cover and a hole over the HUD's button follow the screen once the
+    // HUD has been laid out again too: before the next frame is drawn.
+    scheduleOnce([this](float) { fitSpotlightToScreen(); }, 0, "fitSpotlight");
+}
+
+void TutorialLayer::fitSpotlightToScreen() {
+    // A spotlight on its way ends where it was sent.
+    if (!stencil || stencil->getNumberOfRunningActions() > 0) return;
+    if (!m_SpotShown) {
+        stencil->setScale(coverScale());
+        m_SpotSize = Director::shared().getVisibleSize();
+    } else if (m_SpotSize.width == kButtonSpotSize.width && m_SpotSize.height == kButtonSpotSize.height) {
+        m_SpotCentre = sceneButtonCentre();
+        stencil->setPosition(m_SpotCentre);
+    }
 }
 
 void TutorialLayer::removeHints() {

@@ -124,6 +124,11 @@ private:
     void openSpotlight();
     void spotlightOnPc(void (TutorialLayer::*then)());
     void spotlightOnSceneButton();
+    // Where the HUD draws its scene button, in this layer's points.
+    bf::Vec2 sceneButtonCentre();
+    void onVisibleSizeChanged(bf::Size oldSize, bf::Size newSize) override;
+    // The full cover, or a hole over the HUD's scene button, for the screen's new size.
+    void fitSpotlightToScreen();
     // Removes the hint label and the hint window.
     void removeHints();
     void showHintLabel(const char* text, bf::Vec2 pos);

@@ -26,6 +26,17 @@ Dimmer* CreateModalBackdrop() {
     return backdrop;
 }
 
+void ScaleToCoverScreen(Node* picture) {
+    auto cover = [](Node* self) {
+        const Size visible = Director::shared().getVisibleSize();
+        const Size dot = self->getContentSize();
+        if (dot.width > 0 && dot.height > 0)
+            self->setScale(std::max(visible.width / dot.width, visible.height / dot.height));
+    };
+    cover(picture);
+    picture->setRelayout(cover);
+}
+
 void SwallowTouchesUnder(Node* owner) {
     auto* listener = EventListenerTouchOneByOne::create();
     listener->setSwallowTouches(true);

@@ -13,6 +13,10 @@ class Node;
 // visible area; the caller fades it to its own opacity (or colours it).
 bf::Dimmer* CreateModalBackdrop();
 
+// Scales `picture` (a backdrop picture drawn at its centre) to cover the
+// visible area, now and whenever the visible size changes.
+void ScaleToCoverScreen(bf::Node* picture);
+
 // Adds to `owner` a touch listener that takes every touch before anything
 // drawn under `owner` can (it lives as long as `owner`). It is a modal
 // barrier: when `owner` leaves the screen, touches that begin within a double

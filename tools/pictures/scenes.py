@@ -2409,6 +2409,9 @@ def old_photo(ctx, cx, cy, tilt):
     ctx.restore()
 
 
+# Row of the story picture where a chapter's page starts (520 rows shown):
+# lower where the people's faces are lower.
+STORY_LIST_CROP_TOP = {"story_00.png": 500}
 STORY_LIST = ["story_op_00", "story_00", "story_01", "story_02", "story_03", "story_04", "story_05", "story_ed_00"]
 
 
@@ -2425,7 +2428,7 @@ def paint_img_story(ctx, w, h, name):
     rounded_rect(ctx, 8, 8, w - 16, h - 16, 11)
     ctx.clip()
     sp.sub_paint(ctx, lambda c, ww, hh: PAINTERS[src](c, ww, hh, src), SCREEN_W, SCREEN_H, 8, 8, w - 16, h - 16,
-                 (0, 300, 640, 520))
+                 (0, STORY_LIST_CROP_TOP.get(src, 300), 640, 520))
     ctx.set_source(vgrad(h - 90, h, [(0, (0, 0, 0, 0)), (1, (0, 0, 0, 0.75))]))
     ctx.paint()
     ctx.restore()

@@ -70,7 +70,7 @@ def sources_key(lame):
 
 def render_one(args):
     """Render one sound to WAV and encode it (or take it from the cache);
-    returns (kind, name, seconds, cpu time, from the cache)."""
+    returns (kind, name, seconds, cpu time, encodings made: 0 when from the cache)."""
     kind, name, out_dir, lame, cache = args
     start = time.time()
     final = os.path.join(out_dir, kind, name + '.mp3')
@@ -78,7 +78,7 @@ def render_one(args):
     if cached and os.path.isfile(cached):
         shutil.copyfile(cached, final + '.part')
         os.replace(final + '.part', final)
-        return kind, name, 0.0, time.time() - start, True
+        return kind, name, 0.0, time.time() - start, 0
     fn = tracks.TRACKS[name] if kind == 'bgm' else effects.EFFECTS[name]
     frames = master.as_array(fn())
     seconds = len(frames) / synth.SR
@@ -92,7 +92,7 @@ def render_one(args):
     tmp = final + '.part'
     opts = MUSIC_LAME if kind == 'bgm' else EFFECT_LAME
     headroom = 0.0
-    for _ in range(ENCODE_ATTEMPTS):
+    for attempt in range(ENCODE_ATTEMPTS):
         frames = master.master(rendered, kind, name, loop=kind == 'bgm', headroom_db=headroom)
         synth.write_wav(wav, frames)
         res = subprocess.run([lame, '-S'] + opts + ['--tt', name, wav, tmp],
@@ -110,7 +110,7 @@ def render_one(args):
         os.makedirs(os.path.dirname(cached), exist_ok=True)
         shutil.copyfile(final, cached + '.part')
         os.replace(cached + '.part', cached)
-    return kind, name, seconds, time.time() - start, False
+    return kind, name, seconds, time.time() - start, attempt + 1
 
 
 def main():
@@ -136,11 +136,13 @@ def main():
     t0 = time.time()
     try:
         with multiprocessing.Pool(min(workers, len(todo))) as pool:
-            for kind, name, seconds, cpu, hit in pool.imap_unordered(render_one, todo):
-                if hit:
+            for kind, name, seconds, cpu, encodings in pool.imap_unordered(render_one, todo):
+                if not encodings:
                     print('  %-3s %-15s from the cache' % (kind, name), flush=True)
                 else:
-                    print('  %-3s %-15s %6.2f s  (%.1f s to render)' % (kind, name, seconds, cpu), flush=True)
+                    print('  %-3s %-15s %6.2f s  (%.1f s to render%s)' % (
+                        kind, name, seconds, cpu, ', encoded %d times' % encodings if encodings > 1 else ''),
+                        flush=True)
     except (RuntimeError, OSError) as e:
         sys.exit('build_sounds: %s' % e)
     try:

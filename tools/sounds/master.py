@@ -19,7 +19,7 @@ import synth
 SR = 44100
 # The limiter's ceiling: MP3 encoding lifts the peaks of a dense, limited mix
 # by up to a decibel, those of a one-shot by a few tenths.
-CEILING_DBTP = {'music': -2.4, 'effect': -1.6, 'interface': -1.6}
+CEILING_DBTP = {'music': -2.8, 'effect': -1.6, 'interface': -1.6}
 DC_CUT_HZ = 18.0        # everything under this is rumble or offset, not sound
 COMPRESS_WINDOW_S = 0.03
 COMPRESS_SMOOTH_S = 0.08
@@ -173,4 +173,4 @@ def master(samples, kind, name, loop, headroom_db=0.0):
     if top > ceiling:
         x = x * (ceiling / top)
     # Limiting a one-sided push and trimming move the mean again.
-    return x if loop else without_mean(trim_tail(x))
+    return x - x.mean(axis=0) if loop else without_mean(trim_tail(x))

@@ -330,20 +330,20 @@ def strings(m, dur, attack=0.35):
     """String section: detuned saws with gentle vibrato, darker than the pad."""
     f = midi_hz(m)
     n = secs(dur)
-    env = env_adsr(n, attack, 1.0, 0.9, 0.7)
-    nn = len(env)
-    out = [0.0] * nn
+    env = np.asarray(env_adsr(n, attack, 1.0, 0.9, 0.7))
+    i = np.arange(len(env))
+    out = np.zeros(len(env))
     for det, ph in ((-9.0, 0.0), (0.0, 0.31), (8.0, 0.67)):
         ff = f * 2.0 ** (det / 1200.0)
-        tab = table('saw', harmonics_for(ff, 24))
+        tab = np.asarray(table('saw', harmonics_for(ff, 24)))
         k = ff * TABLE_SIZE / SR
         vib = TWO_PI * (5.1 + det * 0.03) / SR
         depth = TABLE_SIZE * 0.003 * ff / 5.1
-        s = math.sin
-        p0 = ph * TABLE_SIZE
-        out = list(map(add, out, (tab[int(p0 + i * k + depth * s(vib * i)) & TABLE_MASK]
-                                  for i in range(nn))))
-    return tuple(map(mul, lowpass(lowpass(out, 2200.0), 3000.0), scaled(env, 0.4)))
+        out += tab[(ph * TABLE_SIZE + i * k + depth * np.sin(vib * i)).astype(np.int64) & TABLE_MASK]
+
+    def darker(freqs):  # two gentle one-pole slopes, at 2.2 and 3 kHz
+        return 1.0 / np.sqrt((1.0 + (freqs / 2200.0) ** 2) * (1.0 + (freqs / 3000.0) ** 2))
+    return spectral_filter(out, darker, False, reach=SR // 20) * env * 0.4
 
 
 @lru_cache(maxsize=None)
