@@ -44,6 +44,14 @@ SDL_BlendMode Mode(BlendFunc b, bool minimum) {
     return SDL_ComposeCustomBlendMode(Factor(b.src), Factor(b.dst), op, Factor(b.src), Factor(b.dst), op);
 }
 
+// Straight-alpha RGBA8 premultiplied, as our textures hold it.
+std::vector<uint8_t> Premultiplied(const std::vector<uint8_t>& px) {
+    std::vector<uint8_t> pre(px);
+    for (size_t i = 0; i + 3 < pre.size(); i += 4)
+        for (size_t k = 0; k < 3; ++k) pre[i + k] = uint8_t((pre[i + k] * pre[i + 3] + 127) / 255);
+    return pre;
+}
+
 }  // namespace
 
 SdlReplay::~SdlReplay() {
@@ -73,9 +81,19 @@ bool SdlReplay::prepare(const FrameCapture& frame, std::string* error) {
     finish_ = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFinish"));
     for (const FrameCapture::Command& c : frame.commands)
         if (c.texture) textureFor(c.texture.get());
-    for (const RefPtr<Texture2D>& t : frame.targets)
-        targets_.push_back(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_TARGET,
-                                             t->pixelWidth(), t->pixelHeight()));
+    // Render targets start with our targets' pictures: a frame may draw one
+    // that an earlier frame filled, and reading a texture nobody has written
+    // costs a software rasteriser less than reading a real picture.
+    for (const RefPtr<Texture2D>& t : frame.targets) {
+        restoreContext();
+        std::vector<uint8_t> picture;
+        if (t->readBack()) picture = Premultiplied(t->pixels());
+        SDL_Texture* replayed = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_TARGET,
+                                                  t->pixelWidth(), t->pixelHeight());
+        if (replayed && !picture.empty()) SDL_UpdateTexture(replayed, nullptr, picture.data(), t->pixelWidth() * 4);
+        if (replayed) SDL_SetTextureScaleMode(replayed, t->linearFilter() ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+        targets_.push_back(replayed);
+    }
     restoreContext();
     return true;
 }
@@ -88,10 +106,7 @@ SDL_Texture* SdlReplay::textureFor(Texture2D* texture) {
         if (frame_->targets[i].get() == texture) return i < targets_.size() ? targets_[i] : nullptr;
     const std::vector<uint8_t>& px = texture->pixels();
     if (!px.empty()) {
-        // Premultiplied, as ours are.
-        std::vector<uint8_t> pre(px);
-        for (size_t i = 0; i < pre.size(); i += 4)
-            for (int k = 0; k < 3; ++k) pre[i + size_t(k)] = uint8_t((pre[i + size_t(k)] * pre[i + 3] + 127) / 255);
+        const std::vector<uint8_t> pre = Premultiplied(px);
         t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, texture->pixelWidth(),
                               texture->pixelHeight());
         if (t) {

@@ -360,6 +360,26 @@ TEST_F(SessionTest, TapTextReachesTheButtonAndNamesCandidatesWhenItCannot) {
     EXPECT_NE(error.find("no visible label"), std::string::npos);
 }
 
+// A headless session runs on a manual wall clock and gives the system's back
+// when it ends.
+TEST(SessionClock, AHeadlessSessionGivesTheWallClockBackWhenItEnds) {
+    ScratchDir scratch("session-clock");
+    ASSERT_TRUE(scratch.ok());
+    SessionOptions o;
+    o.headless = true;
+    o.dataDir = scratch.path().string();
+    o.haveClock = true;
+    o.clock = 1800000000;
+    CounterApp app;
+    Session session(app, o, CreateNullBackend());
+    std::string error;
+    ASSERT_TRUE(session.start(&error)) << error;
+    EXPECT_TRUE(clock::isManual());
+    EXPECT_EQ(clock::now(), 1800000000);
+    session.shutdown();
+    EXPECT_FALSE(clock::isManual());
+}
+
 // Two buttons with the same caption: `tap-text` cannot tell which one is
 // meant, so it taps neither and says how many show the text.
 class TwinButtonsApp : public Application {

@@ -98,6 +98,7 @@ bool Session::start(std::string* error) {
         // Headless runs are reproducible: the clock moves only with frames.
         clock::set(clock::now());
     }
+    setClock_ = options_.haveClock || options_.headless;
     // Headless runs are reproducible: a background load completes at the next
     // frame, however long the decoding takes.
     if (options_.headless) TextureCache::shared().setAsyncCompletionPolls(1);
@@ -116,10 +117,11 @@ bool Session::start(std::string* error) {
         ReadWindowPlacement(files::dataDir() + "/" + kWindowFile, &config);
     }
     config.maxFps = options_.fps;
+    // The icon is the desktop build's (a browser page has none of its own).
     if (!app_.windowIcon.empty()) {
         const std::string icon = files::fullPath(app_.windowIcon);
-        if (icon.empty() || !ReadPng(icon, &config.iconRgba, &config.iconWidth, &config.iconHeight))
-            logWarn("no window icon: cannot read %s", app_.windowIcon.c_str());
+        if (!icon.empty() && !ReadPng(icon, &config.iconRgba, &config.iconWidth, &config.iconHeight))
+            logWarn("no window icon: cannot read %s", icon.c_str());
     }
     if (!backend_->open(config, error)) return false;
     // Where files alone are not durable (the browser), every flush is
@@ -164,6 +166,10 @@ void Session::shutdown() {
     SetWebPageBackend(nullptr);
     Renderer::shared().setGLAvailable(false);  // the context goes with the window
     backend_->close();
+    // The wall clock is the system's again, as the next program (or the next
+    // session in the same process) finds it.
+    if (setClock_) clock::useSystem();
+    setClock_ = false;
     running_ = false;
 }
 

@@ -137,8 +137,9 @@ private:
     std::unique_ptr<Backend> backend_;
     std::vector<ScriptCommand> commands_;
     std::function<void(const std::string&)> dumpSink_;
-    bool started_ = false;  // start() succeeded and shutdown() has not run
-    bool running_ = false;  // the loop goes on (false once the app quits)
+    bool started_ = false;   // start() succeeded and shutdown() has not run
+    bool running_ = false;   // the loop goes on (false once the app quits)
+    bool setClock_ = false;  // start() made the wall clock manual; shutdown() gives it back
     bool inBackground_ = false;
     const void* lastScene_ = nullptr;  // the running scene at the last frame (compared only)
     bool pointerDown_ = false;

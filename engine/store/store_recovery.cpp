@@ -48,8 +48,18 @@ using namespace store_detail;
 
 namespace {
 
-// Waiting for a lock held by another process, at open only.
+// Waiting for a lock: another process's at open, or the store thread's
+// short write when it begins a new log. SQLite's own handler sleeps 1, 2,
+// 5, 10 ms...; ours looks again every kBusyPollMicros, so a commit waits no
+// longer than the lock is held.
 constexpr int kBusyTimeoutMs = 200;
+constexpr int kBusyPollMicros = 50;
+
+int WaitBriefly(void*, int attempts) {
+    if (int64_t(attempts) * kBusyPollMicros >= int64_t(kBusyTimeoutMs) * 1000) return 0;
+    usleep(kBusyPollMicros);
+    return 1;
+}
 // Numbered names tried when setting a damaged file aside in the same second.
 constexpr int kMaxAsideNames = 100;
 // What a kept-aside file is named after: a damaged save, or a main file whose
@@ -529,7 +539,7 @@ Store::OpenResult Store::openFile(const std::string& path, std::string* why) {
     };
     if (rc != SQLITE_OK) return failure(rc);
     sqlite3_extended_result_codes(db->db, 1);
-    sqlite3_busy_timeout(db->db, kBusyTimeoutMs);
+    sqlite3_busy_handler(db->db, WaitBriefly, nullptr);
 
     if (kQuietWorkOnThread) {
         // Held by a lock of our own on the file, which SQLite's locks leave

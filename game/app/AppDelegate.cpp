@@ -54,6 +54,8 @@ AppDelegate::AppDelegate() : bf::Application("brassfern") {
     Store::shared().setEntryCheck(SaveEntryProblem);
 }
 
+AppDelegate::~AppDelegate() { Store::shared().setEntryCheck(nullptr); }
+
 bool AppDelegate::keepsStoreKey(const std::string& key) const { return FindSaveKeyRule(key) != nullptr; }
 
 bool AppDelegate::applicationDidFinishLaunching() {

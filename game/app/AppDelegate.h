@@ -11,6 +11,9 @@ public:
     // Also names the save's key table to the store, so that a launch checks
     // every entry against it.
     AppDelegate();
+    // Takes the key table's check back from the store: the store outlives the
+    // game in a test process.
+    ~AppDelegate() override;
 
     // The desktop window's title: the game's name.
     static constexpr const char* kWindowTitle = "ブラスファーン〜brassfern〜";

@@ -83,10 +83,6 @@ bool StoryListLayer::init() {
     backdrop->setColor(kBackdropColor);
     backdrop->setOpacity(255);
     addChild(backdrop, 0);
-    // The list's own room: the page's mount and the title's plaque are drawn
-    // in it where the page view and the title sit. It is as tall as the
-    // tallest screen; shorter ones show its middle.
-    addChild(Sprite::create(kRoomImage), 0);
     SwallowTouchesUnder(this);
     CloseOnBackKey(this, [this] { closeButtonCallback(); });
 
@@ -94,6 +90,10 @@ bool StoryListLayer::init() {
     // banner (which stays up over it) on screens squarer than the design.
     Node* content = Node::create();
     addChild(content, 1);
+    // The list's own room: the page's mount and the title's plaque are drawn
+    // in it where the page view and the title sit, so it moves with them. It
+    // is as tall as the tallest screen; shorter ones show its middle.
+    content->addChild(Sprite::create(kRoomImage), -1);
 
     pageView = PageView::create();
     pageView->setTouchEnabled(true);

@@ -62,6 +62,7 @@ bool Secretary::init() {
     portrait = Sprite::create(PortraitFor(MapData::GetCurrentArea()));
     portrait->setPosition(kPortraitOut);
     portrait->setScale(PortraitScale(portrait));
+    portrait->setRelayout([](Node* self) { self->setScale(PortraitScale(static_cast<Sprite*>(self))); });
     portrait->setOpacity(0);
     portrait->runAction(Spawn::create(
         MoveTo::create(0.5f, kPortraitIn),
