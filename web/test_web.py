@@ -574,12 +574,11 @@ def new_version(page, server, page_dir):
 
 # --- the page on a phone -----------------------------------------------------------
 
-# Checked and reported, not failing the run while they are looked into: in
-# the page, the album's page sometimes does not turn under a finger's swipe
-# (its moves spread over frames) where the desktop's does. (The office
-# keeping the layout of the size it opened at is mended: that check fails
-# the run.)
-ALBUM_SWIPE_EXPECTED_TO_FAIL = True
+# A check set to True here reports its failure as expected instead of failing
+# the run (for a fault of the game known and not yet mended). Both are
+# mended: the album turns under a swipe once its pages have settled (a slow
+# browser needs a second swipe), the office lays itself out on a resize.
+ALBUM_SWIPE_EXPECTED_TO_FAIL = False
 RESIZE_EXPECTED_TO_FAIL = False
 ALBUM_EXPLANATION = (0, -180)  # the text window of the album's explanation
 PHONE = (390, 844, 3)  # CSS pixels and device pixel ratio of a 19.5:9 phone
@@ -641,7 +640,7 @@ def album_swipe(page):
     time.sleep(2.5)  # the pages fly in and unfold before they turn
     def swipe_until(what, start, end, done):
         # A page still moving does not turn: a slow browser gets a second swipe.
-        for _ in range(3):
+        for _ in range(4):
             page.swipe(start, end)
             try:
                 return page.wait_for(what, done, timeout=3)
