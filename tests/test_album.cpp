@@ -139,6 +139,8 @@ TEST_F(AlbumTest, TheRecordPageShowsTheStoredTotals) {
          {"¥1,700,000", "3回", "75％", "¥500,000", "¥1,200,000", "4回", "1,234回"}},
         {"a new game", 0, 0, 0, 0, 0, {"¥0", "0回", "0％"}},
         {"more lent than collected", 100000, 1, 300000, 3, 7, {"33％", "¥-200,000", "7回"}},
+        // A territory's daily return counts as a return: the rate stops at 100.
+        {"daily returns on top of every loan repaid", 655000, 4, 270000, 3, 0, {"4回", "100％"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -120,7 +120,7 @@ TEST_F(TerritoryTest, AbsenceReport) {
         {"two days", 1000000, 2 * kDay, 1, 2, 810000, 190000},
         {"23 hours", 1000000, 23 * 3600, 1, 0, 1000000, 0},
         {"exactly a day", 1000000, kDay, 1, 1, 900000, 100000},
-        {"ten days", 1000000, 10 * kDay, 1, 3, 729000, 280000},
+        {"ten days", 1000000, 10 * kDay, 1, 3, 729000, 271000},  // the tribute told is what left the funds
         {"beyond 32 bits, two days", 3000000000LL, 2 * kDay, 1, 2, 2430000000LL, 570000000LL},
         {"clock set back", 1000000, -3 * kDay, 1, 0, 1000000, 0},
     };

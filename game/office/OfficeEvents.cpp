@@ -37,9 +37,8 @@ constexpr long long kMilestones[kMilestoneCount] = {500000000, 100000000, 500000
 // One yakuza visit per full day away, at most three.
 constexpr int64_t kSecondsPerDay = 86400;
 constexpr int kMaxAbsenceVisits = 3;
-// New money is rounded to the nearest multiple of 10 x 4, the shown tribute up to 10^4.
+// New money is rounded to the nearest multiple of 10 x 4.
 constexpr int kNewMoneyRounding = 4;
-constexpr int kTributeRoundingDigits = 4;
 constexpr long long kInt32Max = 2147483647LL;
 
 const char* kFirstBootPrefix = "OFFICE_FIRST_BOOT_";
@@ -253,7 +252,9 @@ void OfficeScene::updateAbsenceReport() {
     const long long funds = m_Hud->GetFunds();
     Common* common = Utils();
     const long long newMoney = common->Rounding(AbsenceMoneyAfter(funds, m_AbsenceCount, rate), kNewMoneyRounding);
-    const long long tribute = common->RoundingUp(funds - newMoney, kTributeRoundingDigits);
+    // The report names what really leaves the funds (a round figure above it
+    // would tell the player of money the HUD never loses).
+    const long long tribute = funds - newMoney;
     m_Secretary->window->SetNextText("あなたがいない間に" + std::to_string(m_AbsenceCount) +
                                      "人のヤクザさんがいらっしゃって、￥" + common->toStringWithAddComma(tribute) +
                                      "の上納金を納めました。");
