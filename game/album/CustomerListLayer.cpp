@@ -103,9 +103,7 @@ Label* MakeRowLabel(const std::string& text, const char* font, float size, Color
 // The whole part of (part / whole) x 100 in single precision; 0 for no whole.
 // The whole part of part / whole in per cent, at most 100: the total of returns
 // also counts the territories' daily returns, so it can pass the loans made.
-int Rate(int part, int whole) {
-    return whole <= 0 ? 0 : std::min(100, int(float(part) / float(whole) * 100.0f));
-}
+int Rate(int part, int whole) { return whole <= 0 ? 0 : std::min(100, int(float(part) / float(whole) * 100.0f)); }
 
 bool PhotoInColour(const DebtorData::DEBTOR_PERSONAL_DATA& d) { return d.appearCount > 0 || d.area == kMapAreaAll; }
 
