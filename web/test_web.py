@@ -299,6 +299,20 @@ def send_away_the_yakuza(page, tap):
     check(not has(page, "Gang"), "the yakuza's visit does not close")
 
 
+def tap_pc_for_a_customer(page, tap):
+    """Taps the PC until a customer's offer opens. A visit of the yakuza may knock
+    instead (a random share of the knocks): it is sent away, its tribute paid,
+    and the tapping goes on."""
+    for _ in range(120):
+        if has(page, "Gang"):
+            send_away_the_yakuza(page, tap)
+        tap(PC)
+        if has(page, "LoanSelect"):
+            break
+        time.sleep(0.1)
+    page.wait_for("the loan offer", lambda: has(page, "LoanSelect"), timeout=10)
+
+
 def occupied(store):
     """The ledger's slots that hold a loan."""
     return [int(k[len("KEY_BORROWD_TYPE"):]) for k, v in store.items() if k.startswith("KEY_BORROWD_TYPE") and v != -1]
@@ -352,13 +366,8 @@ def first_loan(page, out_dir, tap=None, tag="web"):
     occupied_before = occupied(page.store())
     # The PC, tapped until a customer knocks and the offer opens.
     send_away_the_yakuza(page, click)
-    start = money(page.store())
-    for _ in range(60):
-        click(PC)
-        if has(page, "LoanSelect"):
-            break
-        time.sleep(0.1)
-    page.wait_for("the loan offer", lambda: has(page, "LoanSelect"), timeout=10)
+    tap_pc_for_a_customer(page, click)
+    start = money(page.store())  # after any tribute paid on the way
     time.sleep(1.5)
     click(TEXT_WINDOW)  # the whole request at once
     time.sleep(1.5)
@@ -526,13 +535,8 @@ def offline_visit(page, server):
     page.wait_for("the office, offline", lambda: has(page, "OfficeScene"), timeout=30)
     time.sleep(1.0)
     send_away_the_yakuza(page, page.click)
+    tap_pc_for_a_customer(page, page.click)
     funds = money(page.store())
-    for _ in range(60):
-        page.click(PC)
-        if has(page, "LoanSelect"):
-            break
-        time.sleep(0.1)
-    check(has(page, "LoanSelect"), "offline, the PC brought no customer")
     time.sleep(1.5)
     page.click(TEXT_WINDOW)
     time.sleep(1.5)
