@@ -45,18 +45,24 @@ public:
     void applicationWillRelaunch() override { ++relaunches; }
 };
 
+// Options of a headless session in `dataDir` whose wall clock stands at a
+// fixed time until frames move it.
+SessionOptions HeadlessOnFixedClock(const std::string& dataDir) {
+    SessionOptions o;
+    o.headless = true;
+    o.dataDir = dataDir;
+    o.haveClock = true;
+    o.clock = 1800000000;
+    return o;
+}
+
 class SessionTest : public ::testing::Test {
 protected:
     void SetUp() override {
         scratch = std::make_unique<ScratchDir>("session");
         ASSERT_TRUE(scratch->ok());
         dir = scratch->path();
-        SessionOptions o;
-        o.headless = true;
-        o.dataDir = dir.string();
-        o.haveClock = true;
-        o.clock = 1800000000;
-        session = std::make_unique<Session>(app, o, CreateNullBackend());
+        session = std::make_unique<Session>(app, HeadlessOnFixedClock(dir.string()), CreateNullBackend());
         std::string error;
         ASSERT_TRUE(session->start(&error)) << error;
         session->setDumpSink([this](const std::string& s) { dumped = s; });
@@ -365,11 +371,7 @@ TEST_F(SessionTest, TapTextReachesTheButtonAndNamesCandidatesWhenItCannot) {
 TEST(SessionClock, AHeadlessSessionGivesTheWallClockBackWhenItEnds) {
     ScratchDir scratch("session-clock");
     ASSERT_TRUE(scratch.ok());
-    SessionOptions o;
-    o.headless = true;
-    o.dataDir = scratch.path().string();
-    o.haveClock = true;
-    o.clock = 1800000000;
+    const SessionOptions o = HeadlessOnFixedClock(scratch.path().string());
     CounterApp app;
     Session session(app, o, CreateNullBackend());
     std::string error;
@@ -406,11 +408,7 @@ public:
 TEST(SessionTapText, TwoTouchableNodesShowingTheTextAreRefusedAndNeitherIsTapped) {
     ScratchDir scratch("session-twins");
     ASSERT_TRUE(scratch.ok());
-    SessionOptions o;
-    o.headless = true;
-    o.dataDir = scratch.path().string();
-    o.haveClock = true;
-    o.clock = 1800000000;
+    const SessionOptions o = HeadlessOnFixedClock(scratch.path().string());
     TwinButtonsApp app;
     Session session(app, o, CreateNullBackend());
     std::string error;
