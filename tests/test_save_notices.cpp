@@ -165,6 +165,21 @@ protected:
     // How many strips saying progress is not saved are on screen.
     int warningsShown() { return int(nodesOfType("SaveWarningStrip").size()); }
 
+    // Whether the player who may not write the save (nobody, when the tests
+    // run as root) can start the game at all: a checkout in a folder closed
+    // to other users (mktemp -d makes one) keeps nobody from the program.
+    static bool NobodyCanRunTheGame() {
+        if (getuid() != 0) return true;
+        const std::string exe = std::string(BF_BINARY_DIR) + "/brassfern";
+        pid_t child = fork();
+        if (child == 0) {
+            if (setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(2);
+            _exit(access(exe.c_str(), X_OK) == 0 ? 0 : 1);
+        }
+        int status = 0;
+        return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
     // Runs the real game as a player who may not write the save (as nobody
     // when the tests run as root) until its splash shows the notice. Returns
     // the view dump; writes the frame to `picture` when given.
@@ -252,6 +267,7 @@ TEST_F(SaveNoticeTest, EveryLaunchCaseIsToldOnTheSplashBeforePlay) {
 }
 
 TEST_F(SaveNoticeTest, AReadOnlySaveIsToldOnTheSplashBeforePlay) {
+    if (!NobodyCanRunTheGame()) GTEST_SKIP() << "the build folder is closed to the user who plays the read-only save";
     const std::string view = runOnReadOnlySave(1136, "");
     bf::Store::OpenReport report;
     report.status = Status::ReadOnly;
